@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// QVariant <-> property-list bytes via libplist. Pure functions, any thread.
+// Writing: QVariantMap/QVariantHash -> dict, QVariantList/QStringList -> array,
+// QString -> string, bool -> boolean, signed and unsigned integers -> integer,
+// double/float -> real, QByteArray -> data, QDateTime -> date. Anything else
+// (also a null QVariant) has no property-list form and fails with an error naming where.
+// Reading: integers come back as qlonglong (unsigned values above its range are refused),
+// dates as local QDateTime; see DocumentStore.h for the full list.
+class PropertyList {
+public:
+    // XML or binary, told apart by content.
+    [[nodiscard]] static std::optional<QVariant> fromData(const QByteArray& bytes, QString* error = nullptr);
+    [[nodiscard]] static std::optional<QByteArray> toXml(const QVariant& value, QString* error = nullptr);
+    [[nodiscard]] static std::optional<QByteArray> toBinary(const QVariant& value, QString* error = nullptr);
+};
