@@ -38,7 +38,8 @@ QString DataInputStream::readUTF() {
     const uint16_t n = readBig<uint16_t>();
     if (n > remaining()) {
         pos_ = start;
-        need(n, "text");
+        throw DataStreamException("end of data reading text of " + std::to_string(n) + " bytes at offset " +
+                                  std::to_string(start));
     }
     QString s = QString::fromUtf8(data_.constData() + pos_, n);
     pos_ += n;
@@ -50,7 +51,8 @@ QByteArray DataInputStream::readData() {
     const int32_t n = static_cast<int32_t>(readBig<uint32_t>());
     if (n < 0 || n > remaining()) {
         pos_ = start;
-        need(n, "data block");
+        throw DataStreamException("bad data block length " + std::to_string(n) + " at offset " +
+                                  std::to_string(start));
     }
     QByteArray b(data_.constData() + pos_, n);
     pos_ += n;
