@@ -2,6 +2,8 @@
 
 #include "platform/Notification.h"
 
+#include <QHash>
+#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -39,4 +41,5 @@ private:
 
     std::vector<std::shared_ptr<Observer>> m_observers;
     std::unique_ptr<QObject> m_context;   // receiver of the owners' destroyed() signals
+    QHash<const QObject*, QMetaObject::Connection> m_watched;
 };

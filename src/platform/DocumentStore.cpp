@@ -1,0 +1,164 @@
+#include "platform/DocumentStore.h"
+
+#include "platform/Clock.h"
+#include "platform/Log.h"
+#include "platform/PropertyList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <stdexcept>
+
+namespace {
+
+constexpr qint64 maxFileSize = 64 * 1024 * 1024;   // far above any file of ours; refuses runaway input
+constexpr QFileDevice::Permissions ownerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions ownerDirectory = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+bool isPlainFileName(const QString& name) {
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(u'\\')
+           && !name.contains(QChar(u'\0'));
+}
+
+} // namespace
+
+DocumentStore& DocumentStore::instance() {
+    static DocumentStore store;
+    return store;
+}
+
+void DocumentStore::setDocumentsDirectory(const QString& dir) {
+    m_directory = dir.isEmpty() ? QString() : QDir::cleanPath(QDir(dir).absolutePath());
+}
+
+QString DocumentStore::documentsDirectory() const {
+    if (!m_directory.isEmpty())
+        return m_directory;
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Documents");
+}
+
+QString DocumentStore::pathFor(const QString& fileName) const {
+    if (!isPlainFileName(fileName))
+        throw std::invalid_argument("not a plain file name");
+    return documentsDirectory() + u'/' + fileName;
+}
+
+DocumentStore::ReadResult DocumentStore::readPropertyList(const QString& fileName) const {
+    if (!isPlainFileName(fileName))
+        return {ReadStatus::Missing, {}, QStringLiteral("not a plain file name")};
+    const QString path = pathFor(fileName);
+    QFile file(path);
+    if (!QFileInfo::exists(path))
+        return {ReadStatus::Missing, {}, QStringLiteral("%1: no such file").arg(fileName)};
+    if (!file.open(QIODevice::ReadOnly))
+        return {ReadStatus::Corrupt, {}, QStringLiteral("%1: cannot read: %2").arg(fileName, file.errorString())};
+    if (file.size() > maxFileSize)
+        return {ReadStatus::Corrupt, {}, QStringLiteral("%1: file too large").arg(fileName)};
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {ReadStatus::Corrupt, {}, QStringLiteral("%1: cannot read: %2").arg(fileName, file.errorString())};
+    QString error;
+    auto value = PropertyList::fromData(bytes, &error);
+    if (!value)
+        return {ReadStatus::Corrupt, {}, QStringLiteral("%1: %2").arg(fileName, error)};
+    return {ReadStatus::Ok, *value, {}};
+}
+
+bool DocumentStore::writePropertyList(const QString& fileName, const QVariant& value, QString* error) {
+    if (!isPlainFileName(fileName))
+        return fail(QStringLiteral("not a plain file name"), error);
+    QString reason;
+    auto bytes = PropertyList::toXml(value, &reason);
+    if (!bytes)
+        return fail(QStringLiteral("%1 not written: %2").arg(fileName, reason), error);
+    return writeFile(fileName, *bytes, error);
+}
+
+bool DocumentStore::setAside(const QString& fileName) {
+    if (!isPlainFileName(fileName))
+        return false;
+    const QString path = pathFor(fileName);
+    if (!QFileInfo::exists(path))
+        return false;
+    const QString base = path + QStringLiteral(".corrupt-") + Clock::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    QString target = base;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = base + u'-' + QString::number(n);
+    if (!QFile::rename(path, target)) {
+        Log::line(QStringLiteral("DocumentStore: %1 could not be set aside").arg(fileName));
+        return false;
+    }
+    return true;
+}
+
+bool DocumentStore::removeFile(const QString& fileName) {
+    if (!isPlainFileName(fileName))
+        return false;
+    const QString path = pathFor(fileName);
+    QFile file(path);
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+        return true;
+    if (!file.remove()) {
+        Log::line(QStringLiteral("DocumentStore: %1 could not be removed: %2").arg(fileName, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+std::optional<QByteArray> DocumentStore::readFile(const QString& fileName) const {
+    if (!isPlainFileName(fileName))
+        return std::nullopt;
+    QFile file(pathFor(fileName));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxFileSize)
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+bool DocumentStore::writeFile(const QString& fileName, const QByteArray& bytes, QString* error) {
+    if (!isPlainFileName(fileName))
+        return fail(QStringLiteral("not a plain file name"), error);
+    if (!ensureDirectory(error))
+        return false;
+    const QString path = pathFor(fileName);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("%1 not written: %2").arg(fileName, file.errorString()), error);
+    // The temporary file gets owner-only permissions before any byte is written.
+    file.setPermissions(ownerFile);
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return fail(QStringLiteral("%1 not written: %2").arg(fileName, reason), error);
+    }
+    if (!file.commit())
+        return fail(QStringLiteral("%1 not written: %2").arg(fileName, file.errorString()), error);
+    if (QFile::permissions(path) != ownerFile)
+        QFile::setPermissions(path, ownerFile);
+    return true;
+}
+
+bool DocumentStore::fail(const QString& message, QString* error) {
+    Log::line(QStringLiteral("DocumentStore: ") + message);
+    if (error)
+        *error = message;
+    return false;
+}
+
+bool DocumentStore::ensureDirectory(QString* error) {
+    const QString dir = documentsDirectory();
+    const QFileInfo info(dir);
+    if (info.isDir())
+        return true;
+    if (info.exists())
+        return fail(QStringLiteral("documents directory is not a directory"), error);
+    if (!QDir().mkpath(dir))
+        return fail(QStringLiteral("documents directory could not be created"), error);
+    QFile::setPermissions(dir, ownerDirectory);
+    return true;
+}
