@@ -1,0 +1,214 @@
+#include "platform/DocumentStore.h"
+#include "platform/Log.h"
+#include "platform/PropertyList.h"
+
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPoint>
+#include <QTimeZone>
+
+#include <limits>
+#include <stdexcept>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Permission bits of a path as the file system has them.
+int unixMode(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+constexpr QFileDevice::Permissions ownerReadWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+class DocumentStoreTest : public ::testing::Test {
+protected:
+    TestEnvironment env;
+    DocumentStore& store = DocumentStore::instance();
+    QStringList logLines;
+
+    void SetUp() override {
+        Log::setCaptureHook([this](const QString& line) { logLines << line; });
+    }
+    void TearDown() override { Log::setCaptureHook({}); }
+
+    void writeRaw(const QString& name, const QByteArray& bytes) {
+        QFile file(env.documentsDirectory() + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+};
+
+QVariantMap nestedSample() {
+    return QVariantMap{
+        {"cityname", "上海"},
+        {"escaped", "a < b & c > d \"q\" 'x'"},
+        {"empty", ""},
+        {"count", 3},
+        {"negative", -42},
+        {"large", qlonglong(1) << 40},
+        {"smallest", std::numeric_limits<qlonglong>::min()},
+        {"rate", 2.5},
+        {"tiny", -1.0e-7},
+        {"notify", true},
+        {"off", false},
+        {"raw", QByteArray("\x00\x01\xff\n", 4)},
+        {"saved", QDateTime(QDate(2026, 12, 13), QTime(8, 30, 15), QTimeZone("Asia/Shanghai"))},
+        {"noMap", QVariantMap{}},
+        {"noList", QVariantList{}},
+        {"cities", QVariantList{
+                       QVariantMap{{"citycode", "021"}, {"lines", QVariantList{1, 2, QVariantList{"x"}}}},
+                       QVariantMap{{"citycode", "0571_1"}, {"lat", 30.27}},
+                   }},
+    };
+}
+
+TEST_F(DocumentStoreTest, NestedValuesSurviveARoundTrip) {
+    const QVariantMap value = nestedSample();
+    QString error;
+    ASSERT_TRUE(store.writePropertyList("config", value, &error)) << error.toStdString();
+
+    const auto result = store.readPropertyList("config");
+    ASSERT_EQ(result.status, DocumentStore::ReadStatus::Ok) << result.error.toStdString();
+    EXPECT_TRUE(result.error.isEmpty());
+    const QVariantMap back = result.value.toMap();
+    EXPECT_EQ(back, value);
+    for (const char* key : {"count", "negative", "large", "smallest"})
+        EXPECT_EQ(back.value(key).typeId(), QMetaType::LongLong) << key;
+    EXPECT_EQ(back.value("rate").typeId(), QMetaType::Double);
+    EXPECT_EQ(back.value("cityname").typeId(), QMetaType::QString);
+    EXPECT_EQ(back.value("raw").typeId(), QMetaType::QByteArray);
+    EXPECT_EQ(back.value("smallest").toLongLong(), std::numeric_limits<qlonglong>::min());
+}
+
+TEST_F(DocumentStoreTest, StringListsComeBackAsListsOfTexts) {
+    ASSERT_TRUE(store.writePropertyList("history", QStringList{"1路", "2路"}));
+    EXPECT_EQ(store.readPropertyList("history").value, QVariant(QVariantList{"1路", "2路"}));
+}
+
+TEST_F(DocumentStoreTest, ReadsABinaryPropertyList) {
+    const auto binary = PropertyList::toBinary(nestedSample());
+    ASSERT_TRUE(binary);
+    ASSERT_TRUE(binary->startsWith("bplist00"));
+    ASSERT_TRUE(store.writeFile("cities", *binary));
+
+    const auto result = store.readPropertyList("cities");
+    ASSERT_EQ(result.status, DocumentStore::ReadStatus::Ok) << result.error.toStdString();
+    EXPECT_EQ(result.value.toMap(), nestedSample());
+}
+
+TEST_F(DocumentStoreTest, MissingAndCorruptAreToldApart) {
+    EXPECT_EQ(store.readPropertyList("personal").status, DocumentStore::ReadStatus::Missing);
+
+    const QList<QPair<const char*, QByteArray>> corrupt = {
+        {"garbage", "not a property list at all"},
+        {"empty", ""},
+        {"truncated XML", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><integer>1</integer>"},
+        {"broken binary", "bplist00" + QByteArray(40, '\x7f')},
+    };
+    for (const auto& [label, bytes] : corrupt) {
+        writeRaw("config", bytes);
+        const auto result = store.readPropertyList("config");
+        EXPECT_EQ(result.status, DocumentStore::ReadStatus::Corrupt) << label;
+        EXPECT_FALSE(result.error.isEmpty()) << label;
+        EXPECT_FALSE(result.value.isValid()) << label;
+    }
+}
+
+TEST_F(DocumentStoreTest, CorruptFileIsSetAsideUnderATimedName) {
+    writeRaw("config", "junk");
+    RunLoop::advance(61);
+    ASSERT_TRUE(store.setAside("config"));
+    EXPECT_EQ(store.readPropertyList("config").status, DocumentStore::ReadStatus::Missing);
+    EXPECT_EQ(store.readFile("config.corrupt-20261213080101"), QByteArray("junk"));
+
+    writeRaw("config", "more junk");
+    ASSERT_TRUE(store.setAside("config"));
+    EXPECT_EQ(store.readFile("config.corrupt-20261213080101-2"), QByteArray("more junk"));
+    EXPECT_FALSE(store.setAside("config"));
+}
+
+TEST_F(DocumentStoreTest, ValueWithoutAPropertyListFormIsRefusedAndTheFileKept) {
+    ASSERT_TRUE(store.writePropertyList("config", QVariantMap{{"rate", 10}}));
+    const QList<QPair<const char*, QVariant>> refused = {
+        {"null value", QVariant()},
+        {"point", QVariantMap{{"p", QPoint(1, 2)}}},
+        {"unsigned above 63 bits", QVariantList{std::numeric_limits<qulonglong>::max()}},
+        {"text with NUL", QVariantMap{{"k", QString("a") + QChar(u'\0') + "b"}}},
+        {"key with NUL", QVariantMap{{QString("k") + QChar(u'\0'), 1}}},
+        {"invalid date", QVariantMap{{"d", QDateTime()}}},
+    };
+    for (const auto& [label, value] : refused) {
+        QString error;
+        logLines.clear();
+        EXPECT_FALSE(store.writePropertyList("config", value, &error)) << label;
+        EXPECT_FALSE(error.isEmpty()) << label;
+        EXPECT_EQ(logLines.size(), 1) << label;
+    }
+    EXPECT_EQ(store.readPropertyList("config").value, QVariant(QVariantMap{{"rate", 10}}));
+}
+
+TEST_F(DocumentStoreTest, WriteFailureIsReportedAndLogged) {
+    writeRaw("plain", "a regular file");
+    store.setDocumentsDirectory(env.documentsDirectory() + "/plain/Documents");
+    QString error;
+    EXPECT_FALSE(store.writePropertyList("config", QVariantMap{{"rate", 10}}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    ASSERT_EQ(logLines.size(), 1);
+    EXPECT_TRUE(logLines.first().contains("DocumentStore"));
+    EXPECT_FALSE(store.writeFile("config", "x"));
+}
+
+TEST_F(DocumentStoreTest, WriteIntoAReadOnlyDirectoryFailsAndKeepsTheOldFile) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only directories";
+    ASSERT_TRUE(store.writePropertyList("config", QVariantMap{{"rate", 10}}));
+    QFile::setPermissions(env.documentsDirectory(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QString error;
+    EXPECT_FALSE(store.writePropertyList("config", QVariantMap{{"rate", 20}}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(logLines.size(), 1);
+    QFile::setPermissions(env.documentsDirectory(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(store.readPropertyList("config").value, QVariant(QVariantMap{{"rate", 10}}));
+}
+
+TEST_F(DocumentStoreTest, FilesAreOwnerOnlyAndTheDirectoryIsCreatedOwnerOnly) {
+    const QString dir = env.documentsDirectory() + "/new/Documents";
+    store.setDocumentsDirectory(dir);
+    ASSERT_TRUE(store.writePropertyList("config", QVariantMap{{"rate", 10}}));
+    EXPECT_EQ(unixMode(dir), 0700);
+    EXPECT_EQ(unixMode(dir + "/config"), 0600);
+
+    // A file that someone left readable to all is replaced by an owner-only one.
+    QFile::setPermissions(dir + "/config", ownerReadWrite | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    ASSERT_TRUE(store.writeFile("config", "bytes"));
+    EXPECT_EQ(unixMode(dir + "/config"), 0600);
+    EXPECT_EQ(store.readFile("config"), QByteArray("bytes"));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList({"config"}));   // no temporary left
+}
+
+TEST_F(DocumentStoreTest, OnlyPlainFileNamesAreAccepted) {
+    for (const char* bad : {"", ".", "..", "../config", "a/b", "/etc/passwd", "a\\b"}) {
+        EXPECT_THROW((void)store.pathFor(bad), std::invalid_argument) << bad;
+        EXPECT_FALSE(store.writeFile(bad, "x")) << bad;
+        EXPECT_EQ(store.readPropertyList(bad).status, DocumentStore::ReadStatus::Missing) << bad;
+    }
+    EXPECT_EQ(store.pathFor(".advertising-id"), env.documentsDirectory() + "/.advertising-id");
+    EXPECT_EQ(store.pathFor("pop-history"), env.documentsDirectory() + "/pop-history");
+}
+
+TEST_F(DocumentStoreTest, RemoveFile) {
+    ASSERT_TRUE(store.writeFile("favourites", "x"));
+    EXPECT_TRUE(store.removeFile("favourites"));
+    EXPECT_FALSE(store.readFile("favourites"));
+    EXPECT_TRUE(store.removeFile("favourites"));
+}
+
+} // namespace
