@@ -1,9 +1,49 @@
-// The simulated operator: serves the bus server and the JSON services on loopback.
+// The simulated operator: serves the bus server (and later the other services) on loopback.
+#include "sim/lib/BusHandlers.h"
+#include "sim/lib/BusServer.h"
+
+#include "protocol/ProtocolSettings.h"
+
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    std::printf("trovu-sim: nothing to serve yet\n");
-    return 0;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Simulated bus operator on 127.0.0.1"));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Bus server port (0: any free one)."),
+                                        QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption printPorts(QStringLiteral("print-ports"), QStringLiteral("Print \"bus <port>\" once listening."));
+    const QCommandLineOption settingsOption(QStringLiteral("protocol-settings"), QStringLiteral("Protocol settings file."),
+                                            QStringLiteral("FILE"));
+    parser.addOptions({portOption, printPorts, settingsOption});
+    parser.process(app);
+
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    if (!portOk || port > 65535) {
+        std::fprintf(stderr, "trovu-sim: bad port\n");
+        return 2;
+    }
+    const QString path = parser.isSet(settingsOption) ? parser.value(settingsOption) : ProtocolSettings::defaultPath();
+    QString error;
+    const auto settings = ProtocolSettings::load(path, &error);
+    if (!settings) {
+        std::fprintf(stderr, "trovu-sim: %s\n", qPrintable(error));
+        return 2;
+    }
+
+    BusServer bus(settings->signText);
+    BusHandlers::registerBasicHandlers(bus);
+    if (bus.listen(static_cast<quint16>(port)) == 0) {
+        std::fprintf(stderr, "trovu-sim: cannot listen on 127.0.0.1:%u\n", port);
+        return 1;
+    }
+    if (parser.isSet(printPorts)) {
+        std::printf("bus %u\n", bus.port());
+        std::fflush(stdout);
+    }
+    return app.exec();
 }

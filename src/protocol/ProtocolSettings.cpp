@@ -1,0 +1,66 @@
+#include "protocol/ProtocolSettings.h"
+#include "protocol/HttpProcessorAddress.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace {
+
+std::optional<ProtocolSettings> fail(QString* error, const QString& text) {
+    if (error) *error = text;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ProtocolSettings> ProtocolSettings::load(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return fail(error, QStringLiteral("cannot read %1").arg(path));
+    if (file.size() > 64 * 1024) return fail(error, QStringLiteral("%1 is too large").arg(path));
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (!doc.isObject()) return fail(error, QStringLiteral("%1 is not a JSON object: %2").arg(path, parseError.errorString()));
+    const QJsonObject o = doc.object();
+
+    ProtocolSettings s;
+    s.signText = o.value(QStringLiteral("signText")).toString();
+    s.nationwideHost = o.value(QStringLiteral("nationwideHost")).toString();
+    s.nationwidePort = o.value(QStringLiteral("nationwidePort")).toInt(0);
+    s.storeAddress = o.value(QStringLiteral("storeAddress")).toString();
+
+    if (s.signText.isEmpty() || s.signText.size() > 256)
+        return fail(error, QStringLiteral("%1: signText must hold 1-256 characters").arg(path));
+    if (!HttpProcessorAddress::isSafeHost(s.nationwideHost))
+        return fail(error, QStringLiteral("%1: nationwideHost is not a host name").arg(path));
+    if (s.nationwidePort < 1 || s.nationwidePort > 65535)
+        return fail(error, QStringLiteral("%1: nationwidePort must be 1-65535").arg(path));
+    const QUrl store(QString(s.storeAddress).replace(QStringLiteral("{APP_ID}"), QStringLiteral("0")), QUrl::StrictMode);
+    if (!s.storeAddress.isEmpty() && (!store.isValid() || store.scheme().isEmpty()))
+        return fail(error, QStringLiteral("%1: storeAddress is not an address").arg(path));
+    return s;
+}
+
+QString ProtocolSettings::defaultPath() {
+    const QString fromEnv = qEnvironmentVariable(kPathVariable);
+    if (!fromEnv.isEmpty()) return fromEnv;
+    if (!QCoreApplication::instance()) return {};
+    QDir dir(QCoreApplication::applicationDirPath());
+    for (int up = 0; up < 5; ++up) {
+        const QString candidate = dir.filePath(QStringLiteral("resources/") + QLatin1String(kFileName));
+        if (QFileInfo::exists(candidate)) return candidate;
+        if (!dir.cdUp()) break;
+    }
+    return {};
+}
+
+QString ProtocolSettings::storeAddressFor(const QString& appId) const {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,12}$"));
+    if (storeAddress.isEmpty() || !digits.match(appId).hasMatch()) return {};
+    QString address = storeAddress;
+    return address.replace(QStringLiteral("{APP_ID}"), appId);
+}
