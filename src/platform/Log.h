@@ -4,7 +4,7 @@
 
 #include <functional>
 
-// Plain console lines on stderr. Never pass personal data or secrets.
+// Plain console lines on stderr, from any thread. Never pass personal data or secrets.
 class Log {
 public:
     static void line(const QString& text);   // a plain console line (stderr)

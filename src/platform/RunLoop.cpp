@@ -28,9 +28,10 @@ struct VirtualState {
     int pendingPosts = 0;   // RunLoop::post calls whose function has neither run nor been dropped
 };
 
+// Never destroyed: posted functions that Qt drops at exit still count themselves out here.
 VirtualState& state() {
-    static VirtualState s;
-    return s;
+    static auto* s = new VirtualState;
+    return *s;
 }
 
 // Lives inside a posted function: counts it as pending until it ran or Qt dropped it.

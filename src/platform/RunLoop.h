@@ -12,11 +12,13 @@ class Timer;
 class RunLoop {
 public:
     // Tests: timers and Clock follow virtual time, starting at `start` (now when invalid).
-    // Switching the mode forgets the virtual timers pending; they never fire.
+    // Switching the mode forgets the virtual timers pending (they never fire); timers
+    // scheduled before switching it on keep real time.
     static void setVirtualTime(bool on, const QDateTime& start = {});
     static bool isVirtualTime();
     // Virtual mode: moves the clock, fires due timers in time order (also timers scheduled
     // during the advance), and processes posted events before, between and after them.
+    // In real time it only processes events.
     static void advance(double seconds);
     // Runs fn on a later turn of the main loop (never inside this call); dropped if context is gone.
     static void post(QObject* context, std::function<void()> fn);
