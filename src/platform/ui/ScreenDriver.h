@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/ui/IndexPath.h"
+#include "platform/ui/UIRecorder.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+class UITableView;
+class UIViewController;
+
+// Drives the screens of a window as a user would, for tests and end-to-end runs: finds
+// widgets by object name or shown text, taps buttons and rows, types into fields, reads the
+// texts on show and the transient pieces (toasts, alerts, action sheets). While an alert,
+// action sheet or masking progress indicator is up, only it can be tapped. Main thread only.
+class ScreenDriver {
+public:
+    explicit ScreenDriver(QWidget* root);   // usually the UIWindow
+
+    [[nodiscard]] QWidget* root() const { return m_root; }
+    // Runs posted events and deferred deletions, so the screens settle.
+    void settle() const;
+
+    // A visible widget with that object name (the first in reading order), or null.
+    [[nodiscard]] QWidget* find(const QString& objectName) const;
+    template <class T>
+    [[nodiscard]] T* find(const QString& objectName) const { return qobject_cast<T*>(find(objectName)); }
+    // A visible label or button showing exactly that text, or null.
+    [[nodiscard]] QWidget* findByText(const QString& text) const;
+    // The text shown by the widget with that object name (label, button, field).
+    [[nodiscard]] QString text(const QString& objectName) const;
+
+    // Taps the visible, enabled button with that object name or text; a row text taps its row.
+    bool tap(const QString& nameOrText);
+    // Taps a row of a table (the first visible table of the top screen when null).
+    bool tapRow(const IndexPath& indexPath, UITableView* table = nullptr);
+    // Shows a row's delete button (the swipe) and taps it.
+    bool deleteRow(const IndexPath& indexPath, UITableView* table = nullptr);
+    // Focuses the field (the keyboard shows) and types the text, replacing what was there.
+    bool type(const QString& fieldName, const QString& text, bool replace = true);
+    bool pressReturn(const QString& fieldName);
+
+    // Texts of the visible labels and buttons, in reading order (top to bottom, left to right).
+    [[nodiscard]] QStringList visibleTexts() const;
+    [[nodiscard]] bool isShowing(const QString& text) const { return visibleTexts().contains(text); }
+
+    // The screen the user sees: modal screens first, then the selected tab, then the top of a
+    // navigation stack.
+    [[nodiscard]] UIViewController* topScreen() const;
+    [[nodiscard]] UITableView* firstTable() const;
+
+    [[nodiscard]] static UIRecord lastToast() { return UIRecorder::last(QStringLiteral("toast")); }
+    [[nodiscard]] static UIRecord lastAlert() { return UIRecorder::last(QStringLiteral("alert")); }
+    [[nodiscard]] static UIRecord lastActionSheet() { return UIRecorder::last(QStringLiteral("actionSheet")); }
+    [[nodiscard]] QString currentToast() const;
+
+    bool tapAlertButton(const QString& title);
+    bool tapActionSheetButton(const QString& title);
+
+    bool saveScreenshot(const QString& path) const;
+
+private:
+    [[nodiscard]] QWidget* scope() const;   // the blocking overlay on top, or the root
+    [[nodiscard]] QList<QWidget*> visibleWidgets(QWidget* under) const;
+    [[nodiscard]] bool isShown(const QWidget* w) const;
+    void activateFor(QWidget* w) const;
+
+    QPointer<QWidget> m_root;
+};

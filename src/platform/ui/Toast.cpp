@@ -1,0 +1,60 @@
+#include "platform/ui/Toast.h"
+
+#include "platform/Timer.h"
+#include "platform/ui/UIRecorder.h"
+
+#include <QApplication>
+#include <QLabel>
+
+Toast::Toast(QWidget* host, const QString& text)
+    : UIOverlay(host, QColor(0, 0, 0, 0), false)
+    , m_text(text)
+    , m_label(new QLabel(text, this))
+{
+    setObjectName(QStringLiteral("toast"));
+    m_label->setObjectName(QStringLiteral("toastText"));
+    m_label->setWordWrap(true);
+    m_label->setAlignment(Qt::AlignCenter);
+    m_label->setStyleSheet(QStringLiteral("QLabel { background: rgba(0,0,0,200); color: white; border-radius: 6px; padding: 10px; }"));
+    const int maxWidth = std::max(100, width() - 80);
+    m_label->setMaximumWidth(maxWidth);
+    m_label->adjustSize();
+    m_label->move((width() - m_label->width()) / 2, (height() - m_label->height()) / 2);
+}
+
+void Toast::show(QWidget* parent, const QString& text, double seconds)
+{
+    if (seconds <= 0)
+        seconds = kShort;
+    UIRecord rec;
+    rec.kind = QStringLiteral("toast");
+    rec.text = text;
+    rec.seconds = seconds;
+    UIRecorder::record(rec);
+
+    QWidget* host = hostFor(parent);
+    if (!host)
+        return;   // no window to show it in; the record is enough
+    for (auto* old : host->findChildren<Toast*>(Qt::FindDirectChildrenOnly)) {
+        old->hide();
+        old->deleteLater();
+    }
+    auto* toast = new Toast(host, text);
+    toast->present();
+    Timer::scheduledTimer(toast, seconds, false, [toast] {
+        toast->hide();
+        toast->deleteLater();
+    });
+}
+
+QString Toast::currentText(QWidget* window)
+{
+    const auto tops = window ? QWidgetList{window} : QApplication::topLevelWidgets();
+    for (QWidget* top : tops) {
+        for (auto* t : top->findChildren<Toast*>()) {
+            if (!t->isHidden())
+                return t->m_text;
+        }
+    }
+    return {};
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+
+// Pictures by name from resources/images ("refresh" finds refresh.png, refresh@2x.png or
+// refresh.jpg). A missing or unsafe name gives a grey placeholder. Main thread only.
+class UIImage {
+public:
+    [[nodiscard]] static QPixmap imageNamed(const QString& name);
+    // Whether a picture of that name exists (the placeholder does not count).
+    [[nodiscard]] static bool exists(const QString& name);
+    // Directories searched in order. Default: $TROVU_IMAGES, then resources/images next to,
+    // one and two levels above the program's directory.
+    static void setSearchPaths(const QStringList& dirs);
+    [[nodiscard]] static QStringList searchPaths();
+    [[nodiscard]] static QPixmap placeholder();
+    // A name is a plain file name of letters, digits, '_', '-', '@' and '.' (no "..").
+    [[nodiscard]] static bool isSafeName(const QString& name);
+
+private:
+    [[nodiscard]] static QString pathFor(const QString& name);
+};

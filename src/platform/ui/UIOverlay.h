@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+// A layer over a whole window (alerts, action sheets, toasts, progress): follows the
+// window's size, may dim what is behind it and may take all touches.
+class UIOverlay : public QWidget {
+    Q_OBJECT
+public:
+    // host null: the key window; with no window at all the overlay is a 375 x 667 window itself.
+    UIOverlay(QWidget* host, const QColor& dim, bool blocksInput);
+
+    // The window a transient piece shown for `view` goes to (the key window for null).
+    [[nodiscard]] static QWidget* hostFor(QWidget* view);
+    void setDim(const QColor& dim);
+    void setBlocksInput(bool blocks);
+    // Puts the overlay on top of its host and shows it.
+    void present();
+
+Q_SIGNALS:
+    void backgroundTapped();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QColor m_dim;
+};
