@@ -84,10 +84,17 @@ void BusServer::serve(const QHttpServerRequest& http, QHttpServerResponder&& res
         return reject(std::move(responder), Conventions::kStatusUnknownCommand,
                       QStringLiteral("no handler for command %1").arg(request.cmdType));
 
-    const auto faultIt = faults_.find(request.cmdType);
-    const Fault fault = faultIt == faults_.end() ? Fault{} : faultIt->second;
+    Reply reply;
+    try {
+        reply = handler->second(request);
+    } catch (const std::exception& e) {
+        return reject(std::move(responder), Conventions::kStatusBadEnvelope,
+                      QStringLiteral("command %1: %2").arg(request.cmdType).arg(QString::fromStdString(e.what())));
+    }
     requests_.append(request);
 
+    const auto faultIt = faults_.find(request.cmdType);
+    const Fault fault = faultIt == faults_.end() ? Fault{} : faultIt->second;
     if (fault.noAnswer) {
         held_.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
         return;
@@ -95,14 +102,6 @@ void BusServer::serve(const QHttpServerRequest& http, QHttpServerResponder&& res
     if (fault.status != 0) {
         responder.write(static_cast<QHttpServerResponder::StatusCode>(fault.status));
         return;
-    }
-
-    Reply reply;
-    try {
-        reply = handler->second(request);
-    } catch (const std::exception& e) {
-        return reject(std::move(responder), Conventions::kStatusBadEnvelope,
-                      QStringLiteral("command %1: %2").arg(request.cmdType).arg(QString::fromStdString(e.what())));
     }
 
     QByteArray payload = reply.payload;

@@ -58,7 +58,7 @@ public:
     void setFault(int32_t cmdType, const Fault& fault);
     void clearFaults();
 
-    // Accepted requests (envelope and signature valid), in arrival order.
+    // Accepted requests (envelope, signature and request record valid), in arrival order.
     [[nodiscard]] const QList<Request>& requests() const { return requests_; }
     [[nodiscard]] int rejectedCount() const { return rejected_; }
     void clearRequests();

@@ -2,6 +2,7 @@
 // Command types: the first value of every request and reply body. One number per request;
 // all distinct, so any receiver can tell its replies apart by number alone.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace CommandType {
@@ -34,8 +35,8 @@ inline constexpr std::array kAll = {
 };
 
 consteval bool allDistinct() {
-    for (size_t i = 0; i < kAll.size(); ++i)
-        for (size_t j = i + 1; j < kAll.size(); ++j)
+    for (std::size_t i = 0; i < kAll.size(); ++i)
+        for (std::size_t j = i + 1; j < kAll.size(); ++j)
             if (kAll[i] == kAll[j]) return false;
     return true;
 }
