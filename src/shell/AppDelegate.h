@@ -1,0 +1,204 @@
+#pragma once
+// The application object: runs the launch sequence, owns the window, the map view and the map
+// search object, and holds the state that screens share (city, user, settings, favourites and
+// histories of the current city, local stop and line lists, news lists, edition table,
+// position). Screens reach it through AppDelegate::app(). It supplies the bus-server request
+// context (RequestContext) and receives the platform's push and address callbacks.
+//
+// Main thread only. Created by main() (one at a time; app() is the latest alive), lives until
+// the program ends. Requests it starts are children of it or hold it weakly.
+#include "platform/LocationManager.h"
+#include "protocol/HttpProcessorDelegate.h"
+#include "protocol/NewsItemObj.h"
+#include "protocol/ProtocolSettings.h"
+#include "protocol/RequestContext.h"
+#include "protocol/BusLineStations.h"
+#include "protocol/ZhanZhanSearchResultObj.h"
+#include "shell/LocalRouteObj.h"
+#include "shell/LocalStationObj.h"
+#include "shell/PointDouble.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class AudioPlayer;
+class CityListRequest;
+class HttpProcessor;
+class MapSearch;
+class MKMapView;
+class UIViewController;
+class UIWindow;
+struct Notification;
+
+class AppDelegate : public QObject, public HttpProcessorDelegate, public LocationManagerDelegate {
+    Q_OBJECT
+public:
+    AppDelegate();
+    ~AppDelegate() override;
+
+    // The one application object (null before main() made it and after it is gone).
+    [[nodiscard]] static AppDelegate* app();
+
+    // --- window and screens
+    QPointer<UIWindow> window;
+    QPointer<UIViewController> splash;
+    QPointer<UIViewController> currentView;   // the screen shown last (not owned)
+    QPointer<UIViewController> queryView;     // the query home screen (not owned)
+
+    // --- city, user, settings
+    QVariantList cities;            // city dictionaries
+    QVariantMap currentCity;        // empty until a city is chosen
+    QString locationCityName;
+    bool isFirstChangeCity = true;
+    bool hasTipChangeCity = false;
+    double currentLat = 0, currentLng = 0;           // map coordinates
+    double currentLatReal = 0, currentLngReal = 0;   // device coordinates
+    QPointer<QObject> userLocationAnnotationView;
+    QVariantMap user;               // empty when nobody is signed in
+    QVariantMap configs;            // settings dictionary (file "config")
+    qint64 rate = 10, notify = 0, appFontSize = 0, vercode = 0;
+    QVariantMap versionInfo;        // empty until a city list arrived
+    bool hasNewVersion = false;
+    QVariantMap configsOfDefine;    // display name -> edition row
+    QStringList encryptSupportVersions;
+
+    // --- local lists of the current city
+    QList<LocalStationObj> localStations;
+    QString localStationVersion;
+    QList<LocalRouteObj> localRoutes;
+    QString localRouteVersion;
+    QList<BusLineStations> busLineAndStations;
+
+    // --- favourites and histories of the current city (dictionaries of texts)
+    QVariantList routeFav, tranFav, mapFav;
+    QVariantList historyOfQuery, historyOfTransfer, historyOfBusnumber;
+    QVariantMap startPoint, endPoint;
+    std::optional<ZhanZhanSearchResultObj> zhanZhanSearchResultObj;
+    bool isAddFav = false;
+
+    // --- news
+    QList<NewsItemObj> newsOfTextNews, newsOfBigBanner, newsOfSmallBanner, newsOfPopWindow;
+    QVariantList popHistory;
+    std::optional<NewsItemObj> exceptionItem;
+    QPointer<QWidget> bigADImageFlowView, smallADImageFlowView;
+    QList<NewsItemObj> bigImages, smallImages;
+
+    // --- shared platform objects
+    QPointer<MKMapView> mapView;
+    QPointer<MapSearch> search;
+    QPointer<AudioPlayer> audioPlayer;
+    int applicationIconBadgeNumber = 0;
+    int statusBarStyle = 0;
+
+    // --- start-up
+    // The edition row of the display name was found (false: reported at start-up, and no
+    // service is started with an empty key).
+    [[nodiscard]] bool editionKnown() const { return m_editionKnown; }
+    // Launch sequence. launchOptions may hold "UIApplicationLaunchOptionsRemoteNotificationKey".
+    bool didFinishLaunchingWithOptions(const QVariantMap& launchOptions);
+    static constexpr char kRemoteNotificationKey[] = "UIApplicationLaunchOptionsRemoteNotificationKey";
+
+    // Makes the launch screen (default: a plain screen until the launch screen is registered).
+    static void setSplashFactory(std::function<UIViewController*()> factory);
+
+    // --- lifecycle and platform callbacks
+    void applicationDidBecomeActive();
+    void applicationWillResignActive() {}
+    void applicationDidEnterBackground() {}
+    void applicationWillEnterForeground() {}
+    void applicationWillTerminate() {}
+    void didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray& token);
+    void didReceiveRemoteNotification(const QVariantMap& payload);
+    // Calls completion with 0 (new data).
+    void didReceiveRemoteNotification(const QVariantMap& payload, const std::function<void(int)>& completion);
+    bool handleOpenURL(const QUrl& url);
+    bool openURL(const QUrl& url, const QString& sourceApplication, const QVariant& annotation);
+
+    void setUpJPush(const QVariantMap& launchOptions);
+    void initAudioPlayer();
+    void startLocation();
+    void setUpShareURL(const QString& url = {});
+    void commonNotificationAction(const Notification& notification);
+    void initBigBanners() {}
+
+    // --- edition table
+    void initConfigsOfDefine();
+    // The value under key in the row of the display name; empty when either is unknown.
+    [[nodiscard]] static QString getConfigOfDefine(const QString& key);
+
+    // --- city list
+    // "host" or "host:port" that replaces the host of the edition's city-list address
+    // (empty: the address as the edition settings give it).
+    QString cityListHost;
+    void reloadCitys();
+    void requestFinished(const QByteArray& body);
+    void requestFailed(const QString& statusMessage);
+    // Whole-list replacement of the city list with its file (dictionaries checked first).
+    void setCities(const QVariantList& list);
+    // The address reloadCitys fetches (invalid when the edition has none).
+    [[nodiscard]] QUrl cityListUrl() const;
+
+    // --- local stop and line lists
+    void loadLocalData();
+    void checkServerStationData();
+    void checkServerRouteData();
+    [[nodiscard]] static QString string2Pinyin(const QString& text);
+
+    // --- bus-server replies of the application object's own requests
+    void HttpRequestSucess(const HttpReply& reply, const QByteArray& sourceBin, int32_t commandType,
+                           HttpProcessor* processor) override;
+    void HttpRequestFaild(const HttpReply& reply, HttpProcessor* processor) override;
+
+    // --- helpers
+    [[nodiscard]] static QList<PointDouble> getNiHePointsFrmStr(const QString& text);
+    [[nodiscard]] static QList<std::pair<QString, QVariant>> sortMutableDictionary(const QVariantMap& dict);
+    [[nodiscard]] static qint64 calcDistanceWith2PointP1Lat(double p1Lat, double p1Lng, double p2Lat, double p2Lng);
+
+    // --- bus-server request context (installed while this object lives)
+    [[nodiscard]] const ProtocolSettings& protocolSettings() const { return m_protocolSettings; }
+    void setProtocolSettings(const ProtocolSettings& settings) { m_protocolSettings = settings; }
+
+    // --- LocationManagerDelegate
+    void locationManagerDidUpdateLocation(double latitude, double longitude) override;
+
+    // Tests: the alerts the notification handler showed, with their confirm actions.
+    struct PendingAlert {
+        QString title;
+        QString message;
+        QStringList buttons;
+        std::function<void(int buttonIndex)> action;
+    };
+    [[nodiscard]] const QList<PendingAlert>& alerts() const { return m_alerts; }
+    void answerAlert(int index, int buttonIndex);
+
+private:
+    void showAlert(const QString& title, const QString& message, const QStringList& buttons,
+                   std::function<void(int)> action);
+    void openAppStore();
+    void loadSavedCities();
+    void handleStationReply(const HttpReply& reply, HttpProcessor* processor);
+    void handleRouteReply(const HttpReply& reply, HttpProcessor* processor);
+    [[nodiscard]] bool belongsToCurrentCity(HttpProcessor* processor) const;
+
+    bool m_editionKnown = false;
+    ProtocolSettings m_protocolSettings;
+    std::unique_ptr<RequestContext> m_requestContext;
+    QPointer<CityListRequest> m_cityRequest;
+    QPointer<HttpProcessor> m_stationRequest;
+    QPointer<HttpProcessor> m_routeRequest;
+    LocationManager* m_locationManager = nullptr;
+    QList<PendingAlert> m_alerts;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <optional>
+
+// The published city list: JSON -> city dictionaries (every value a text) and the version
+// dictionary, with every entry checked before it can name a server or a file. Stateless.
+namespace CityList {
+
+// A city code names files: 1..32 of [A-Za-z0-9_-].
+[[nodiscard]] bool isSafeCityCode(const QString& code);
+
+// The city dictionary keys, in the order they are filled.
+[[nodiscard]] const QStringList& cityKeys();
+
+struct Parsed {
+    QVariantList cities;       // QVariantMap per city, in file order
+    QVariantMap versionInfo;   // "summary", "version", "vercode", "minvercode", "updateperiod"
+    QStringList dropped;       // why entries were left out (no values of the entries)
+};
+
+// nullopt (reason in *error) when the body is not a JSON object with a "cities" array.
+// Entries with an unsafe or missing city code, city name, host, port or directory are
+// dropped, as is a second entry with a city code seen before; other members fall back to
+// defaults. "selected" is "1" for the entry whose code is `selectedCityCode`.
+[[nodiscard]] std::optional<Parsed> parse(const QByteArray& json, const QString& selectedCityCode = {},
+                                          QString* error = nullptr);
+
+// The same checks for a city dictionary read back from the "cities" file (or handed in by a
+// screen): nullopt when it is unsafe; otherwise the dictionary with every key present as text.
+[[nodiscard]] std::optional<QVariantMap> checkedCity(const QVariantMap& city);
+
+}  // namespace CityList
