@@ -2,6 +2,7 @@
 
 #include "protocol/Conventions.h"
 #include "protocol/Crypto.h"
+#include "protocol/FeedbackReplyVector.h"
 #include "protocol/HttpProcessorEnvelope.h"
 
 #include "platform/BundleInfo.h"
@@ -124,18 +125,31 @@ TEST_F(HttpFixture, DecodedReplyIsHandedOver) {
     struct Reader : RecordingDelegate {
         using RecordingDelegate::RecordingDelegate;
         QString str2;
+        int pages = -1;
         void HttpRequestSucess(const HttpReply& r, const QByteArray& b, int32_t c, HttpProcessor* p) override {
             RecordingDelegate::HttpRequestSucess(r, b, c, p);
             if (const auto* g = p->reply<GeneralParam>()) str2 = g->str2;
+            if (const auto* f = p->reply<FeedbackReplyVector>()) pages = f->total_count;
         }
     } delegate(&out);
-    QPointer<HttpProcessor> p = new HttpProcessor(generalParam("a", "0592"), CommandType::kFeedbackPages, &delegate);
-    p->setIsQuanGuo(true);
+    QPointer<HttpProcessor> p = new HttpProcessor(generalParam("a", "0592"), CommandType::kDataflowOrders, &delegate);
     p->expectReply<GeneralParam>();
     p->beginRequest();
     ASSERT_TRUE(TestEnvironment::spinUntil([&] { return p.isNull(); }));
     EXPECT_EQ(out.successes, 1);
     EXPECT_EQ(delegate.str2, "0592");
+
+    // Feedback pages go to the nationwide server and come back as an empty page.
+    GeneralParam page;
+    page.int2 = 10;
+    p = new HttpProcessor(page.serialize(), CommandType::kFeedbackPages, &delegate);
+    p->setIsQuanGuo(true);
+    p->expectReply<FeedbackReplyVector>();
+    p->beginRequest();
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return p.isNull(); }));
+    EXPECT_EQ(out.successes, 2);
+    EXPECT_EQ(delegate.pages, 0);
+    EXPECT_TRUE(server.requests().last().isNationwide());
 }
 
 TEST_F(HttpFixture, VisitReportGetsAnEmptyReply) {
