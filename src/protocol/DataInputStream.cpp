@@ -1,6 +1,8 @@
 #include "protocol/DataInputStream.h"
 #include "protocol/DataStreamException.h"
 
+#include <QStringDecoder>
+
 #include <bit>
 #include <string>
 
@@ -41,7 +43,9 @@ QString DataInputStream::readUTF() {
         throw DataStreamException("end of data reading text of " + std::to_string(n) + " bytes at offset " +
                                   std::to_string(start));
     }
-    QString s = QString::fromUtf8(data_.constData() + pos_, n);
+    // A leading U+FEFF is part of the text, not a marker to drop (fromUtf8 would drop it).
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString s = utf8(QByteArrayView(data_.constData() + pos_, n));
     pos_ += n;
     return s;
 }

@@ -5,6 +5,7 @@
 #include "protocol/DataOutputStream.h"
 #include "protocol/DataStreamException.h"
 #include "protocol/BusLineStationVer2.h"
+#include "protocol/CardInfo.h"
 #include "protocol/FeedbackObj.h"
 #include "protocol/FeedbackReplyVector.h"
 #include "protocol/GeneralParam.h"
@@ -157,6 +158,11 @@ TEST(RecordValues, TextsArriveExactlyAsSent) {
     RouteRTimeInfoObj o;
     o.stationIndex = QStringLiteral("007");
     EXPECT_EQ(RouteRTimeInfoObj::deserialize(o.serialize()).stationIndex, QStringLiteral("007"));
+
+    // A text that starts with U+FEFF keeps it.
+    CardInfo card;
+    card.cardno = QStringLiteral("\uFEFF\uFEFF123");
+    EXPECT_EQ(CardInfo::deserialize(card.serialize()).cardno, card.cardno);
 
     // An empty mobile number leaves moblie empty and phone is read from the next bytes.
     Merchant m;
