@@ -36,6 +36,9 @@ TEST(HttpCrypto, ReplyKeyAndDecryptData) {
     EXPECT_EQ(Crypto::replyKey(QStringLiteral("t"), QStringLiteral("s"), sig),
               QLatin1String("ce579acb7cbc3c945a737de4d6abafdc"));
     const QByteArray cipher = *Crypto::aes128_encrypt("payload", Crypto::replyKey("t", "s", sig), sig);
+    // The encrypted empty payload of the protocol document.
+    EXPECT_EQ(Crypto::aes128_encrypt({}, QStringLiteral("ce579acb7cbc3c945a737de4d6abafdc"), sig),
+              QByteArray::fromHex("ac36ee9f0f9666e08bf2bc0d37073632"));
     HttpProcessor p(QByteArray(), 1);
     EXPECT_EQ(p.decryptData(cipher, "t", "s", sig), QByteArray("payload"));
     EXPECT_NE(p.decryptData(cipher, "t", "other", sig), std::optional<QByteArray>(QByteArray("payload")));
