@@ -80,7 +80,8 @@ void UINavigationController::pushViewController(UIViewController* controller, bo
     controller->setGeometry(m_content->rect());
     controller->hide();
     m_stack.append(controller);
-    controller->loadViewIfNeeded();
+    if (isLive())
+        controller->loadViewIfNeeded();   // otherwise when it first appears
     runTransition(from, controller, animated);
     m_busy = false;
     drainPending();

@@ -90,8 +90,6 @@ void UITabBarController::select(int index, bool byUser)
         if (from)
             from->beginAppearanceTransition(false, false);
         to->beginAppearanceTransition(true, false);
-    } else {
-        to->loadViewIfNeeded();
     }
     m_selected = index;
     m_bar->setSelectedIndex(index);

@@ -241,7 +241,8 @@ void UITableView::placeSectionView(QHash<int, QPointer<QWidget>>& views, int s, 
         QWidget* made = del ? (header ? del->viewForHeaderInSection(this, s) : del->viewForFooterInSection(this, s)) : nullptr;
         const QString title = header ? sec.headerTitle : sec.footerTitle;
         if (!made && !title.isEmpty()) {
-            auto* label = new QLabel(QStringLiteral("  ") + title);
+            auto* label = new QLabel(title);
+            label->setIndent(15);
             label->setObjectName(header ? QStringLiteral("sectionHeader") : QStringLiteral("sectionFooter"));
             label->setAutoFillBackground(true);
             QPalette pal = label->palette();

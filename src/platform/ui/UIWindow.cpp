@@ -41,7 +41,6 @@ void UIWindow::makeKeyAndVisible()
 {
     keyWindowRef() = this;
     show();
-    raise();
     activateWindow();
 }
 
@@ -68,8 +67,6 @@ void UIWindow::setRootViewController(UIViewController* root)
         root->setGeometry(rect());
         if (live)
             root->beginAppearanceTransition(true, false);
-        else
-            root->loadViewIfNeeded();
         root->show();
         root->raise();
     }
