@@ -12,7 +12,9 @@
 #include "platform/ui/AudioPlayer.h"
 #include "platform/ui/MKMapView.h"
 #include "platform/ui/UINavigationController.h"
-#include "platform/ui/UIRecorder.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Toast.h"
+#include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/URLOpener.h"
@@ -84,7 +86,8 @@ void AppDelegate::setSplashFactory(std::function<UIViewController*()> factory) {
 // ---------------------------------------------------------------- launch
 
 bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap& launchOptions) {
-    // 1. Progress indicator: dims the screen and takes all touches (its default form).
+    // 1. Progress indicator: dims the screen and takes all touches.
+    ProgressHUD::setDefaultMaskType(ProgressHUD::MaskType::Black);
     // 2. Observers.
     auto& center = NotificationCenter::defaultCenter();
     center.addObserver(this, QStringLiteral("newsLoaded"), [this](const Notification& n) { commonNotificationAction(n); });
@@ -249,7 +252,7 @@ void AppDelegate::startLocation() {
     if (!LocationManager::locationServicesEnabled() ||
         LocationManager::authorizationStatus() == LocationManager::Denied ||
         LocationManager::authorizationStatus() == LocationManager::Restricted) {
-        UIRecorder::record(UIRecord{QStringLiteral("toast"), {}, QStringLiteral("尚未允许定位，建议开启定位"), {}, -1, -1, 0, 3});
+        Toast::show(window, QStringLiteral("尚未允许定位，建议开启定位"), Toast::kLong);
         return;
     }
     if (!m_locationManager) m_locationManager = new LocationManager(this);
@@ -363,14 +366,9 @@ void AppDelegate::commonNotificationAction(const Notification& notification) {
 
 void AppDelegate::showAlert(const QString& title, const QString& message, const QStringList& buttons,
                             std::function<void(int)> action) {
-    UIRecorder::record(UIRecord{QStringLiteral("alert"), title, message, buttons, 0, -1, 0, 0});
-    m_alerts.append(PendingAlert{title, message, buttons, std::move(action)});
-}
-
-void AppDelegate::answerAlert(int index, int buttonIndex) {
-    if (index < 0 || index >= m_alerts.size()) return;
-    const auto action = m_alerts.at(index).action;
-    if (action) action(buttonIndex);
+    auto* alert = new UIAlertView(title, message, nullptr, buttons.value(0), buttons.mid(1));
+    alert->setHandler(this, std::move(action));
+    alert->show();
 }
 
 void AppDelegate::openAppStore() {

@@ -174,17 +174,8 @@ public:
     // --- LocationManagerDelegate
     void locationManagerDidUpdateLocation(double latitude, double longitude) override;
 
-    // Tests: the alerts the notification handler showed, with their confirm actions.
-    struct PendingAlert {
-        QString title;
-        QString message;
-        QStringList buttons;
-        std::function<void(int buttonIndex)> action;
-    };
-    [[nodiscard]] const QList<PendingAlert>& alerts() const { return m_alerts; }
-    void answerAlert(int index, int buttonIndex);
-
 private:
+    // buttons[0] is the cancel button (index 0); action gets the chosen index.
     void showAlert(const QString& title, const QString& message, const QStringList& buttons,
                    std::function<void(int)> action);
     void openAppStore();
@@ -200,5 +191,4 @@ private:
     QPointer<HttpProcessor> m_stationRequest;
     QPointer<HttpProcessor> m_routeRequest;
     LocationManager* m_locationManager = nullptr;
-    QList<PendingAlert> m_alerts;
 };
