@@ -1,0 +1,198 @@
+#include "shell_fixture.h"
+
+#include "platform/DocumentStore.h"
+#include "shell/CityList.h"
+#include "shell/LocalFiles.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QJsonObject goodCity(const QString& code) {
+    return QJsonObject{{"CityCode", code},        {"CityName", u"杭州"_s},  {"TrovuServerHostName", "127.0.0.1"},
+                       {"ServerPort", "8081"},     {"ServerDir", "TrovuHZ"}, {"hasReal", 1}};
+}
+
+QByteArray listOf(const QJsonArray& cities) {
+    return QJsonDocument(QJsonObject{{"vercode", "321"}, {"cities", cities}}).toJson();
+}
+
+}  // namespace
+
+TEST(CityListParse, MapsMembersToTextsAndFillsDefaults) {
+    QJsonObject c = goodCity(u"0571"_s);
+    c.remove("ServerPort");
+    c.remove("ServerDir");
+    c.insert("isNew", true);
+    c.insert("Tel", "0571-96520");
+    c.insert("WXCS", "javascript:alert(1)");
+    const auto parsed = CityList::parse(listOf({c}), u"0571"_s);
+    ASSERT_TRUE(parsed);
+    ASSERT_EQ(parsed->cities.size(), 1);
+    const QVariantMap city = parsed->cities[0].toMap();
+    for (const QString& k : CityList::cityKeys()) {
+        ASSERT_TRUE(city.contains(k)) << k.toStdString();
+        EXPECT_EQ(city.value(k).typeId(), QMetaType::QString) << k.toStdString();
+    }
+    EXPECT_EQ(city.value("serverport").toString(), u"8081"_s);
+    EXPECT_EQ(city.value("serverdir").toString(), u"TrovuServer"_s);
+    EXPECT_EQ(city.value("isnew").toString(), u"1"_s);
+    EXPECT_EQ(city.value("hasreal").toString(), u"1"_s);
+    EXPECT_EQ(city.value("selected").toString(), u"1"_s);
+    EXPECT_EQ(city.value("tel").toString(), u"0571-96520"_s);
+    EXPECT_EQ(city.value("wxcs").toString(), u""_s);   // not a web address
+    EXPECT_EQ(parsed->versionInfo.value("vercode").toString(), u"321"_s);
+    EXPECT_EQ(parsed->versionInfo.value("updateperiod").toString(), u"10"_s);
+}
+
+TEST(CityListParse, UnsafeEntriesAreDropped) {
+    struct Case {
+        const char* what;
+        const char* key;
+        QJsonValue value;
+    } cases[] = {
+        {"path in code", "CityCode", "../0571"},
+        {"slash in code", "CityCode", "05/71"},
+        {"code too long", "CityCode", QString(33, u'1')},
+        {"empty code", "CityCode", ""},
+        {"code missing", "CityCode", QJsonValue()},
+        {"host with path", "TrovuServerHostName", "evil.example/x"},
+        {"host with user", "TrovuServerHostName", "a@evil.example"},
+        {"host missing", "TrovuServerHostName", ""},
+        {"port not digits", "ServerPort", "80a"},
+        {"port too large", "ServerPort", "70000"},
+        {"port zero", "ServerPort", 0},
+        {"dir with slash", "ServerDir", "a/b"},
+        {"dir dots", "ServerDir", ".."},
+        {"dir query", "ServerDir", "x?y=1"},
+        {"name missing", "CityName", ""},
+        {"name control", "CityName", u"杭\u0007州"_s},
+    };
+    for (const Case& c : cases) {
+        QJsonObject bad = goodCity(u"0592"_s);
+        if (c.value.isNull()) bad.remove(QLatin1String(c.key));
+        else bad.insert(QLatin1String(c.key), c.value);
+        const auto parsed = CityList::parse(listOf({goodCity(u"0571"_s), bad}));
+        ASSERT_TRUE(parsed) << c.what;
+        EXPECT_EQ(parsed->cities.size(), 1) << c.what;
+        EXPECT_EQ(parsed->dropped.size(), 1) << c.what;
+    }
+    // A second entry with the same code, and entries that are not objects.
+    const auto parsed = CityList::parse(listOf({goodCity(u"0571"_s), goodCity(u"0571"_s), 5, "x"}));
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->cities.size(), 1);
+    EXPECT_EQ(parsed->dropped.size(), 3);
+    // Not a list at all.
+    EXPECT_FALSE(CityList::parse("<html>"));
+    EXPECT_FALSE(CityList::parse("[1,2]"));
+    EXPECT_FALSE(CityList::parse(R"({"cities": {}})"));
+}
+
+class CityListDownload : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        observeCityResult();
+    }
+    QVariantList savedCities() { return LocalFiles::loadList(u"cities"_s); }
+};
+
+TEST_F(CityListDownload, ArrivingListFillsCitiesVersionAndFileAndASecondStartReadsItBack) {
+    AppDelegate& a = launch();
+    ASSERT_TRUE(waitForCityResult());
+    EXPECT_EQ(cityResults, QStringList{u"1"_s});
+    ASSERT_EQ(a.cities.size(), 3);
+    const QVariantMap hz = a.cities[0].toMap();
+    EXPECT_EQ(hz.value("citycode").toString(), u"0571"_s);
+    EXPECT_EQ(hz.value("cityname").toString(), u"杭州"_s);
+    EXPECT_EQ(hz.value("trovuserverhostname").toString(), u"127.0.0.1"_s);
+    EXPECT_EQ(hz.value("serverport").toString(), QString::number(bus->port()));
+    EXPECT_EQ(a.versionInfo.value("vercode").toString(), u"320"_s);
+    EXPECT_EQ(savedCities(), a.cities);
+    EXPECT_TRUE(logged(u"城市列表获取成功"_s));
+
+    // Second start: the saved list is there before the download answers.
+    app.reset();
+    cityList->setOverride(QString::fromLatin1(CityListService::kNewPath), 500, {});
+    AppDelegate& b = launch();
+    EXPECT_EQ(b.cities.size(), 3);
+    ASSERT_TRUE(waitForCityResult(2));
+    EXPECT_EQ(cityResults.last(), u"0"_s);
+    EXPECT_EQ(b.cities.size(), 3);
+}
+
+TEST_F(CityListDownload, FujianEditionFetchesItsOwnList) {
+    BundleInfo::mainBundle().displayName = u"福建Trovu"_s;
+    AppDelegate& a = launch();
+    ASSERT_TRUE(waitForCityResult());
+    ASSERT_EQ(a.cities.size(), 2);
+    EXPECT_EQ(a.cities[0].toMap().value("cityname").toString(), u"福州"_s);
+}
+
+TEST_F(CityListDownload, FailuresKeepTheListAndTheFile) {
+    AppDelegate& a = launch();
+    ASSERT_TRUE(waitForCityResult());
+    const QVariantList before = a.cities;
+    ASSERT_EQ(before.size(), 3);
+
+    QJsonObject hostile = goodCity(u"../../etc"_s);
+    struct Case {
+        const char* what;
+        int status;
+        QByteArray body;
+    } cases[] = {
+        {"server error", 500, R"({"cities": []})"},
+        {"not found", 404, {}},
+        {"not JSON", 200, "<html>maintenance</html>"},
+        {"empty list", 200, R"({"vercode": "1", "cities": []})"},
+        {"only hostile entries", 200, listOf({hostile})},
+    };
+    qsizetype expected = 1;
+    for (const Case& c : cases) {
+        cityList->setOverride(QString::fromLatin1(CityListService::kNewPath), c.status, c.body);
+        a.reloadCitys();
+        ASSERT_TRUE(waitForCityResult(++expected)) << c.what;
+        EXPECT_EQ(cityResults.last(), u"0"_s) << c.what;
+        EXPECT_EQ(a.cities, before) << c.what;
+        EXPECT_EQ(savedCities(), before) << c.what;
+    }
+    EXPECT_TRUE(logged(u"城市列表获取失败"_s));
+
+    // No network: nothing listens on the host any more.
+    cityList.reset();
+    a.reloadCitys();
+    ASSERT_TRUE(waitForCityResult(++expected));
+    EXPECT_EQ(cityResults.last(), u"0"_s);
+    EXPECT_EQ(a.cities, before);
+}
+
+TEST_F(CityListDownload, HostileEntriesAreDroppedAndTheRestKept) {
+    QJsonArray cities{goodCity(u"0571"_s)};
+    QJsonObject h1 = goodCity(u"0572"_s);
+    h1.insert("TrovuServerHostName", "evil.example:80/x");
+    QJsonObject h2 = goodCity(u"0573"_s);
+    h2.insert("ServerDir", "../../admin");
+    cities.append(h1);
+    cities.append(h2);
+    cityList->setOverride(QString::fromLatin1(CityListService::kNewPath), 200, listOf(cities));
+    AppDelegate& a = launch();
+    ASSERT_TRUE(waitForCityResult());
+    EXPECT_EQ(cityResults, QStringList{u"1"_s});
+    ASSERT_EQ(a.cities.size(), 1);
+    EXPECT_EQ(a.cities[0].toMap().value("citycode").toString(), u"0571"_s);
+}
+
+TEST_F(CityListDownload, CorruptSavedListIsSetAsideNotOverwrittenBlank) {
+    ASSERT_TRUE(DocumentStore::instance().writeFile(u"cities"_s, "<plist><array><dict>"));
+    cityList->setOverride(QString::fromLatin1(CityListService::kNewPath), 500, {});
+    AppDelegate& a = launch();
+    EXPECT_TRUE(a.cities.isEmpty());
+    ASSERT_TRUE(waitForCityResult());
+    const QStringList files = QDir(env->documentsDirectory()).entryList(QDir::Files);
+    EXPECT_TRUE(std::any_of(files.begin(), files.end(), [](const QString& f) { return f.startsWith(u"cities.corrupt-"_s); }));
+    EXPECT_FALSE(files.contains(u"cities"_s));
+}
