@@ -310,10 +310,10 @@ bool ScreenDriver::tapAlertButton(const QString& title)
     UIAlertView* alert = alerts.last();
     for (int i = 0; i < alert->numberOfButtons(); ++i) {
         if (alert->buttonTitleAtIndex(i) == title) {
-            if (auto* b = alert->findChild<QAbstractButton*>(QStringLiteral("alertButton%1").arg(i)))
-                b->click();
-            else
-                alert->clickButtonAtIndex(i);
+            auto* b = alert->findChild<QAbstractButton*>(QStringLiteral("alertButton%1").arg(i));
+            if (!b || !isShown(b))
+                return false;
+            b->click();
             settle();
             return true;
         }
@@ -330,10 +330,10 @@ bool ScreenDriver::tapActionSheetButton(const QString& title)
     UIActionSheet* sheet = sheets.last();
     for (int i = 0; i < sheet->numberOfButtons(); ++i) {
         if (sheet->buttonTitleAtIndex(i) == title) {
-            if (auto* b = sheet->findChild<QAbstractButton*>(QStringLiteral("actionSheetButton%1").arg(i)))
-                b->click();
-            else
-                sheet->clickButtonAtIndex(i);
+            auto* b = sheet->findChild<QAbstractButton*>(QStringLiteral("actionSheetButton%1").arg(i));
+            if (!b || !isShown(b))
+                return false;
+            b->click();
             settle();
             return true;
         }

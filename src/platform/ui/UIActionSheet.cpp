@@ -121,8 +121,10 @@ void UIActionSheet::showInView(QWidget* view)
         host->installEventFilter(this);
     }
     m_shown = true;
-    present();
+    if (parentWidget())
+        setGeometry(parentWidget()->rect());
     build();
+    present();
     UIRecord rec;
     rec.kind = QStringLiteral("actionSheet");
     rec.title = m_title;

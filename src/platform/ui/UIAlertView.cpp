@@ -105,8 +105,10 @@ void UIAlertView::showInView(QWidget* view)
         host->installEventFilter(this);
     }
     m_shown = true;
-    present();
+    if (parentWidget())
+        setGeometry(parentWidget()->rect());
     build();
+    present();
     UIRecord rec;
     rec.kind = QStringLiteral("alert");
     rec.title = m_title;
