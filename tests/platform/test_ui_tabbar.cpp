@@ -2,6 +2,7 @@
 
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UITabBar.h"
+#include "platform/ui/UISegmentedControl.h"
 #include "platform/ui/UITabBarController.h"
 
 #include <QAbstractButton>
@@ -73,6 +74,22 @@ TEST_F(TabBarTest, ChangedItemPicturesShowAtOnce)
     more->setTabBarItem({"More", "common_tabBarMoreHasNewNormal", "common_tabBarMoreHasNewSelect", {}});
     EXPECT_EQ(tabs->tabBar()->shownImageName(3), "common_tabBarMoreHasNewNormal");
     EXPECT_EQ(driver().find<QAbstractButton>("tab3")->text(), "More");
+}
+
+TEST_F(TabBarTest, SegmentedControlReportsOnlyTheUsersChoices)
+{
+    auto* screen = new UIViewController;
+    auto* control = new UISegmentedControl({"站牌", "换乘"}, screen);
+    control->setGeometry(0, 0, 200, 30);
+    showWith(screen);
+    control->setSelectedSegmentIndex(0);
+    QList<int> reported;
+    QObject::connect(control, &UISegmentedControl::valueChanged, screen, [&](int index) { reported << index; });
+    ASSERT_TRUE(driver().tap("换乘"));
+    ASSERT_TRUE(driver().tap("换乘"));   // the chosen segment again: no change
+    control->setSelectedSegmentIndex(0);
+    EXPECT_EQ(reported, QList<int>{1});
+    EXPECT_EQ(control->selectedSegmentIndex(), 0);
 }
 
 }  // namespace
