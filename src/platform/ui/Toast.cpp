@@ -17,8 +17,11 @@ Toast::Toast(QWidget* host, const QString& text)
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setStyleSheet(QStringLiteral("QLabel { background: rgba(0,0,0,200); color: white; border-radius: 6px; padding: 10px; }"));
     const int maxWidth = std::max(100, width() - 80);
-    m_label->setMaximumWidth(maxWidth);
-    m_label->adjustSize();
+    const QMargins pad(10, 10, 10, 10);
+    const int textWidth = m_label->fontMetrics().horizontalAdvance(text) + pad.left() + pad.right() + 2;
+    const int w = std::min(maxWidth, textWidth);
+    m_label->setFixedWidth(w);
+    m_label->setFixedHeight(m_label->heightForWidth(w));
     m_label->move((width() - m_label->width()) / 2, (height() - m_label->height()) / 2);
 }
 

@@ -22,7 +22,7 @@ UINavigationBar::UINavigationBar(QWidget* parent)
     m_title->setObjectName(QStringLiteral("navigationTitle"));
     m_title->setAlignment(Qt::AlignCenter);
     QFont f = m_title->font();
-    f.setPointSizeF(17);
+    f.setPointSizeF(14);
     f.setBold(true);
     m_title->setFont(f);
 }

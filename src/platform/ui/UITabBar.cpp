@@ -14,6 +14,7 @@ UITabBar::UITabBar(QWidget* parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(248, 248, 248));
     setPalette(pal);
+    setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
 }
 
 void UITabBar::setItems(const QList<UITabBarItem>& items)

@@ -19,7 +19,9 @@ UITableView::UITableView(QWidget* parent)
     , m_container(new QWidget)
 {
     setFrameShape(QFrame::NoFrame);
+    // No scroll bars, as on a phone; the wheel and the touchpad still scroll.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
     m_container->setObjectName(QStringLiteral("tableContent"));
     setWidget(m_container);

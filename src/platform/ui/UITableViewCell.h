@@ -3,10 +3,10 @@
 #include "platform/ui/IndexPath.h"
 
 #include <QColor>
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
-class QLabel;
 class QPushButton;
 class UIImageView;
 class UITableView;

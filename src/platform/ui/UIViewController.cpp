@@ -15,6 +15,9 @@ UIViewController::UIViewController(QWidget* parent)
 {
     setAttribute(Qt::WA_StyledBackground, true);
     setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
 }
 
 UIViewController::~UIViewController()
