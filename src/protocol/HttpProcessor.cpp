@@ -83,6 +83,10 @@ void HttpProcessor::beginRequest() {
         return;
     }
     started_ = true;
+    if (needStop_) {  // cancelled before it started: nothing to send, nobody to tell
+        deleteLater();
+        return;
+    }
     const RequestContext* context = RequestContext::current();
     if (!context) return failLater(HttpFailure::NoContext, QStringLiteral("no request context"));
 

@@ -175,6 +175,15 @@ TEST_F(HttpFixture, GoneDelegateIsNeverCalled) {
     p->cancel();
     ASSERT_TRUE(TestEnvironment::spinUntil([&] { return p.isNull(); }));
     EXPECT_EQ(out.calls(), 0);
+
+    // Cancelled before it started: nothing is sent.
+    const auto sent = server.requests().size();
+    p = new HttpProcessor(QByteArray::fromHex("00000005"), CommandType::kVisit, &kept);
+    p->cancel();
+    p->beginRequest();
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return p.isNull(); }));
+    EXPECT_EQ(out.calls(), 0);
+    EXPECT_EQ(server.requests().size(), sent);
 }
 
 TEST_F(HttpFixture, NoDelegateCompletesSilently) {
