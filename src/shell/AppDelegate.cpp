@@ -499,17 +499,26 @@ void AppDelegate::checkServerRouteData() {
     processor->beginRequest();
 }
 
+bool AppDelegate::isCheckingLocalData() const { return m_stationRequest || m_routeRequest; }
+
+void AppDelegate::forgetRequest(HttpProcessor* processor) {
+    if (processor && processor == m_stationRequest) m_stationRequest = nullptr;
+    if (processor && processor == m_routeRequest) m_routeRequest = nullptr;
+}
+
 bool AppDelegate::belongsToCurrentCity(HttpProcessor* processor) const {
     return processor && processor->requestParam().toString() == currentCity.value(QStringLiteral("citycode")).toString();
 }
 
 void AppDelegate::HttpRequestSucess(const HttpReply& reply, const QByteArray&, int32_t commandType,
                                     HttpProcessor* processor) {
+    forgetRequest(processor);
     if (commandType == CommandType::kStationVersion) handleStationReply(reply, processor);
     else if (commandType == CommandType::kRouteVersion) handleRouteReply(reply, processor);
 }
 
 void AppDelegate::HttpRequestFaild(const HttpReply& reply, HttpProcessor* processor) {
+    forgetRequest(processor);
     if (!processor) return;
     if (processor->cmdType() == CommandType::kStationVersion || processor->cmdType() == CommandType::kRouteVersion)
         Log::line(QStringLiteral("数据异常: %1").arg(QString::fromLatin1(toString(reply.failure))));

@@ -73,7 +73,7 @@ public:
     QVariantMap versionInfo;        // empty until a city list arrived
     bool hasNewVersion = false;
     QVariantMap configsOfDefine;    // display name -> edition row
-    QStringList encryptSupportVersions;
+    QStringList encryptSupportVersions{QStringLiteral("1.0")};
 
     // --- local lists of the current city
     QList<LocalStationObj> localStations;
@@ -156,6 +156,8 @@ public:
     void checkServerStationData();
     void checkServerRouteData();
     [[nodiscard]] static QString string2Pinyin(const QString& text);
+    // Whether a stop or line version check is still waiting for its reply.
+    [[nodiscard]] bool isCheckingLocalData() const;
 
     // --- bus-server replies of the application object's own requests
     void HttpRequestSucess(const HttpReply& reply, const QByteArray& sourceBin, int32_t commandType,
@@ -183,6 +185,7 @@ private:
     void handleStationReply(const HttpReply& reply, HttpProcessor* processor);
     void handleRouteReply(const HttpReply& reply, HttpProcessor* processor);
     [[nodiscard]] bool belongsToCurrentCity(HttpProcessor* processor) const;
+    void forgetRequest(HttpProcessor* processor);
 
     bool m_editionKnown = false;
     ProtocolSettings m_protocolSettings;

@@ -1,0 +1,163 @@
+#include "shell_fixture.h"
+
+#include "platform/DocumentStore.h"
+#include "shell/CityList.h"
+#include "shell/LocalLists.h"
+#include "shell/Pinyin.h"
+#include "protocol/CommandTypes.h"
+#include "protocol/OnlineStationObj.h"
+#include "protocol/VersionParamObj.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+class LocalListsTest : public ShellTest {
+protected:
+    // A demo city of the simulator's list, aimed at the in-process bus server.
+    QVariantMap demoCity(const QString& code) {
+        const auto parsed = CityList::parse(cityList->listFor(QString::fromLatin1(CityListService::kNewPath)));
+        for (const QVariant& c : parsed->cities)
+            if (c.toMap().value(u"citycode"_s) == code) return c.toMap();
+        return {};
+    }
+    bool waitForLists(const AppDelegate& a) {
+        return TestEnvironment::spinUntil([&] { return !a.localStations.isEmpty() && !a.localRoutes.isEmpty(); });
+    }
+};
+
+TEST_F(LocalListsTest, VersionChecksFillTheListsAndTheFilesAndANextStartReadsThem) {
+    AppDelegate& a = makeApp();
+    a.currentCity = demoCity(u"0571"_s);
+    ASSERT_FALSE(a.currentCity.isEmpty());
+    a.loadLocalData();
+    ASSERT_TRUE(waitForLists(a)) << logLines.join(u'\n').toStdString();
+    EXPECT_EQ(a.localStationVersion, u"20261201"_s);
+    EXPECT_EQ(a.localRouteVersion, u"20261201"_s);
+    ASSERT_EQ(a.localStations.size(), 8);
+    EXPECT_EQ(a.localStations[0], (LocalStationObj{u"0571"_s, u"火车东站"_s, u"hcdz"_s}));
+    ASSERT_EQ(a.localRoutes.size(), 4);
+    const LocalRouteObj& r = a.localRoutes[0];
+    EXPECT_EQ(r.cityCode, u"0571"_s);
+    EXPECT_EQ(r.cityName, u"杭州"_s);
+    EXPECT_EQ(r.routeNumber, u"B1路"_s);
+    EXPECT_EQ(r.routeNumberPY, u"b1l"_s);
+    EXPECT_EQ(r.upperOrDown, u"0"_s);
+    EXPECT_EQ(r.from, u"火车东站"_s);
+    EXPECT_EQ(r.fromPY, u"hcdz"_s);
+    EXPECT_EQ(r.to, u"武林广场"_s);
+    EXPECT_EQ(r.toPY, u"wlgc"_s);
+    EXPECT_EQ(r.begintime, u"06:00"_s);
+    EXPECT_EQ(r.endtime, u"22:00"_s);
+    // The requests went to the city's server directory with the versions known before.
+    ASSERT_EQ(bus->requests().size(), 2);
+    EXPECT_EQ(bus->requests()[0].dir, u"TrovuHZ"_s);
+
+    // Next start: the saved lists are there at once, and an unchanged version keeps them.
+    const auto stations = a.localStations;
+    const auto routes = a.localRoutes;
+    app.reset();
+    bus->clearRequests();
+    AppDelegate& b = makeApp();
+    b.currentCity = demoCity(u"0571"_s);
+    b.loadLocalData();
+    EXPECT_EQ(b.localStations, stations);
+    EXPECT_EQ(b.localRoutes, routes);
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return !b.isCheckingLocalData(); }));
+    ASSERT_EQ(bus->requests().size(), 2);
+    EXPECT_EQ(VersionParamObj::deserialize(bus->requests()[0].payload).stationVersion, u"20261201"_s);
+    EXPECT_EQ(b.localStations, stations);
+    EXPECT_EQ(b.localRoutes, routes);
+}
+
+TEST_F(LocalListsTest, EachCityKeepsItsOwnListsAndFiles) {
+    AppDelegate& a = makeApp();
+    a.currentCity = demoCity(u"0571"_s);
+    a.loadLocalData();
+    ASSERT_TRUE(waitForLists(a));
+    a.currentCity = demoCity(u"0592"_s);
+    a.loadLocalData();   // the lists are the new city's at once: none saved yet
+    EXPECT_TRUE(a.localStations.isEmpty());
+    ASSERT_TRUE(waitForLists(a));
+    EXPECT_EQ(a.localStations[0].stationName, u"厦门火车站"_s);
+    EXPECT_EQ(a.localStations[0].stationNamePY, u"xmhcz"_s);
+    a.currentCity = demoCity(u"0571"_s);
+    a.loadLocalData();
+    EXPECT_EQ(a.localStations.size(), 8);
+    EXPECT_EQ(a.localStations[0].cityCode, u"0571"_s);
+    const QStringList files = QDir(env->documentsDirectory()).entryList(QDir::Files);
+    for (const char* f : {"0571-stations", "0571-routes", "0592-stations", "0592-routes"})
+        EXPECT_TRUE(files.contains(QLatin1String(f))) << f;
+}
+
+TEST_F(LocalListsTest, LateReplyForThePreviousCityIsDropped) {
+    AppDelegate& a = makeApp();
+    a.currentCity = demoCity(u"0571"_s);
+    a.loadLocalData();
+    a.currentCity = demoCity(u"0592"_s);   // the city changed before the replies came
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] {
+        return logLines.filter(u"of an earlier city dropped"_s).size() == 2;
+    }));
+    EXPECT_TRUE(a.localStations.isEmpty());
+    EXPECT_TRUE(a.localRoutes.isEmpty());
+    EXPECT_TRUE(a.localStationVersion.isEmpty());
+    const QStringList files = QDir(env->documentsDirectory()).entryList(QDir::Files);
+    EXPECT_TRUE(files.filter(u"-stations"_s).isEmpty());
+    EXPECT_TRUE(files.filter(u"-routes"_s).isEmpty());
+}
+
+TEST_F(LocalListsTest, EmptyOrFailedReplyKeepsTheSavedLists) {
+    const QString code = u"0571"_s;
+    LocalLists::Stations saved = LocalLists::stationsFromNames({u"龙翔桥"_s}, code);
+    saved.version = u"old"_s;
+    ASSERT_TRUE(LocalLists::saveStations(code, saved));
+    // The server announces a new version but sends no stops; then the line check fails.
+    bus->setHandler(CommandType::kStationVersion, [](const BusServer::Request&) {
+        OnlineStationObj reply;
+        reply.stationVersion = u"new"_s;
+        return BusServer::Reply{reply.serialize(), {}};
+    });
+    BusServer::Fault fault;
+    fault.status = 500;
+    bus->setFault(CommandType::kRouteVersion, fault);
+    AppDelegate& a = makeApp();
+    a.currentCity = demoCity(code);
+    a.loadLocalData();
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return !a.isCheckingLocalData(); }));
+    EXPECT_TRUE(logged(u"数据异常"_s));
+    EXPECT_EQ(a.localStationVersion, u"old"_s);
+    ASSERT_EQ(a.localStations.size(), 1);
+    EXPECT_EQ(LocalLists::loadStations(code).version, u"old"_s);
+}
+
+TEST_F(LocalListsTest, UnreadableListFileIsSetAside) {
+    ASSERT_TRUE(DocumentStore::instance().writeFile(u"0571-routes"_s, "not a plist"));
+    const LocalLists::Routes r = LocalLists::loadRoutes(u"0571"_s, u"杭州"_s);
+    EXPECT_TRUE(r.routes.isEmpty());
+    EXPECT_EQ(QDir(env->documentsDirectory()).entryList(QDir::Files).filter(u"0571-routes.corrupt-"_s).size(), 1);
+    // Unsafe city codes name no file at all.
+    EXPECT_FALSE(LocalLists::saveStations(u"../x"_s, {}));
+    EXPECT_TRUE(LocalLists::loadStations(u"a/b"_s).stations.isEmpty());
+}
+
+TEST(Pinyin, InitialsOfPlaceNames) {
+    struct Case {
+        const char* text;
+        const char* py;
+    } cases[] = {
+        {"", ""},
+        {"火车东站", "hcdz"},
+        {"武林广场", "wlgc"},
+        {"K1路", "k1l"},
+        {"B1路(快)", "b1lk"},
+        {"厦门火车站", "xmhcz"},   // 厦门 reads xia
+        {"杭州大厦", "hzds"},      // 大厦 reads sha
+        {"重庆路", "cql"},
+        {"长沙路", "csl"},
+        {"银行大楼", "yhdl"},
+        {"东莞", "dg"},
+        {"ABC 123", "abc123"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AppDelegate::string2Pinyin(QString::fromUtf8(c.text)), QString::fromLatin1(c.py)) << c.text;
+}
