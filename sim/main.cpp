@@ -1,6 +1,8 @@
 // The simulated operator: serves the bus server (and later the other services) on loopback.
 #include "sim/lib/BusHandlers.h"
 #include "sim/lib/BusServer.h"
+#include "sim/lib/CityListService.h"
+#include "sim/lib/VersionHandlers.h"
 
 #include "protocol/ProtocolSettings.h"
 
@@ -37,10 +39,15 @@ int main(int argc, char** argv) {
 
     BusServer bus(settings->signText);
     BusHandlers::registerBasicHandlers(bus);
+    VersionHandlers::registerVersionHandlers(bus);
     if (bus.listen(static_cast<quint16>(port)) == 0) {
         std::fprintf(stderr, "trovu-sim: cannot listen on 127.0.0.1:%u\n", port);
         return 1;
     }
+    // The city-list download host, on the port the shipped edition settings name.
+    CityListService cityList(QStringLiteral("127.0.0.1"), bus.port());
+    if (cityList.listen(CityListService::kDefaultPort) == 0)
+        std::fprintf(stderr, "trovu-sim: city list host cannot listen on 127.0.0.1:%u\n", CityListService::kDefaultPort);
     if (parser.isSet(printPorts)) {
         std::printf("bus %u\n", bus.port());
         std::fflush(stdout);
