@@ -198,7 +198,6 @@ void UIViewController::dismissViewController(bool animated, std::function<void()
     while (chain.last()->m_modalCover && !chain.contains(chain.last()->m_modalCover))
         chain << chain.last()->m_modalCover.data();
     finishDismiss(chain, presented->m_covered, animated, std::move(completion));
-    (void)presenter;
 }
 
 void UIViewController::finishDismiss(const QList<UIViewController*>& chain, UIViewController* covered, bool animated,
