@@ -279,19 +279,20 @@ void AppDelegate::setUpShareURL(const QString& url) {
 // ---------------------------------------------------------------- helpers
 
 QList<PointDouble> AppDelegate::getNiHePointsFrmStr(const QString& text) {
-    // "lng,lat;lng,lat;...": pairs that do not read as two finite numbers are skipped.
+    // "lat,lng;lat,lng;...": x takes the longitude, y the latitude. Pairs that do not read as
+    // two finite numbers in range are skipped.
     QList<PointDouble> points;
     const QStringList pairs = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     points.reserve(pairs.size());
     for (const QString& pair : pairs) {
-        const QStringList xy = pair.split(QLatin1Char(','));
-        if (xy.size() != 2) continue;
-        bool okX = false, okY = false;
-        const double x = xy[0].trimmed().toDouble(&okX);
-        const double y = xy[1].trimmed().toDouble(&okY);
-        if (!okX || !okY || !std::isfinite(x) || !std::isfinite(y)) continue;
-        if (std::fabs(x) > 180.0 || std::fabs(y) > 90.0) continue;
-        points.append(PointDouble{x, y});
+        const QStringList latLng = pair.split(QLatin1Char(','));
+        if (latLng.size() != 2) continue;
+        bool okLat = false, okLng = false;
+        const double lat = latLng[0].trimmed().toDouble(&okLat);
+        const double lng = latLng[1].trimmed().toDouble(&okLng);
+        if (!okLat || !okLng || !std::isfinite(lat) || !std::isfinite(lng)) continue;
+        if (std::fabs(lat) > 90.0 || std::fabs(lng) > 180.0) continue;
+        points.append(PointDouble{lng, lat});
     }
     return points;
 }

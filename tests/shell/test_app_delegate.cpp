@@ -191,15 +191,16 @@ TEST(AppDelegateHelpers, Distance) {
 }
 
 TEST(AppDelegateHelpers, NiHePoints) {
+    // "lat,lng" pairs; points carry the longitude in x.
     struct Case {
         const char* text;
         QList<PointDouble> points;
     } cases[] = {
         {"", {}},
-        {"120.1,30.2", {{120.1, 30.2}}},
-        {"120.1,30.2;120.3,30.4;", {{120.1, 30.2}, {120.3, 30.4}}},
-        {" 120.1 , 30.2 ;;120.3,30.4", {{120.1, 30.2}, {120.3, 30.4}}},
-        {"120.1;abc,30;1,2,3;nan,1;inf,2;200,10;120.5,30.5", {{120.5, 30.5}}},
+        {"24.45,118.07", {{118.07, 24.45}}},
+        {"24.45,118.07;24.49,118.18;", {{118.07, 24.45}, {118.18, 24.49}}},
+        {" 24.45 , 118.07 ;;24.49,118.18", {{118.07, 24.45}, {118.18, 24.49}}},
+        {"24.45;abc,30;1,2,3;nan,1;2,inf;95,10;30,200;30.5,120.5", {{120.5, 30.5}}},
     };
     for (const Case& c : cases) EXPECT_EQ(AppDelegate::getNiHePointsFrmStr(QString::fromUtf8(c.text)), c.points) << c.text;
 }
