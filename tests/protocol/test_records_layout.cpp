@@ -284,7 +284,7 @@ template <> std::vector<Field<SpendingRecords>> spec() {
 
 namespace {
 
-QByteArray hexOf(const QByteArray& b) { return b.toHex(' '); }
+std::string hexOf(const QByteArray& b) { return b.toHex(' ').toStdString(); }
 
 template <class T> class WireRecord : public ::testing::Test {
 protected:

@@ -1,7 +1,9 @@
 // Byte-exact request examples, signed values, defaults, and the checks that spot bad replies.
 #include "records_kit.h"
 
+#include "protocol/BusLineDirectionVector.h"
 #include "protocol/BusLineQueryParam.h"
+#include "protocol/BusLineStations.h"
 #include "protocol/DataOutputStream.h"
 #include "protocol/DataStreamException.h"
 #include "protocol/BusLineStationVer2.h"
@@ -12,8 +14,10 @@
 #include "protocol/GuangGaoItem.h"
 #include "protocol/Merchant.h"
 #include "protocol/NewsItemObj.h"
+#include "protocol/OnlineStationObj.h"
 #include "protocol/RouteRTimeInfoObj.h"
 #include "protocol/SearchPoiParam.h"
+#include "protocol/SpendingRecords.h"
 #include "protocol/StationRelatedRouteBean.h"
 #include "protocol/VersionParamObj.h"
 #include "protocol/ZhanZhanSearchResultObj.h"
@@ -25,7 +29,8 @@
 
 namespace {
 
-QByteArray hex(const char* h) { return QByteArray::fromHex(h); }
+QByteArray hex(const QByteArray& h) { return QByteArray::fromHex(h); }
+std::string hexOf(const QByteArray& b) { return b.toHex(' ').toStdString(); }
 
 TEST(RecordBytes, RequestExamples) {
     struct Case {
@@ -104,14 +109,94 @@ TEST(RecordBytes, RequestExamples) {
          },
          "0000" "00023137" "000131" "0000" "0000" "00"},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.encode().toHex(), hex(c.bytes).toHex()) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(hexOf(c.encode()), hexOf(hex(c.bytes))) << c.name;
+}
+
+// The byte examples of the protocol document, one per record family.
+TEST(RecordBytes, DocumentedExamples) {
+    const QString station = QStringLiteral("火车站");
+    {
+        BusLineDirectionObj d;
+        d.routeNumber = QStringLiteral("17");
+        d.upperOrDown = QStringLiteral("1");
+        d.readAllStation = true;
+        d.stationName = station;
+        BusLineDirectionVector v;
+        v.busLineDirections = {d};
+        v.stationName = station;
+        EXPECT_EQ(hexOf(v.serialize()), hexOf(hex("000000010000001300023137000131010009e781abe8bda6e7ab99"
+                                                  "0009e781abe8bda6e7ab99")));
+    }
+    {
+        const auto v = RTimeBusVector::deserialize(
+            hex("0000000100000039" "0009e781abe8bda6e7ab99" "000131" "00000003" "4038800000000000"
+                "405d880000000000" "4038800000000000" "405d800000000000" "00024431" "000132"));
+        ASSERT_EQ(v.items.size(), 1);
+        EXPECT_EQ(v.items[0].stationName, station);
+        EXPECT_EQ(v.items[0].stationIndex, 3);
+        EXPECT_EQ(v.items[0].station_lng, 118.125);
+        EXPECT_EQ(v.items[0].bus_lng, 118.0);
+        EXPECT_EQ(v.items[0].busNumber, QStringLiteral("D1"));
+        EXPECT_EQ(v.items[0].crowdedStatus, QStringLiteral("2"));
+    }
+    {
+        const QByteArray bytes = hex("00023137" "000131" "00000001" "00000021" "006500010001" "0009e781abe8bda6e7ab99"
+                                     "405d880000000000" "4038800000000000" "000a32342e352c3131382e31");
+        const auto s = BusLineStations::deserialize(bytes);
+        ASSERT_EQ(s.stations.size(), 1);
+        EXPECT_EQ(s.stations[0]._id, 101);
+        EXPECT_EQ(s.stations[0].x, 118.125);
+        EXPECT_EQ(s.routeNiHePointLatLng, QStringLiteral("24.5,118.1"));
+        EXPECT_EQ(s.serialize(), bytes);
+    }
+    {
+        const QByteArray bytes = hex("00000001" "0000" "00000000" "00023132" "0000" "0000" "00023132" "00000002"
+                                     "0000000b0009e781abe8bda6e7ab99" "000000080006e88eb2e59d82");
+        const auto o = OnlineStationObj::deserialize(bytes);
+        EXPECT_TRUE(o.userValidationFlag);
+        EXPECT_FALSE(o.versionValidationFlag);
+        EXPECT_EQ(o.stationVersion, QStringLiteral("12"));
+        EXPECT_EQ(o.stations, QList<QString>({station, QStringLiteral("莲坂")}));
+        EXPECT_EQ(o.serialize(), bytes);
+    }
+    {
+        const QByteArray bytes = hex("00000000" "00000000" "00000000" "00000018" "00000000" "00000000" "00000000"
+                                     "000000000000000000000000");
+        EXPECT_EQ(ZhanZhanSearchResultObj().serialize(), bytes);
+        EXPECT_TRUE(ZhanZhanSearchResultObj::deserialize(bytes).busProposal.transferArr.isEmpty());
+    }
+    {
+        const QByteArray bytes = hex("00000003" "00000001" "00000001" "0000001f" "00000005" "00000001" "0000"
+                                     "0003e5a5bd" "0000" "000a323032362d31322d3031" "0000");
+        const auto f = FeedbackReplyVector::deserialize(bytes);
+        EXPECT_EQ(f.total_count, 3);
+        EXPECT_EQ(f.current_count, 1);
+        ASSERT_EQ(f.replyItems.size(), 1);
+        EXPECT_EQ(f.replyItems[0].rid, 5);
+        EXPECT_EQ(f.replyItems[0].advice_content, QStringLiteral("好"));
+        EXPECT_EQ(f.replyItems[0].advice_time, QStringLiteral("2026-12-01"));
+        EXPECT_TRUE(f.countsMatch());
+    }
+    EXPECT_EQ(hexOf(SearchPoiParam().serialize()),
+              hexOf(hex(QByteArray("0000").repeated(8) + QByteArray("00000000").repeated(5) + "00000014" "00000001" "0000")));
+    {
+        const QByteArray bytes = hex("0006333130303031" "00000001" "0000001c" "0006e6b688e8b4b9" "0004322e3030"
+                                     "000a323032362d31322d3031" "0000");
+        const auto r = SpendingRecords::deserialize(bytes);
+        EXPECT_EQ(r.cardno, QStringLiteral("310001"));
+        ASSERT_EQ(r.items.size(), 1);
+        EXPECT_EQ(r.items[0].spendingType, QStringLiteral("消费"));
+        EXPECT_EQ(r.items[0].spendingAmount, QStringLiteral("2.00"));
+        EXPECT_TRUE(r.items[0].spendingUnit.isEmpty());
+        EXPECT_EQ(r.serialize(), bytes);
+    }
 }
 
 TEST(RecordBytes, RequestDefaultsGoOutAsTheServerExpects) {
     // Only the stop-data version is set by the stop data check.
     VersionParamObj v;
     v.stationVersion = QStringLiteral("7");
-    EXPECT_EQ(v.serialize().toHex(), hex("000b3030303030303030303030" "0006303030303030" "0000" "000137" "000131").toHex());
+    EXPECT_EQ(hexOf(v.serialize()), hexOf(hex("000b3030303030303030303030" "0006303030303030" "0000" "000137" "000131")));
     EXPECT_EQ(RouteBean().hasReal, QStringLiteral("1"));
 }
 
