@@ -4,6 +4,8 @@
 #include "platform/ui/AudioPlayer.h"
 #include "platform/ui/MKMapView.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Toast.h"
+#include "platform/LocationManager.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
@@ -211,4 +213,11 @@ TEST(AppDelegateHelpers, SortMutableDictionaryOrdersKeysByPlainComparison) {
     for (const auto& [k, v] : AppDelegate::sortMutableDictionary(dict)) keys.append(k);
     EXPECT_EQ(keys, (QStringList{u"10"_s, u"9"_s, u"B"_s, u"a"_s, u"b"_s}));
     EXPECT_TRUE(AppDelegate::sortMutableDictionary({}).isEmpty());
+}
+
+TEST_F(AppDelegateTest, LocationOffShowsTheHintInsteadOfStarting) {
+    LocationManager::setLocationServicesEnabled(false);
+    AppDelegate& a = launch();
+    LocationManager::setLocationServicesEnabled(true);
+    EXPECT_EQ(Toast::currentText(a.window), u"尚未允许定位，建议开启定位"_s);
 }
