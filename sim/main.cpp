@@ -2,6 +2,7 @@
 #include "sim/lib/BusHandlers.h"
 #include "sim/lib/BusServer.h"
 #include "sim/lib/CityListService.h"
+#include "sim/lib/MapSearchService.h"
 #include "sim/lib/VersionHandlers.h"
 
 #include "protocol/ProtocolSettings.h"
@@ -20,7 +21,10 @@ int main(int argc, char** argv) {
     const QCommandLineOption printPorts(QStringLiteral("print-ports"), QStringLiteral("Print \"bus <port>\" once listening."));
     const QCommandLineOption settingsOption(QStringLiteral("protocol-settings"), QStringLiteral("Protocol settings file."),
                                             QStringLiteral("FILE"));
-    parser.addOptions({portOption, printPorts, settingsOption});
+    const QCommandLineOption mapSearchPortOption(QStringLiteral("mapsearch-port"),
+                                                 QStringLiteral("Map search port (0: any free one)."), QStringLiteral("N"),
+                                                 QStringLiteral("0"));
+    parser.addOptions({portOption, printPorts, settingsOption, mapSearchPortOption});
     parser.process(app);
 
     bool portOk = false;
@@ -48,8 +52,15 @@ int main(int argc, char** argv) {
     CityListService cityList(QStringLiteral("127.0.0.1"), bus.port());
     if (cityList.listen(CityListService::kDefaultPort) == 0)
         std::fprintf(stderr, "trovu-sim: city list host cannot listen on 127.0.0.1:%u\n", CityListService::kDefaultPort);
+    const uint mapSearchPort = parser.value(mapSearchPortOption).toUInt(&portOk);
+    MapSearchService mapSearch;
+    if (!portOk || mapSearchPort > 65535 || mapSearch.listen(static_cast<quint16>(mapSearchPort)) == 0) {
+        std::fprintf(stderr, "trovu-sim: cannot start the map search on 127.0.0.1:%u\n", mapSearchPort);
+        return 1;
+    }
     if (parser.isSet(printPorts)) {
         std::printf("bus %u\n", bus.port());
+        std::printf("mapsearch %u\n", mapSearch.port());
         std::fflush(stdout);
     }
     return app.exec();

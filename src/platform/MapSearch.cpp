@@ -1,13 +1,233 @@
 #include "platform/MapSearch.h"
 
+#include "platform/Log.h"
+#include "platform/RunLoop.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrlQuery>
+
+#include <algorithm>
+#include <cmath>
+
 namespace {
+constexpr int kMaxDistricts = 100;
+constexpr int kMaxText = 200;
+constexpr char kDistrictPath[] = "/v3/config/district";
+constexpr char kReGeocodePath[] = "/v3/geocode/regeo";
+
 QString& key() {
     static QString k;
     return k;
 }
+QUrl& address() {
+    static QUrl a;
+    return a;
+}
+
+// A text member; an empty array (the service's "nothing") reads as empty. nullopt: neither.
+std::optional<QString> textOf(const QJsonObject& o, const char* name) {
+    const QJsonValue v = o.value(QLatin1String(name));
+    if (v.isUndefined() || v.isNull()) return QString();
+    if (v.isArray() && v.toArray().isEmpty()) return QString();
+    if (!v.isString() || v.toString().size() > kMaxText) return std::nullopt;
+    return v.toString();
+}
+
+std::optional<QJsonObject> okRoot(const QByteArray& body, QString* error) {
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
+        if (error) *error = QStringLiteral("map search reply is not a JSON object");
+        return std::nullopt;
+    }
+    const QJsonObject root = doc.object();
+    if (root.value(QLatin1String("status")).toString() != QLatin1String("1")) {
+        if (error)
+            *error = QStringLiteral("map search refused: %1").arg(root.value(QLatin1String("info")).toString().left(kMaxText));
+        return std::nullopt;
+    }
+    return root;
+}
+
+// "lng,lat" -> coordinate.
+std::optional<CLLocationCoordinate2D> centerOf(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 2) return std::nullopt;
+    bool okLng = false, okLat = false;
+    const CLLocationCoordinate2D c{parts[1].trimmed().toDouble(&okLat), parts[0].trimmed().toDouble(&okLng)};
+    if (!okLng || !okLat || !CLLocationCoordinate2DIsValid(c)) return std::nullopt;
+    return c;
+}
 }  // namespace
 
-MapSearch::MapSearch(QObject* parent) : QObject(parent) {}
+MapSearch::MapSearch(QObject* parent) : QObject(parent), m_network(new QNetworkAccessManager(this)) {}
+
+MapSearch::~MapSearch() { cancelAllRequests(); }
 
 void MapSearch::setApiKey(const QString& k) { key() = k; }
 QString MapSearch::apiKey() { return key(); }
+void MapSearch::setServiceAddress(const QUrl& a) { address() = a; }
+QUrl MapSearch::serviceAddress() { return address(); }
+
+void MapSearch::setDelegate(MapSearchDelegate* delegate) {
+    m_delegate = delegate;
+    m_delegateGuard = dynamic_cast<QObject*>(delegate);
+    m_delegateIsQObject = m_delegateGuard != nullptr;
+}
+
+MapSearchDelegate* MapSearch::delegate() const { return currentAsker().get(); }
+
+MapSearch::Asker MapSearch::currentAsker() const {
+    Asker a;
+    a.delegate = m_delegate;
+    a.guard = m_delegateGuard;
+    a.isQObject = m_delegateIsQObject;
+    if (a.isQObject && !a.guard) a.delegate = nullptr;
+    return a;
+}
+
+int MapSearch::AMapDistrictSearch(const AMapDistrictSearchRequest& request) {
+    const QString keywords = request.keywords.trimmed();
+    if (keywords.isEmpty() || keywords.size() > kMaxKeywordLength) {
+        failLater(currentAsker(), QStringLiteral("district search needs 1 to %1 characters").arg(kMaxKeywordLength));
+        return ++m_lastRequest;
+    }
+    return send(QString::fromLatin1(kDistrictPath),
+                {{QStringLiteral("keywords"), keywords},
+                 {QStringLiteral("subdistrict"), QStringLiteral("0")},
+                 {QStringLiteral("extensions"), request.requireExtension ? QStringLiteral("all") : QStringLiteral("base")}},
+                [request](MapSearchDelegate* d, const QByteArray& body) {
+                    QString error;
+                    if (const auto response = parseDistrictReply(body, &error)) d->onDistrictSearchDone(request, *response);
+                    else d->searchRequestDidFail(error);
+                });
+}
+
+int MapSearch::AMapReGoecodeSearch(const AMapReGeocodeSearchRequest& request) {
+    if (!CLLocationCoordinate2DIsValid(request.location)) {
+        failLater(currentAsker(), QStringLiteral("reverse geocoding needs a valid position"));
+        return ++m_lastRequest;
+    }
+    const QString location = QStringLiteral("%1,%2")
+                                 .arg(request.location.longitude, 0, 'f', 6)
+                                 .arg(request.location.latitude, 0, 'f', 6);
+    return send(QString::fromLatin1(kReGeocodePath),
+                {{QStringLiteral("location"), location},
+                 {QStringLiteral("radius"), QString::number(std::clamp(request.radius, 0, 3000))},
+                 {QStringLiteral("extensions"), request.requireExtension ? QStringLiteral("all") : QStringLiteral("base")}},
+                [request](MapSearchDelegate* d, const QByteArray& body) {
+                    QString error;
+                    if (const auto response = parseReGeocodeReply(body, &error)) d->onReGeocodeSearchDone(request, *response);
+                    else d->searchRequestDidFail(error);
+                });
+}
+
+int MapSearch::send(const QString& path, const QList<std::pair<QString, QString>>& query, Handler handler) {
+    const int number = ++m_lastRequest;
+    const Asker asker = currentAsker();
+    const QUrl base = serviceAddress();
+    if (!base.isValid() || base.host().isEmpty() ||
+        (base.scheme() != QLatin1String("http") && base.scheme() != QLatin1String("https"))) {
+        failLater(asker, QStringLiteral("map search service is not set"));
+        return number;
+    }
+    QUrl url = base;
+    url.setPath(base.path().endsWith(QLatin1Char('/')) ? base.path().chopped(1) + path : base.path() + path);
+    QUrlQuery q;
+    for (const auto& [name, value] : query)
+        q.addQueryItem(name, QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    url.setQuery(q);
+
+    QNetworkRequest req(url);
+    req.setTransferTimeout(kTimeoutMSecs);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply* reply = m_network->get(req);
+    reply->setParent(this);
+    connect(reply, &QNetworkReply::finished, this, [reply, asker, handler = std::move(handler)] {
+        reply->deleteLater();
+        MapSearchDelegate* d = asker.get();
+        if (!d) return;   // the screen that asked is gone
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError || status != 200) {
+            d->searchRequestDidFail(QStringLiteral("map search failed: %1").arg(reply->error() != QNetworkReply::NoError
+                                                                                    ? reply->errorString()
+                                                                                    : QString::number(status)));
+            return;
+        }
+        const QByteArray body = reply->read(kMaxReplyBytes + 1);
+        if (body.size() > kMaxReplyBytes) {
+            d->searchRequestDidFail(QStringLiteral("map search reply too large"));
+            return;
+        }
+        handler(d, body);
+    });
+    return number;
+}
+
+void MapSearch::failLater(const Asker& asker, const QString& error) {
+    Log::line(error);
+    RunLoop::post(this, [asker, error] {
+        if (MapSearchDelegate* d = asker.get()) d->searchRequestDidFail(error);
+    });
+}
+
+void MapSearch::cancelAllRequests() {
+    const auto replies = findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
+    for (QNetworkReply* r : replies) {
+        r->disconnect(this);
+        r->abort();
+        r->deleteLater();
+    }
+}
+
+int MapSearch::pendingCount() const {
+    int n = 0;
+    for (QNetworkReply* r : findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
+        if (r->isRunning()) ++n;
+    return n;
+}
+
+std::optional<AMapDistrictSearchResponse> MapSearch::parseDistrictReply(const QByteArray& body, QString* error) {
+    const auto root = okRoot(body, error);
+    if (!root) return std::nullopt;
+    const QJsonValue list = root->value(QLatin1String("districts"));
+    if (!list.isArray()) {
+        if (error) *error = QStringLiteral("map search reply has no district list");
+        return std::nullopt;
+    }
+    AMapDistrictSearchResponse response;
+    for (const QJsonValue& v : list.toArray()) {
+        if (response.districts.size() >= kMaxDistricts) break;
+        const QJsonObject o = v.toObject();
+        const auto name = textOf(o, "name"), adcode = textOf(o, "adcode"), citycode = textOf(o, "citycode"),
+                   level = textOf(o, "level"), center = textOf(o, "center");
+        if (!name || name->isEmpty() || !adcode || !citycode || !level || !center) continue;
+        const auto c = centerOf(*center);
+        if (!c) continue;
+        response.districts.append(AMapDistrict{*name, *adcode, *citycode, *level, *c});
+    }
+    return response;
+}
+
+std::optional<AMapReGeocodeSearchResponse> MapSearch::parseReGeocodeReply(const QByteArray& body, QString* error) {
+    const auto root = okRoot(body, error);
+    if (!root) return std::nullopt;
+    const QJsonObject regeo = root->value(QLatin1String("regeocode")).toObject();
+    const QJsonObject comp = regeo.value(QLatin1String("addressComponent")).toObject();
+    const auto address = textOf(regeo, "formatted_address"), province = textOf(comp, "province"),
+               city = textOf(comp, "city"), district = textOf(comp, "district"), citycode = textOf(comp, "citycode"),
+               adcode = textOf(comp, "adcode");
+    if (!address || !province || !city || !district || !citycode || !adcode) {
+        if (error) *error = QStringLiteral("map search reply has a malformed address");
+        return std::nullopt;
+    }
+    AMapReGeocodeSearchResponse response;
+    response.regeocode.formattedAddress = *address;
+    response.regeocode.addressComponent = AMapAddressComponent{*province, *city, *district, *citycode, *adcode};
+    return response;
+}

@@ -1,14 +1,10 @@
 #pragma once
 // Conversion between device coordinates (WGS-84) and the map's offset system (GCJ-02).
 // Plane points carry the longitude in x and the latitude in y. Stateless.
+#include "platform/CoreLocationTypes.h"
 #include "shell/GPS.h"
 
 #include <QPointF>
-
-struct CLLocationCoordinate2D {
-    double latitude = 0.0;
-    double longitude = 0.0;
-};
 
 class GPSAdjust {
 public:
