@@ -3,12 +3,14 @@
 #include "sim/lib/BusServer.h"
 #include "sim/lib/CityListService.h"
 #include "sim/lib/MapSearchService.h"
+#include "sim/lib/RealtimeHandlers.h"
 #include "sim/lib/VersionHandlers.h"
 
 #include "protocol/ProtocolSettings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QStringList>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -18,7 +20,9 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Bus server port (0: any free one)."),
                                         QStringLiteral("N"), QStringLiteral("0"));
-    const QCommandLineOption printPorts(QStringLiteral("print-ports"), QStringLiteral("Print \"bus <port>\" once listening."));
+    const QCommandLineOption printPorts(
+        QStringLiteral("print-ports"),
+        QStringLiteral("Once listening, print one line of the application's arguments (--city-list, --bus-server, ...)."));
     const QCommandLineOption settingsOption(QStringLiteral("protocol-settings"), QStringLiteral("Protocol settings file."),
                                             QStringLiteral("FILE"));
     const QCommandLineOption mapSearchPortOption(QStringLiteral("mapsearch-port"),
@@ -44,14 +48,17 @@ int main(int argc, char** argv) {
     BusServer bus(settings->signText);
     BusHandlers::registerBasicHandlers(bus);
     VersionHandlers::registerVersionHandlers(bus);
+    if (!RealtimeHandlers::registerRealtimeHandlers(bus))
+        std::fprintf(stderr, "trovu-sim: no line data (realtime-lines.json); live arrivals answer nothing found\n");
     if (bus.listen(static_cast<quint16>(port)) == 0) {
         std::fprintf(stderr, "trovu-sim: cannot listen on 127.0.0.1:%u\n", port);
         return 1;
     }
     // The city-list download host, on the port the shipped edition settings name.
+    // When that port is taken, any free one: the printed arguments name it.
     CityListService cityList(QStringLiteral("127.0.0.1"), bus.port());
-    if (cityList.listen(CityListService::kDefaultPort) == 0)
-        std::fprintf(stderr, "trovu-sim: city list host cannot listen on 127.0.0.1:%u\n", CityListService::kDefaultPort);
+    if (cityList.listen(CityListService::kDefaultPort) == 0 && cityList.listen(0) == 0)
+        std::fprintf(stderr, "trovu-sim: city list host cannot listen on 127.0.0.1\n");
     const uint mapSearchPort = parser.value(mapSearchPortOption).toUInt(&portOk);
     MapSearchService mapSearch;
     if (!portOk || mapSearchPort > 65535 || mapSearch.listen(static_cast<quint16>(mapSearchPort)) == 0) {
@@ -59,8 +66,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (parser.isSet(printPorts)) {
-        std::printf("bus %u\n", bus.port());
-        std::printf("mapsearch %u\n", mapSearch.port());
+        // One line of the application's arguments (scripts/run.sh passes it on); a new
+        // service adds its own flag here.
+        QStringList args;
+        if (cityList.port() != 0) args << QStringLiteral("--city-list 127.0.0.1:%1").arg(cityList.port());
+        args << QStringLiteral("--bus-server 127.0.0.1:%1").arg(bus.port());
+        args << QStringLiteral("--map-search 127.0.0.1:%1").arg(mapSearch.port());
+        std::printf("%s\n", qPrintable(args.join(QLatin1Char(' '))));
         std::fflush(stdout);
     }
     return app.exec();
