@@ -18,4 +18,7 @@ void Analytics::beginLogPageView(const QString& page) { pageViews.append(QString
 void Analytics::endLogPageView(const QString& page) { pageViews.append(QStringLiteral("end:") + page); }
 void Analytics::event(const QString& eventId) { events.append(eventId); }
 
+void Analytics::profileSignInWithPUID(const QString& puid) { signedInUser = puid; }
+void Analytics::profileSignOff() { signedInUser.clear(); }
+
 void Analytics::reset() { *this = Analytics(); }

@@ -16,6 +16,9 @@ public:
     virtual void beginLogPageView(const QString& page);
     virtual void endLogPageView(const QString& page);
     virtual void event(const QString& eventId);
+    // The signed-in user (by the mobile number) and the sign-off.
+    virtual void profileSignInWithPUID(const QString& puid);
+    virtual void profileSignOff();
 
     // What was given; `started` is false until startWithAppkey.
     bool started = false;
@@ -26,6 +29,7 @@ public:
     QString appVersion;
     QStringList pageViews;   // "begin:NAME" / "end:NAME"
     QStringList events;
+    QString signedInUser;     // empty while nobody is signed in
 
     void reset();
 };

@@ -17,4 +17,9 @@ void CrashReporter::startWithAppId(const QString& id) {
     appId = id;
 }
 
+void CrashReporter::setUserIdentifier(const QString& identifier) {
+    userIdentifier = identifier;
+    ++userIdentifierSets;
+}
+
 void CrashReporter::reset() { *this = CrashReporter(); }

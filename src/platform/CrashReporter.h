@@ -13,9 +13,13 @@ public:
 
     // May throw (std::exception) when installing fails; see failNextInstall.
     virtual void startWithAppId(const QString& appId);
+    // The user the reports belong to (the signed-in user's mobile; empty for nobody).
+    virtual void setUserIdentifier(const QString& identifier);
 
     bool installed = false;
     QString appId;
+    QString userIdentifier;
+    int userIdentifierSets = 0;
     // Tests: the next startWithAppId throws std::runtime_error with this text.
     QString failNextInstall;
 

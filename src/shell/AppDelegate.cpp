@@ -8,6 +8,7 @@
 #include "platform/MapSearch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PushService.h"
+#include "platform/RunLoop.h"
 #include "platform/ShareService.h"
 #include "platform/ui/AudioPlayer.h"
 #include "platform/ui/MKMapView.h"
@@ -498,6 +499,14 @@ void AppDelegate::checkServerRouteData() {
     processor->expectReply<RoutesVersionAndData>();
     m_routeRequest = processor;
     processor->beginRequest();
+}
+
+void AppDelegate::reloadNewsForQuanGuo(bool) {
+    newsOfTextNews.clear();
+    newsOfBigBanner.clear();
+    newsOfPopWindow.clear();
+    exceptionItem.reset();
+    RunLoop::post(this, [] { NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("newsLoaded")); });
 }
 
 bool AppDelegate::isCheckingLocalData() const { return m_stationRequest || m_routeRequest; }

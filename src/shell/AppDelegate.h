@@ -95,6 +95,10 @@ public:
     std::optional<NewsItemObj> exceptionItem;
     QPointer<QWidget> bigADImageFlowView, smallADImageFlowView;
     QList<NewsItemObj> bigImages, smallImages;
+    // Empties the text news, big banners and pop-up notices of the previous city and announces
+    // "newsLoaded" on a later turn. quanGuo: the nationwide server instead of the city's.
+    // No news request goes out here: the lists stay empty until a news source fills them.
+    void reloadNewsForQuanGuo(bool quanGuo);
 
     // --- shared platform objects
     QPointer<MKMapView> mapView;
