@@ -1,43 +1,80 @@
 #!/usr/bin/env bash
 # Starts the simulated operator and the application on it.
-#   scripts/run.sh              a window on $DISPLAY, or a virtual display served to this machine only
-#   scripts/run.sh --tour DIR   walk the main screens offscreen and save a screenshot of each
+#   scripts/run.sh [APP ARGS]           a window on $DISPLAY, or a virtual display served to this
+#                                       machine only (Xvfb + x11vnc -localhost + noVNC)
+#   scripts/run.sh --tour DIR           walk launch, city choice and the main tabs offscreen and
+#                                       save a PNG of each in DIR (fresh documents each time)
+# Environment: BUILD_DIR (default build/default), TROVU_DOCUMENTS (default build/run-documents),
+# TROVU_POSITION (LAT,LNG; default a point in Hangzhou; "none" for no position),
+# VNC_PORT (5977), NOVNC_PORT (6077).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build/default}
 app=$build/src/app/trovu
 sim=$build/sim/trovu-sim
 docs=${TROVU_DOCUMENTS:-$root/build/run-documents}
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
-trap cleanup EXIT INT TERM
+position=${TROVU_POSITION:-30.2741,120.1551}
+vnc_port=${VNC_PORT:-5977}
+novnc_port=${NOVNC_PORT:-6077}
 
-mkdir -p "$docs"
+for f in "$app" "$sim"; do
+  [[ -x $f ]] || { echo "run.sh: $f is missing; build first (make build)" >&2; exit 1; }
+done
+
+pids=()
+cleanup() {
+  for ((i=${#pids[@]}-1; i>=0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  [[ -n ${portfile:-} ]] && rm -f "$portfile"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# The simulator prints one line of application arguments once it listens.
+mkdir -p "$root/build"
 portfile=$(mktemp)
 "$sim" --print-ports >"$portfile" 2>"$root/build/sim.log" &
 pids+=($!)
-for _ in $(seq 50); do [[ -s $portfile ]] && break; sleep 0.1; done
+for _ in $(seq 100); do [[ -s $portfile ]] && break; sleep 0.1; done
 sim_args=()
-[[ -s $portfile ]] && read -r -a sim_args <"$portfile"
+if [[ -s $portfile ]]; then
+  read -r -a sim_args <"$portfile"
+  echo "simulator: ${sim_args[*]} (log: build/sim.log)"
+else
+  echo "run.sh: the simulator did not start (see build/sim.log); the application runs without it" >&2
+fi
+pos_args=()
+[[ $position != none ]] && pos_args=(--position "$position")
 
 if [[ "${1:-}" == "--tour" ]]; then
   out=${2:-$root/tour}
   mkdir -p "$out"
-  QT_QPA_PLATFORM=offscreen "$app" --documents "$docs" "${sim_args[@]}" --tour "$out"
+  QT_QPA_PLATFORM=offscreen "$app" "${sim_args[@]}" "${pos_args[@]}" --tour "$out"
   echo "tour screenshots in $out"
   exit 0
 fi
 
+mkdir -p "$docs"
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
-  # No display: a virtual one, reachable from this machine only.
-  export DISPLAY=:77
+  # No display: a virtual one, served to this machine only (never Qt's own VNC platform,
+  # which listens on every interface).
+  for command in Xvfb x11vnc websockify; do
+    command -v "$command" >/dev/null || { echo "run.sh: $command is missing (make run installs it)" >&2; exit 1; }
+  done
+  n=77
+  while [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]]; do n=$((n + 1)); done
+  export DISPLAY=:$n
   Xvfb "$DISPLAY" -screen 0 400x700x24 -nolisten tcp >/dev/null 2>&1 &
   pids+=($!)
-  sleep 1
-  x11vnc -display "$DISPLAY" -localhost -rfbport 5977 -nopw -forever -shared -quiet >/dev/null 2>&1 &
+  for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X$n ]] && break; sleep 0.1; done
+  x11vnc -display "$DISPLAY" -localhost -rfbport "$vnc_port" -nopw -forever -shared -quiet >"$root/build/x11vnc.log" 2>&1 &
   pids+=($!)
-  websockify --web /usr/share/novnc 127.0.0.1:6077 127.0.0.1:5977 >/dev/null 2>&1 &
+  novnc_web=/usr/share/novnc
+  websockify --web "$novnc_web" "127.0.0.1:$novnc_port" "127.0.0.1:$vnc_port" >"$root/build/novnc.log" 2>&1 &
   pids+=($!)
-  echo "No display here: open http://127.0.0.1:6077/vnc.html in a browser on this machine (or a VNC viewer on 127.0.0.1:5977)."
+  echo "No display here. Open http://127.0.0.1:$novnc_port/vnc.html in a browser on this machine"
+  echo "(or point a VNC viewer at 127.0.0.1:$vnc_port). Display $DISPLAY. Ctrl-C stops everything."
 fi
-"$app" --documents "$docs" "${sim_args[@]}"
+"$app" --documents "$docs" "${sim_args[@]}" "${pos_args[@]}" "$@" &
+app_pid=$!
+pids+=($app_pid)
+wait "$app_pid"

@@ -1,16 +1,35 @@
-// Program entry: command line, wiring, start-up.
+// Program entry: reads the command line, wires the platform and launches the application.
+#include "app/AppScreens.h"
+#include "shell/AppTour.h"
+#include "shell/AppWiring.h"
+
 #include <QApplication>
-#include <QLabel>
 #include <QStringList>
-#include <QTimer>
+
+#include <cstdio>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    const bool selfTest = app.arguments().contains(QStringLiteral("--self-test"));
-    QLabel window(QStringLiteral("Trovu"));
-    window.setAlignment(Qt::AlignCenter);
-    window.resize(375, 667);
-    window.show();
-    if (selfTest) QTimer::singleShot(200, &app, &QCoreApplication::quit);
-    return app.exec();
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
+        std::printf("%s", qPrintable(AppWiring::usage()));
+        return 0;
+    }
+    QString error;
+    const auto options = AppWiring::parse(arguments, &error);
+    if (!options) {
+        std::fprintf(stderr, "trovu: %s\n%s", qPrintable(error), qPrintable(AppWiring::usage()));
+        return 2;
+    }
+    // A self-test or a tour needs no screen.
+    if ((options->selfTest || !options->tourDir.isEmpty()) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication qapp(argc, argv);
+    registerAppScreens();
+    AppWiring wiring(*options);
+    if (!wiring.start()) return 1;
+    if (options->selfTest) return wiring.runSelfTest();
+    if (!options->tourDir.isEmpty()) return AppTour(wiring, options->tourDir).run();
+    return qapp.exec();
 }

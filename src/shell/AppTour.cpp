@@ -1,0 +1,112 @@
+#include "shell/AppTour.h"
+
+#include "platform/RunLoop.h"
+#include "platform/ui/ScreenDriver.h"
+#include "platform/ui/UITabBarController.h"
+#include "platform/ui/UITableView.h"
+#include "platform/ui/UIWindow.h"
+#include "shell/AppWiring.h"
+#include "shell/SplashViewController.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <cstdio>
+#include <utility>
+
+namespace {
+QList<std::pair<QString, AppTour::Step>>& extraSteps() {
+    static QList<std::pair<QString, AppTour::Step>> steps;
+    return steps;
+}
+}  // namespace
+
+void AppTour::addStep(const QString& name, Step step) { extraSteps().append({name, std::move(step)}); }
+
+AppTour::AppTour(AppWiring& wiring, QString directory) : m_wiring(wiring), m_directory(std::move(directory)) {}
+
+bool AppTour::waitFor(const std::function<bool()>& predicate, int realTimeoutMs) {
+    QDeadlineTimer deadline(realTimeoutMs);
+    QTimer wake;
+    wake.start(10);
+    while (!predicate()) {
+        if (deadline.hasExpired()) return predicate();
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        RunLoop::processEvents();
+    }
+    return true;
+}
+
+bool AppTour::shoot(ScreenDriver& driver, const QString& name) {
+    driver.settle();
+    const QString file = QStringLiteral("%1-%2.png").arg(m_written.size() + m_missed.size() + 1, 2, 10, QLatin1Char('0')).arg(name);
+    const QString path = QDir(m_directory).filePath(file);
+    if (!driver.saveScreenshot(path)) {
+        m_missed << file;
+        std::fprintf(stderr, "tour: could not write %s\n", qPrintable(path));
+        return false;
+    }
+    m_written << path;
+    std::printf("tour: %s\n", qPrintable(path));
+    std::fflush(stdout);
+    return true;
+}
+
+int AppTour::run(int realTimeoutMs) {
+    if (!QDir().mkpath(m_directory)) {
+        std::fprintf(stderr, "tour: cannot make %s\n", qPrintable(m_directory));
+        return 1;
+    }
+    UIWindow* window = m_wiring.window();
+    if (!window) return 1;
+    ScreenDriver driver(window);
+    auto splash = [this] { return m_wiring.splash(); };
+
+    shoot(driver, QStringLiteral("launch"));
+
+    const bool settled = waitFor([&] {
+        SplashViewController* s = splash();
+        return s && (s->isShowingMain() || s->isShowingCityChoice());
+    }, realTimeoutMs);
+    if (!settled) {
+        std::fprintf(stderr, "tour: the launch screen did not settle\n");
+        return 1;
+    }
+    if (splash()->isShowingCityChoice()) {
+        // Give the city list a moment to arrive when the choice came up before it.
+        waitFor([&] { return driver.firstTable() && driver.firstTable()->numberOfRowsInSection(0) > 0; },
+                realTimeoutMs / 4);
+        shoot(driver, QStringLiteral("city-choice"));
+        if (!driver.firstTable() || driver.firstTable()->numberOfRowsInSection(0) == 0 ||
+            !driver.tapRow(IndexPath{0, 0})) {
+            std::fprintf(stderr, "tour: no city to choose (is the simulator running?)\n");
+            return 1;
+        }
+    }
+    if (!waitFor([&] { return splash() && splash()->isShowingMain(); }, realTimeoutMs)) {
+        std::fprintf(stderr, "tour: the main tab bar did not open\n");
+        return 1;
+    }
+    UITabBarController* tabs = splash()->main;
+    static constexpr const char* kTabNames[] = {"tab-favorites", "tab-query", "tab-nearby-map", "tab-more"};
+    shoot(driver, QLatin1String(kTabNames[tabs->selectedIndex()]));
+    const int first = tabs->selectedIndex();
+    for (int i = 0; i < tabs->viewControllers().size() && i < 4; ++i) {
+        if (i == first) continue;
+        driver.tap(QStringLiteral("tab%1").arg(i));
+        shoot(driver, QLatin1String(kTabNames[i]));
+    }
+    driver.tap(QStringLiteral("tab%1").arg(first));
+
+    for (const auto& [name, step] : extraSteps()) {
+        if (step(driver, m_wiring)) shoot(driver, name);
+        else {
+            m_missed << name;
+            std::fprintf(stderr, "tour: step %s did not reach its screen\n", qPrintable(name));
+        }
+    }
+    return m_missed.isEmpty() ? 0 : 1;
+}

@@ -1,0 +1,271 @@
+#include "shell/AppWiring.h"
+
+#include "platform/BundleInfo.h"
+#include "platform/DocumentStore.h"
+#include "platform/LocationSource.h"
+#include "platform/Log.h"
+#include "platform/MapSearch.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIWindow.h"
+#include "protocol/HttpProcessorAddress.h"
+#include "protocol/RequestContext.h"
+#include "shell/AppDelegate.h"
+#include "shell/EditionTable.h"
+#include "shell/PlaceholderViewController.h"
+#include "shell/ScreenFactory.h"
+#include "shell/SplashViewController.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// Sends every bus-server request to one host and port: each city's server and the nationwide
+// one. Everything else comes from the application object's own context.
+class ServerOverrideContext : public RequestContext {
+public:
+    ServerOverrideContext(RequestContext* inner, QString host, quint16 port)
+        : m_inner(inner), m_host(std::move(host)), m_port(port) {}
+
+    QVariantMap currentCity() const override {
+        QVariantMap city = m_inner->currentCity();
+        if (!city.isEmpty()) {
+            city.insert(QStringLiteral("trovuserverhostname"), m_host);
+            city.insert(QStringLiteral("serverport"), QString::number(m_port));
+        }
+        return city;
+    }
+    QVariantMap user() const override { return m_inner->user(); }
+    double currentLatReal() const override { return m_inner->currentLatReal(); }
+    double currentLngReal() const override { return m_inner->currentLngReal(); }
+    QStringList encryptSupportVersions() const override { return m_inner->encryptSupportVersions(); }
+    const ProtocolSettings& protocolSettings() const override {
+        m_settings = m_inner->protocolSettings();
+        m_settings.nationwideHost = m_host;
+        m_settings.nationwidePort = m_port;
+        return m_settings;
+    }
+    QString appStoreIdentifier() const override { return m_inner->appStoreIdentifier(); }
+    QString advertisingIdentifier() const override { return m_inner->advertisingIdentifier(); }
+
+private:
+    RequestContext* m_inner;
+    QString m_host;
+    quint16 m_port;
+    mutable ProtocolSettings m_settings;
+};
+
+std::pair<QString, quint16> splitHostPort(const QString& text) {
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    return {text.left(colon), static_cast<quint16>(text.mid(colon + 1).toUInt())};
+}
+
+bool isPosition(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 2) return false;
+    bool okLat = false, okLng = false;
+    const double lat = parts[0].trimmed().toDouble(&okLat);
+    const double lng = parts[1].trimmed().toDouble(&okLng);
+    return okLat && okLng && std::isfinite(lat) && std::isfinite(lng) && std::fabs(lat) <= 90 && std::fabs(lng) <= 180;
+}
+
+// The tabs of the main tab bar; a later folder registers its screen under the same name.
+struct StandIn {
+    const char* key;
+    const char* title;
+};
+constexpr StandIn kStandIns[] = {
+    {"favorites", "关注"},
+    {"query", "查询"},
+    {"nearbyMap", "周边"},
+    {"more", "更多"},
+};
+
+}  // namespace
+
+QString AppWiring::usage() {
+    return QStringLiteral(
+        "Usage: trovu [options]\n"
+        "  --documents DIR        documents directory (default: per user)\n"
+        "  --edition NAME         display name that selects the edition (default: Trovu)\n"
+        "  --editions FILE        the editions' settings file (default: resources/editions.json)\n"
+        "  --city-list HOST:PORT  host of the city-list download (default: the edition's address)\n"
+        "  --bus-server HOST:PORT send every bus-server request there (default: each city's server)\n"
+        "  --map-search HOST:PORT map search service (default: %1)\n"
+        "  --position LAT,LNG     the device's position (device coordinates)\n"
+        "  --tour DIR             walk launch, city choice and the main tabs, save PNGs in DIR, quit\n"
+        "  --self-test            start, settle, print start-up time and memory, quit\n"
+        "  --no-launch-wait       open the main tabs without the launch picture's wait\n")
+        .arg(QLatin1String(AppOptions::kDefaultMapSearch));
+}
+
+bool AppWiring::isHostPort(const QString& text) {
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon <= 0) return false;
+    const QString host = text.left(colon);
+    return !host.contains(QLatin1Char(':')) && HttpProcessorAddress::isSafeHost(host) &&
+           HttpProcessorAddress::parsePort(text.mid(colon + 1)).has_value();
+}
+
+std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString* error) {
+    QCommandLineParser parser;
+    const QCommandLineOption documents(QStringLiteral("documents"), {}, QStringLiteral("DIR"));
+    const QCommandLineOption edition(QStringLiteral("edition"), {}, QStringLiteral("NAME"));
+    const QCommandLineOption editions(QStringLiteral("editions"), {}, QStringLiteral("FILE"));
+    const QCommandLineOption cityList(QStringLiteral("city-list"), {}, QStringLiteral("HOST:PORT"));
+    const QCommandLineOption busServer(QStringLiteral("bus-server"), {}, QStringLiteral("HOST:PORT"));
+    const QCommandLineOption mapSearch(QStringLiteral("map-search"), {}, QStringLiteral("HOST:PORT"));
+    const QCommandLineOption position(QStringLiteral("position"), {}, QStringLiteral("LAT,LNG"));
+    const QCommandLineOption tour(QStringLiteral("tour"), {}, QStringLiteral("DIR"));
+    const QCommandLineOption selfTest(QStringLiteral("self-test"), {});
+    const QCommandLineOption noWait(QStringLiteral("no-launch-wait"), {});
+    parser.addOptions({documents, edition, editions, cityList, busServer, mapSearch, position, tour, selfTest, noWait});
+    auto fail = [error](const QString& why) {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    if (!parser.parse(QStringList{QStringLiteral("trovu")} + arguments)) return fail(parser.errorText());
+    if (!parser.positionalArguments().isEmpty())
+        return fail(QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first()));
+
+    AppOptions o;
+    o.documentsDir = parser.value(documents);
+    o.edition = parser.value(edition);
+    o.editionsFile = parser.value(editions);
+    o.cityListHost = parser.value(cityList);
+    o.busServer = parser.value(busServer);
+    o.mapSearch = parser.isSet(mapSearch) ? parser.value(mapSearch) : QString::fromLatin1(AppOptions::kDefaultMapSearch);
+    o.position = parser.value(position);
+    o.tourDir = parser.value(tour);
+    o.selfTest = parser.isSet(selfTest);
+    o.noLaunchWait = parser.isSet(noWait);
+    if (parser.isSet(documents) && o.documentsDir.isEmpty()) return fail(QStringLiteral("--documents needs a directory"));
+    if (parser.isSet(tour) && o.tourDir.isEmpty()) return fail(QStringLiteral("--tour needs a directory"));
+    if (parser.isSet(edition) && o.edition.trimmed().isEmpty()) return fail(QStringLiteral("--edition needs a name"));
+    for (const auto& [name, value] : {std::pair{"--city-list", o.cityListHost}, std::pair{"--bus-server", o.busServer},
+                                      std::pair{"--map-search", o.mapSearch}})
+        if (!value.isEmpty() && !isHostPort(value))
+            return fail(QStringLiteral("%1 wants HOST:PORT, not \"%2\"").arg(QLatin1String(name), value));
+    if (!o.position.isEmpty() && !isPosition(o.position))
+        return fail(QStringLiteral("--position wants LAT,LNG in degrees, not \"%1\"").arg(o.position));
+    if (o.selfTest && !o.tourDir.isEmpty()) return fail(QStringLiteral("--self-test and --tour exclude each other"));
+    return o;
+}
+
+AppWiring::AppWiring(AppOptions options, QObject* parent) : QObject(parent), m_options(std::move(options)) {
+    m_clock.start();
+}
+
+AppWiring::~AppWiring() {
+    if (m_serverOverride && RequestContext::current() == m_serverOverride.get() && m_app)
+        RequestContext::setCurrent(nullptr);
+    m_app.reset();   // the window and every screen go with it
+    if (m_serverOverride && RequestContext::current() == m_serverOverride.get()) RequestContext::setCurrent(nullptr);
+}
+
+UIWindow* AppWiring::window() const { return m_app ? m_app->window.data() : nullptr; }
+
+SplashViewController* AppWiring::splash() const {
+    return m_app ? qobject_cast<SplashViewController*>(m_app->splash.data()) : nullptr;
+}
+
+bool AppWiring::applySettings() {
+    if (!m_options.documentsDir.isEmpty()) {
+        DocumentStore::instance().setDocumentsDirectory(m_options.documentsDir);
+    } else if (m_options.selfTest || !m_options.tourDir.isEmpty()) {
+        // A self-test or a tour starts as a first start and leaves the person's files alone.
+        m_scratchDocuments = std::make_unique<QTemporaryDir>();
+        if (!m_scratchDocuments->isValid()) {
+            Log::line(QStringLiteral("cannot make a temporary documents directory"));
+            return false;
+        }
+        DocumentStore::instance().setDocumentsDirectory(m_scratchDocuments->path());
+    }
+    if (!m_options.edition.isEmpty()) BundleInfo::mainBundle().displayName = m_options.edition;
+    if (!m_options.editionsFile.isEmpty()) EditionTable::setSettingsFile(m_options.editionsFile);
+    if (!m_options.mapSearch.isEmpty())
+        MapSearch::setServiceAddress(QUrl(QStringLiteral("http://") + m_options.mapSearch));
+    if (!m_options.position.isEmpty() && !LocationSource::shared().setPositionFromSetting(m_options.position)) {
+        Log::line(QStringLiteral("the position setting does not read as LAT,LNG"));
+        return false;
+    }
+    return true;
+}
+
+void AppWiring::registerStandInScreens() {
+    for (const StandIn& s : kStandIns) {
+        const QString key = QString::fromLatin1(s.key);
+        if (ScreenFactory::has(key)) continue;
+        const QString title = QString::fromUtf8(s.title);
+        ScreenFactory::registerScreen(key, [title] { return new PlaceholderViewController(title); });
+    }
+}
+
+bool AppWiring::start(const QVariantMap& launchOptions) {
+    if (m_app) return true;
+    if (!applySettings()) return false;
+    registerStandInScreens();
+    const bool noWait = m_options.noLaunchWait;
+    AppDelegate::setSplashFactory([noWait] {
+        auto* splash = new SplashViewController();
+        if (noWait) splash->setFirstOpenDelay(0);
+        return splash;
+    });
+
+    m_app = std::make_unique<AppDelegate>();
+    m_app->cityListHost = m_options.cityListHost;
+    if (!m_options.busServer.isEmpty()) {
+        const auto [host, port] = splitHostPort(m_options.busServer);
+        m_serverOverride = std::make_unique<ServerOverrideContext>(RequestContext::current(), host, port);
+        RequestContext::setCurrent(m_serverOverride.get());
+    }
+    m_app->didFinishLaunchingWithOptions(launchOptions);
+    return true;
+}
+
+qint64 AppWiring::residentMemoryKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text)) return -1;
+    // Files of /proc report no size: read to the end, then look.
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            bool ok = false;
+            const qint64 kb = line.mid(6).trimmed().split(' ').value(0).toLongLong(&ok);
+            return ok ? kb : -1;
+        }
+    }
+    return -1;
+}
+
+int AppWiring::runSelfTest(int realTimeoutMs) {
+    const QElapsedTimer& clock = m_clock;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(5);
+    QString where;
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        SplashViewController* s = splash();
+        if (s && s->isShowingMain()) where = QStringLiteral("main");
+        else if (s && s->isShowingCityChoice()) where = QStringLiteral("cities");
+        if (!where.isEmpty() || clock.elapsed() > realTimeoutMs) loop.quit();
+    });
+    poll.start();
+    loop.exec();
+    const qint64 since = clock.elapsed();
+    if (where.isEmpty()) {
+        std::fprintf(stderr, "self-test: the launch screen did not settle within %d ms\n", realTimeoutMs);
+        return 1;
+    }
+    std::printf("self-test: settled on %s after %lld ms, VmRSS %lld kB\n", qPrintable(where),
+                static_cast<long long>(since), static_cast<long long>(residentMemoryKb()));
+    std::fflush(stdout);
+    return 0;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The program's wiring, shared by main() and the end-to-end tests: reads the command line,
+// points the platform at the documents directory, the edition, the city-list host, the bus
+// server and the map search service, registers stand-in screens for tabs whose screens are
+// not built yet, and launches the application object with the launch screen as its root.
+//
+// Main thread only. One at a time; it owns the application object (and so the window and
+// every screen) and gives the bus-server request context back when it goes.
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+class AppDelegate;
+class QTemporaryDir;
+class RequestContext;
+class SplashViewController;
+class UIWindow;
+
+struct AppOptions {
+    QString documentsDir;   // --documents DIR (empty: the per-user default; a fresh one for --tour/--self-test)
+    QString edition;        // --edition NAME (display name that selects the edition row)
+    QString editionsFile;   // --editions FILE (the editions' settings file)
+    QString cityListHost;   // --city-list HOST:PORT (replaces the host of the edition's city-list address)
+    QString busServer;      // --bus-server HOST:PORT (every bus-server request, city and nationwide)
+    QString mapSearch;      // --map-search HOST:PORT
+    QString position;       // --position LAT,LNG (device coordinates)
+    QString tourDir;        // --tour DIR
+    bool selfTest = false;  // --self-test
+    bool noLaunchWait = false;   // --no-launch-wait: no deliberate wait before the first tab bar
+
+    static constexpr char kDefaultMapSearch[] = "127.0.0.1:18092";
+};
+
+class AppWiring : public QObject {
+    Q_OBJECT
+public:
+    // The arguments after the program name; nullopt with the reason in *error.
+    [[nodiscard]] static std::optional<AppOptions> parse(const QStringList& arguments, QString* error);
+    // Usage text for --help and errors.
+    [[nodiscard]] static QString usage();
+    // "host:port" with a plain host name or IPv4 address and a port 1-65535.
+    [[nodiscard]] static bool isHostPort(const QString& text);
+
+    explicit AppWiring(AppOptions options, QObject* parent = nullptr);
+    ~AppWiring() override;
+
+    // Wires the platform and launches. False (reason logged) when a setting cannot be applied.
+    bool start(const QVariantMap& launchOptions = {});
+
+    [[nodiscard]] const AppOptions& options() const { return m_options; }
+    [[nodiscard]] AppDelegate* app() const { return m_app.get(); }
+    [[nodiscard]] UIWindow* window() const;
+    [[nodiscard]] SplashViewController* splash() const;
+
+    // --self-test: runs the loop until the launch screen settles (main tab bar or city choice),
+    // prints the time since this object was made and the resident memory. 0 when it settled.
+    int runSelfTest(int realTimeoutMs = 30000);
+
+    // Resident memory of this process in kB (VmRSS of /proc/self/status), -1 when unknown.
+    [[nodiscard]] static qint64 residentMemoryKb();
+
+private:
+    void registerStandInScreens();
+    bool applySettings();
+
+    AppOptions m_options;
+    QElapsedTimer m_clock;
+    std::unique_ptr<QTemporaryDir> m_scratchDocuments;
+    std::unique_ptr<AppDelegate> m_app;
+    std::unique_ptr<RequestContext> m_serverOverride;
+};

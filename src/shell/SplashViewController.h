@@ -1,0 +1,123 @@
+#pragma once
+// The launch screen, root of the window's navigation stack for the whole run: shows the launch
+// picture and the launch advertisement (skip button, tap), settles the first city, carries out
+// every city change ("changeCity") and opens the main tab bar over itself. A city change
+// replaces the tab bar: exactly one is on the stack, and the old one's timers and observers
+// end with it. Ten seconds after each opening of the tab bar it runs popWindow.
+//
+// First city: a city saved as selected (or named by the previous version's "settinglist") is
+// taken again once the fresh city list arrived or after kCityListWait seconds; without one the
+// city choice opens once the download ended, also when it failed (its refresh button is the
+// way forward). The first opening of a run waits firstOpenDelay() seconds with the launch
+// picture (skippable); a city the person chose opens at once.
+//
+// Main thread only. Timers are children of the screen; the visit report holds it weakly.
+#include "protocol/HttpProcessorDelegate.h"
+#include "platform/Timer.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UITabBarController.h"
+#include "protocol/NewsItemObj.h"
+#include "shell/BaseUIViewController.h"
+
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <optional>
+
+class QNetworkReply;
+
+class SplashViewController : public BaseUIViewController, public HttpProcessorDelegate {
+    Q_OBJECT
+public:
+    static constexpr double kFirstOpenDelay = 2.0;   // launch picture before the first tab bar
+    static constexpr double kCityListWait = 3.0;     // a saved city waits this long for a fresh list
+    static constexpr double kPopWindowDelay = 10.0;  // tab bar opened -> popWindow
+    static constexpr int kHistoryLimit = 30;         // entries kept per history list
+    static constexpr int kVisitType = 5;
+
+    explicit SplashViewController(QWidget* parent = nullptr);
+    ~SplashViewController() override;
+
+    // --- properties
+    QPointer<UIImageView> loadImage;       // the launch advertisement picture
+    QPointer<UIImageView> logoImageView;   // the launch logo
+    QPointer<UIButton> skipButton;
+    QPointer<UITabBarController> main;     // the main tab bar, replaced by each toMain
+    QPointer<Timer> timer;                 // pending toMain of the first opening
+    std::optional<NewsItemObj> loadNewItem;
+    QString oldCityName;                   // the previous version's city, while not settled
+
+    // --- screen
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void didReceiveMemoryWarning() override;
+    [[nodiscard]] bool offersLocatedCityPrompt() const override { return false; }
+
+    // --- launch and city change
+    void delayMethod();
+    void skipAction();
+    void loadingTap();
+    void toMain();
+    void receviceNotification(const Notification& notification);
+    void sendUserVisitCount();
+    void setUpPushAliasAndTags();
+    void saveSelectedCity(const QVariantMap& city);
+    void loadLoadingImage(const NewsItemObj& item);
+    void reloadConfigs();
+    void reloadHistory();
+    void reloadFav();
+    void reloadPopHistory();
+    [[nodiscard]] UITabBarController* initMainViewController();
+    // Picks and shows at most one pop-up notice; run 10 s after each opening of the tab bar.
+    void popWindow();
+
+    // --- settings of the previous version ("settinglist")
+    [[nodiscard]] static QString getDataFilePath(const QString& name);
+    [[nodiscard]] static QVariant getSettingValueForKey(const QString& key);
+    [[nodiscard]] static QString getCityNameFromOldVersion();
+    static bool deleteDataFile();
+
+    // --- state
+    [[nodiscard]] double firstOpenDelay() const { return m_firstOpenDelay; }
+    void setFirstOpenDelay(double seconds) { m_firstOpenDelay = seconds < 0 ? 0 : seconds; }
+    [[nodiscard]] bool isShowingMain() const;
+    [[nodiscard]] bool isShowingCityChoice() const;
+    [[nodiscard]] int popWindowRuns() const { return m_popWindowRuns; }
+    [[nodiscard]] int visitReports() const { return m_visitReports; }
+
+    // The keys of the four tabs' screens in the screen factory, in tab order.
+    static constexpr const char* kTabKeys[] = {"favorites", "query", "nearbyMap", "more"};
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    enum class Settle { Waiting, WaitingForList, Settled };
+
+    void changeCity(const QVariantMap& city);
+    void cityListArrived(bool ok);
+    void settleSavedCity(bool listArrived);
+    void showCityChoice(bool downloadFailed);
+    void retireMain();
+    void addHistory(const QVariantMap& entry);
+    void loggedIn(const QVariant& object);
+    void loggedOut();
+    void goHome();
+    void observeAll();
+    void layoutParts();
+    [[nodiscard]] bool beforeFirstOpening() const { return !main; }
+
+    double m_firstOpenDelay = kFirstOpenDelay;
+    Settle m_settle = Settle::Waiting;
+    std::optional<bool> m_listResult;      // outcome of the launch download, once known
+    QString m_savedCityCode;               // the city waited for while WaitingForList
+    QPointer<Timer> m_listWait;
+    QPointer<QNetworkReply> m_adReply;
+    int m_popWindowRuns = 0;
+    int m_visitReports = 0;
+};

@@ -1,0 +1,205 @@
+// The launch screen: first city, the first opening's wait and skip, the replaced tab bar,
+// the pop-up timer, histories, sign-in and sign-out, the previous version's city.
+#include "support/LaunchFixture.h"
+
+#include "platform/NotificationCenter.h"
+#include "platform/Timer.h"
+#include "shell/CityList.h"
+#include "shell/LocalFiles.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+
+#include <memory>
+
+namespace {
+
+class SplashTest : public LaunchFixture {
+protected:
+    // The published cities as the "cities" file holds them, `code` selected.
+    QVariantList publishedCities(const QString& selectedCode) const {
+        const auto parsed = CityList::parse(cityList->listFor(QString::fromLatin1(CityListService::kNewPath)), selectedCode);
+        return parsed ? parsed->cities : QVariantList{};
+    }
+    QVariantMap published(const QString& code) const {
+        for (const QVariant& v : publishedCities(code))
+            if (v.toMap().value("citycode").toString() == code) return v.toMap();
+        return {};
+    }
+    // Starts with `code` saved as the selected city and waits until the tab bar is open.
+    void startOnSavedCity(const QString& code) {
+        LocalFiles::saveList("cities", publishedCities(code));
+        start();
+        ASSERT_TRUE(waitFor([&] { return app().currentCity.value("citycode").toString() == code; }));
+        RunLoop::advance(SplashViewController::kFirstOpenDelay);
+        ASSERT_TRUE(splash()->isShowingMain());
+    }
+};
+
+TEST_F(SplashTest, SkipDuringTheFirstOpeningWaitOpensTheTabBarOnce) {
+    LocalFiles::saveList("cities", publishedCities("0571"));
+    start();
+    ASSERT_TRUE(waitFor([&] { return app().currentCity.value("citycode").toString() == "0571"; }));
+    ASSERT_TRUE(splash()->timer);
+    EXPECT_TRUE(driver->isShowing("跳过"));
+    ASSERT_TRUE(driver->tap("skipButton"));
+    ASSERT_TRUE(splash()->isShowingMain());
+    QPointer<UITabBarController> opened = splash()->main;
+    EXPECT_TRUE(splash()->timer.isNull());
+
+    RunLoop::advance(SplashViewController::kFirstOpenDelay + 1);
+    EXPECT_EQ(splash()->main, opened);   // the wait's timer never fired
+    EXPECT_EQ(tabBarCount(), 1);
+}
+
+TEST_F(SplashTest, EveryOpeningSchedulesItsOwnPopWindowRun) {
+    startOnSavedCity("0571");
+    RunLoop::advance(3);
+    splash()->toMain();
+    EXPECT_EQ(tabBarCount(), 1);
+    RunLoop::advance(7);
+    EXPECT_EQ(splash()->popWindowRuns(), 1);
+    RunLoop::advance(3);
+    EXPECT_EQ(splash()->popWindowRuns(), 2);
+}
+
+// A tab screen that listens and ticks from its construction on.
+class ProbeScreen : public UIViewController {
+public:
+    struct Counts {
+        int notes = 0;
+        int ticks = 0;
+    };
+    explicit ProbeScreen(std::shared_ptr<Counts> counts) {
+        NotificationCenter::defaultCenter().addObserver(this, "rateChanged", [counts](const Notification&) { ++counts->notes; });
+        Timer::scheduledTimer(this, 1, true, [counts] { ++counts->ticks; });
+    }
+};
+
+TEST_F(SplashTest, AReplacedTabBarTakesItsTimersAndObserversAlong) {
+    QList<std::shared_ptr<ProbeScreen::Counts>> probes;
+    ScreenFactory::registerScreen("favorites", [&probes] {
+        probes << std::make_shared<ProbeScreen::Counts>();
+        return new ProbeScreen(probes.last());
+    });
+    startOnSavedCity("0571");
+    ASSERT_EQ(probes.size(), 1);
+
+    NotificationCenter::defaultCenter().postNotificationName("changeCity", published("0592"));
+    ASSERT_EQ(probes.size(), 2);
+    EXPECT_EQ(tabBarCount(), 1);
+    EXPECT_EQ(app().currentCity.value("citycode").toString(), "0592");
+
+    NotificationCenter::defaultCenter().postNotificationName("rateChanged");
+    RunLoop::advance(2.5);
+    EXPECT_EQ(probes[0]->notes, 0);
+    EXPECT_EQ(probes[0]->ticks, 0);
+    EXPECT_EQ(probes[1]->notes, 1);
+    EXPECT_EQ(probes[1]->ticks, 2);
+}
+
+TEST_F(SplashTest, AnUnusableCityDictionaryChangesNothing) {
+    startOnSavedCity("0571");
+    QPointer<UITabBarController> opened = splash()->main;
+    const int reports = splash()->visitReports();
+    QVariantMap hostile = published("0592");
+    hostile["citycode"] = "../../etc";
+    NotificationCenter::defaultCenter().postNotificationName("changeCity", hostile);
+    NotificationCenter::defaultCenter().postNotificationName("changeCity", QVariant());
+    EXPECT_EQ(app().currentCity.value("citycode").toString(), "0571");
+    EXPECT_EQ(splash()->main, opened);
+    EXPECT_EQ(splash()->visitReports(), reports);
+    EXPECT_TRUE(logged("city change ignored"));
+}
+
+TEST_F(SplashTest, HistoryEntriesGoFirstOnceAndIntoTheirCityFiles) {
+    startOnSavedCity("0571");
+    auto post = [](const QVariantMap& entry) {
+        NotificationCenter::defaultCenter().postNotificationName("historyObserver", entry);
+    };
+    const QVariantMap a{{"type", "1"}, {"routenumber", "1路"}, {"upperordown", "0"}};
+    const QVariantMap b{{"type", "2"}, {"stationname", "武林广场"}};
+    post(a);
+    post(b);
+    post(a);
+    post(QVariantMap{{"busnumber", "浙A1234"}});
+    post(QVariantMap{{"busnumber", " 浙A1234 "}});
+    post(QVariantMap{});
+
+    EXPECT_EQ(app().historyOfQuery, (QVariantList{a, b}));
+    EXPECT_EQ(LocalFiles::loadList("0571-history-query"), (QVariantList{a, b}));
+    ASSERT_EQ(app().historyOfBusnumber.size(), 1);
+    EXPECT_EQ(LocalFiles::loadList("0571-history-busnumber").size(), 1);
+
+    for (int i = 0; i < SplashViewController::kHistoryLimit + 5; ++i) post(QVariantMap{{"type", "3"}, {"placename", QString::number(i)}});
+    EXPECT_EQ(app().historyOfQuery.size(), SplashViewController::kHistoryLimit);
+    EXPECT_EQ(app().historyOfQuery.first().toMap().value("placename").toString(),
+              QString::number(SplashViewController::kHistoryLimit + 4));
+}
+
+TEST_F(SplashTest, SignInAndSignOutReachTheUserAnalyticsCrashReporterAndPush) {
+    startOnSavedCity("0571");
+    const QString mobile = "13800138000";
+    LocalFiles::saveUser({{"mobile", mobile}, {"cnname", "张三"}, {"sex", "1"}, {"regtime", "2026-01-01"}});
+    NotificationCenter::defaultCenter().postNotificationName("loginSuccess");
+    settle();
+    EXPECT_EQ(app().user.value("mobile").toString(), mobile);
+    EXPECT_EQ(Analytics::shared().signedInUser, mobile);
+    EXPECT_EQ(CrashReporter::shared().userIdentifier, mobile);
+    EXPECT_EQ(PushService::shared().alias, mobile);
+
+    LocalFiles::removeUser();
+    NotificationCenter::defaultCenter().postNotificationName("logoutSuccess");
+    settle();
+    EXPECT_TRUE(app().user.isEmpty());
+    EXPECT_TRUE(Analytics::shared().signedInUser.isEmpty());
+    EXPECT_TRUE(CrashReporter::shared().userIdentifier.isEmpty());
+    EXPECT_TRUE(PushService::shared().alias.isEmpty());
+    for (const QString& line : logLines) EXPECT_FALSE(line.contains(mobile)) << line.toStdString();
+}
+
+TEST_F(SplashTest, ThePreviousVersionsCityIsTakenAndItsSettingsFileDeleted) {
+    ASSERT_TRUE(LocalFiles::saveDictionary("settinglist", {{"currentCity", "苏州"}}));
+    start();
+    ASSERT_TRUE(waitFor([&] { return app().currentCity.value("citycode").toString() == "0512"; }));
+    EXPECT_FALSE(splash()->isShowingCityChoice());
+    EXPECT_FALSE(LocalFiles::getSettingValueForKey("currentCity").isValid());
+    RunLoop::advance(SplashViewController::kFirstOpenDelay);
+    EXPECT_TRUE(splash()->isShowingMain());
+}
+
+TEST_F(SplashTest, ASavedCityTheFreshListNoLongerHoldsLeadsToTheCityChoice) {
+    QVariantMap gone = published("0571");
+    gone["citycode"] = "0999";
+    gone["cityname"] = "旧城";
+    gone["selected"] = "1";
+    LocalFiles::saveList("cities", {gone});
+    start();
+    ASSERT_TRUE(waitForCityChoice());
+    EXPECT_TRUE(app().currentCity.isEmpty());
+    EXPECT_EQ(cityChoice()->citys.size(), 3);
+}
+
+TEST_F(SplashTest, ASavedCityOpensEvenWhenTheListHostIsDown) {
+    cityList->setOverride(QString::fromLatin1(CityListService::kNewPath), 500, QByteArray());
+    startOnSavedCity("0592");
+    EXPECT_EQ(tabBarCount(), 1);
+    EXPECT_EQ(LocalFiles::loadList("cities").size(), 3);
+}
+
+TEST_F(SplashTest, ASlowListDoesNotHoldTheSavedCityBeyondItsWait) {
+    // The list host accepts and never answers: the saved city is taken after the wait.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    AppOptions o = options();
+    o.cityListHost = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort());
+    LocalFiles::saveList("cities", publishedCities("0571"));
+    start(o);
+    EXPECT_TRUE(app().currentCity.isEmpty());
+    RunLoop::advance(SplashViewController::kCityListWait);
+    EXPECT_EQ(app().currentCity.value("citycode").toString(), "0571");
+    RunLoop::advance(SplashViewController::kFirstOpenDelay);
+    EXPECT_TRUE(splash()->isShowingMain());
+}
+
+}  // namespace
