@@ -31,4 +31,7 @@ void PushService::setTags(const QStringList& t, const QString& a, QObject* conte
     RunLoop::post(context, [callback, t, a] { callback(0, t, a); });
 }
 
+void PushService::startLogPageView(const QString& page) { pageViews.append(QStringLiteral("begin:") + page); }
+void PushService::stopLogPageView(const QString& page) { pageViews.append(QStringLiteral("end:") + page); }
+
 void PushService::reset() { *this = PushService(); }

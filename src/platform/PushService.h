@@ -25,6 +25,9 @@ public:
     using TagsCallback = std::function<void(int code, const QStringList& tags, const QString& alias)>;
     // The callback (code 0) runs on a later turn of the main loop, unless `context` is gone.
     virtual void setTags(const QStringList& tags, const QString& alias, QObject* context, TagsCallback callback);
+    // Page views, by page name.
+    virtual void startLogPageView(const QString& page);
+    virtual void stopLogPageView(const QString& page);
 
     int registeredTypes = 0;
     QStringList categories;
@@ -37,6 +40,7 @@ public:
     QList<QVariantMap> handledPayloads;
     QStringList tags;
     QString alias;
+    QStringList pageViews;   // "begin:NAME" / "end:NAME"
 
     void reset();
 };

@@ -1,5 +1,9 @@
 #include "platform/ShareService.h"
 
+#include "platform/RunLoop.h"
+
+#include <utility>
+
 ShareService& ShareService::shared() {
     static ShareService instance;
     return instance;
@@ -28,6 +32,21 @@ bool ShareService::handleOpenURL(const QUrl& url) {
     for (const QString& s : handledSchemes)
         if (scheme.startsWith(s, Qt::CaseInsensitive)) return true;
     return false;
+}
+
+void ShareService::presentShareSheet(const ShareContent& content, QObject* context, ShareCompletion completion) {
+    presentedSheets.append(content);
+    m_shareContext = context;
+    m_shareCompletion = std::move(completion);
+}
+
+bool ShareService::completeShare(const QString& platform, bool success) {
+    if (!m_shareCompletion) return false;
+    auto completion = std::exchange(m_shareCompletion, nullptr);
+    if (QObject* context = m_shareContext)
+        RunLoop::post(context, [completion, platform, success] { completion(platform, success); });
+    m_shareContext = nullptr;
+    return true;
 }
 
 void ShareService::reset() { *this = ShareService(); }

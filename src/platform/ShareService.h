@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+
+#include <functional>
 
 // Sharing to social platforms. This implementation shares nothing: it records its set-up and
 // the addresses handed back to it. Main thread only.
@@ -17,6 +22,22 @@ public:
     // An address handed to the application by another one: true when it belongs to sharing.
     virtual bool handleOpenURL(const QUrl& url);
 
+    // The share sheet: the user picks a platform and shares. The stand-in records the content;
+    // completeShare (a test or the test driver) answers the open sheet, on a later turn and
+    // only while its context lives.
+    struct ShareContent {
+        QString title;
+        QString text;
+        QString url;
+        QString imageName;
+        QStringList platforms;
+    };
+    using ShareCompletion = std::function<void(const QString& platform, bool success)>;
+    virtual void presentShareSheet(const ShareContent& content, QObject* context, ShareCompletion completion);
+    // Answers the sheet on show (false when none is).
+    bool completeShare(const QString& platform, bool success = true);
+    QList<ShareContent> presentedSheets;
+
     QString appKey;
     QString qqAppId, qqAppKey, qqUrl;
     QString wxAppId, wxAppSecret, wxUrl;
@@ -26,4 +47,8 @@ public:
     QStringList handledSchemes{QStringLiteral("wx"), QStringLiteral("tencent")};
 
     void reset();
+
+private:
+    QPointer<QObject> m_shareContext;
+    ShareCompletion m_shareCompletion;
 };

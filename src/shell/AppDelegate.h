@@ -159,6 +159,8 @@ public:
     void loadLocalData();
     void checkServerStationData();
     void checkServerRouteData();
+    // Whether a request of loadLocalData is still out.
+    [[nodiscard]] bool isLoadingLocalData() const { return !m_stationRequest.isNull() || !m_routeRequest.isNull(); }
     [[nodiscard]] static QString string2Pinyin(const QString& text);
     // Whether a stop or line version check is still waiting for its reply.
     [[nodiscard]] bool isCheckingLocalData() const;

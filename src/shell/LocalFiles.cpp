@@ -124,7 +124,7 @@ void reloadConfigs(AppDelegate& app) {
         app.configs.insert(QLatin1String(key), result);
         return result;
     };
-    app.rate = number("rate", 10, 1, 3600);
+    app.rate = number("rate", 10, 0, 3600);   // 0: manual refresh only
     app.notify = number("notify", 0, 0, 5);
     app.appFontSize = number("appFontSize", 0, 0, 1);
     app.vercode = number("vercode", 0, 0, std::numeric_limits<qint64>::max());

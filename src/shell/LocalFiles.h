@@ -52,7 +52,7 @@ void reloadHistory(AppDelegate& app);
 void reloadFav(AppDelegate& app);
 void reloadPopHistory(AppDelegate& app);
 // "config" -> configs and the mirrors rate, notify, appFontSize, vercode (defaults 10, 0, 0, 0
-// for missing or out-of-range values).
+// for missing or out-of-range values; a rate of 0 stays: manual refresh only).
 void reloadConfigs(AppDelegate& app);
 // Writes "config" from app.configs.
 bool saveConfigs(const AppDelegate& app);

@@ -133,8 +133,13 @@ TEST_F(LocalFilesTest, ConfigsLoadWithDefaultsAndMirrors) {
     EXPECT_EQ(a.vercode, 321);
     EXPECT_EQ(a.configs.value(u"other"_s).toString(), u"kept"_s);
 
-    // A zero refresh interval or an unknown reminder would break the screens: defaults instead.
+    // A zero refresh interval stays (manual refresh only); an unknown reminder, font size or a
+    // negative interval would break the screens: defaults instead.
     a.configs = {{u"rate"_s, 0}, {u"notify"_s, 9}, {u"appFontSize"_s, u"big"_s}};
+    LocalFiles::saveConfigs(a);
+    LocalFiles::reloadConfigs(a);
+    EXPECT_EQ(a.rate, 0);
+    a.configs = {{u"rate"_s, -5}};
     LocalFiles::saveConfigs(a);
     LocalFiles::reloadConfigs(a);
     EXPECT_EQ(a.rate, 10);
