@@ -12,3 +12,6 @@ public:
     QString title;
     QString subtitle;
 };
+
+// The plain marker with a coordinate, a title and a subtitle.
+class MKPointAnnotation : public MKAnnotation {};

@@ -2,32 +2,52 @@
 
 #include "platform/CoreLocationTypes.h"
 #include "platform/LocationManager.h"
+#include "platform/ui/MapViewport.h"
 #include "platform/ui/MKMapViewDelegate.h"
 
+#include <QHash>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QPolygonF>
 #include <QRect>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class MKAnnotation;
+class MKAnnotationView;
+class MKCalloutView;
 class MKOverlay;
+class MKOverlayRenderer;
+class QPainter;
+class Timer;
 
-// The map view. It keeps the view settings the application sets (zoom level, centre,
-// rotation, user location, compass, scale bar, logo position), the annotations and overlays
-// put on it, and a weak delegate; it paints a plain background (the drawing of tiles,
-// annotations and overlays comes with the map screens).
+// The map view: a Web Mercator viewport (zoom level, centre, turn) over a neutral background
+// (there are no tiles: a light graticule and a note of its spacing), with annotations drawn by
+// the views the delegate chooses, polyline overlays drawn by the renderers the delegate
+// chooses, the user's position with its heading, a traffic flag, a callout over the selected
+// marker, and gestures: drag to pan, wheel, double click and pinch to zoom, two fingers to
+// turn, tap to select, long press to a coordinate. Drawing skips what lies outside the view
+// and keeps each polyline projected for the current zoom level.
 //
 // The program has one map view: screens re-parent it into their own view and take over its
 // delegate when they appear. While it shows the user location and has a delegate, it runs a
 // LocationManager and reports each new position (converted to map coordinates by the
-// location transform) and heading to the delegate on a later turn. Main thread only.
+// location transform) and heading to the delegate on a later turn. Annotation views and
+// renderers are asked of the delegate when their annotation or overlay is added; the map
+// view owns the views. Main thread only.
 class MKMapView : public QWidget, private LocationManagerDelegate {
+    Q_OBJECT
 public:
+    static constexpr double kLongPressSeconds = 0.5;
+    static constexpr int kDragThreshold = 6;       // pixels before a press becomes a drag
+    static constexpr int kReusePoolLimit = 64;     // idle views kept per reuse identifier
+
     explicit MKMapView(const QRect& frame = {}, QWidget* parent = nullptr);
     ~MKMapView() override;
 
@@ -41,13 +61,23 @@ public:
     void setFrame(const QRect& frame) { setGeometry(frame); }
     [[nodiscard]] QRect frame() const { return geometry(); }
 
-    void setZoomLevel(double level, bool animated = false);
-    [[nodiscard]] double zoomLevel() const { return m_zoomLevel; }
+    // --- viewport (animations are shown at once)
+    void setZoomLevel(double level, bool animated = false);   // clamped to [3, 20]
+    [[nodiscard]] double zoomLevel() const { return m_viewport.zoom; }
     void setCenterCoordinate(const CLLocationCoordinate2D& center, bool animated = false);
     [[nodiscard]] CLLocationCoordinate2D centerCoordinate() const { return m_center; }
     // The map's turn, degrees clockwise.
     void setRotationDegree(double degrees, bool animated = false);
-    [[nodiscard]] double rotationDegree() const { return m_rotationDegree; }
+    [[nodiscard]] double rotationDegree() const { return m_viewport.rotation; }
+    // Centre and zoom so that every valid coordinate shows, padding pixels from the edges,
+    // zoomed in no further than maxZoom.
+    void showCoordinates(const QList<CLLocationCoordinate2D>& coordinates, double padding = 40, double maxZoom = 17,
+                         bool animated = false);
+    [[nodiscard]] MapViewport viewport() const;
+
+    // View point <-> coordinate (view points in pixels from the map view's top-left corner).
+    [[nodiscard]] std::optional<QPointF> convertCoordinate(const CLLocationCoordinate2D& coordinate) const;
+    [[nodiscard]] CLLocationCoordinate2D convertPoint(const QPointF& point) const;
 
     bool showsUserLocation = false;   // the location feed follows it from the next setDelegate
     void setShowsUserLocation(bool shows);
@@ -55,38 +85,141 @@ public:
     bool showsScale = true;
     QPointF logoCenter;
     [[nodiscard]] const MKUserLocation& userLocation() const { return m_userLocation; }
+    // The mark of the user's position (reuse identifier "userLocationStyleReuseIndetifier",
+    // picture "userPosition"); screens turn it with the heading.
+    [[nodiscard]] MKAnnotationView* userLocationView() const { return m_userLocationView; }
+
+    // The traffic layer (its legend shows while it is on).
+    void setShowTraffic(bool shows);
+    [[nodiscard]] bool showTraffic() const { return m_showTraffic; }
 
     // A QObject delegate is held weakly.
     void setDelegate(MKMapViewDelegate* delegate);
     [[nodiscard]] MKMapViewDelegate* delegate() const;
 
+    // --- annotations
     void addAnnotation(std::shared_ptr<MKAnnotation> annotation);
     void addAnnotations(const QList<std::shared_ptr<MKAnnotation>>& annotations);
     void removeAnnotation(const std::shared_ptr<MKAnnotation>& annotation);
     void removeAnnotations(const QList<std::shared_ptr<MKAnnotation>>& annotations);
     [[nodiscard]] const QList<std::shared_ptr<MKAnnotation>>& annotations() const { return m_annotations; }
+    // The view that draws an annotation on this map, or null when it is not on it.
+    [[nodiscard]] MKAnnotationView* viewForAnnotation(const std::shared_ptr<MKAnnotation>& annotation) const;
+    // An idle view of a removed annotation with that reuse identifier (the caller sets its
+    // annotation), or null.
+    [[nodiscard]] MKAnnotationView* dequeueReusableAnnotationViewWithIdentifier(const QString& identifier);
+    // Selection: one marker at a time; its callout opens when its view can show one and the
+    // annotation has a title. The delegate hears both.
+    void selectAnnotation(const std::shared_ptr<MKAnnotation>& annotation, bool animated = false);
+    void deselectAnnotation(const std::shared_ptr<MKAnnotation>& annotation, bool animated = false);
+    [[nodiscard]] QList<std::shared_ptr<MKAnnotation>> selectedAnnotations() const;
+    // The open callout, or null.
+    [[nodiscard]] MKCalloutView* calloutView() const;
 
+    // --- overlays
     void addOverlay(std::shared_ptr<MKOverlay> overlay);
+    void addOverlays(const QList<std::shared_ptr<MKOverlay>>& overlays);
     void removeOverlay(const std::shared_ptr<MKOverlay>& overlay);
     void removeOverlays(const QList<std::shared_ptr<MKOverlay>>& overlays);
     [[nodiscard]] const QList<std::shared_ptr<MKOverlay>>& overlays() const { return m_overlays; }
+    // The renderer that draws an overlay on this map, or null when it is not on it.
+    [[nodiscard]] std::shared_ptr<MKOverlayRenderer> rendererForOverlay(const std::shared_ptr<MKOverlay>& overlay) const;
+
+    // Draws anew: annotation views and overlay renderers are asked of the delegate again,
+    // projections are made again.
+    void reloadMap();
+    // The map as it shows now (markers, lines, callout), at the view's size; null when empty.
+    [[nodiscard]] QImage takeSnapshot() const;
+    bool saveSnapshot(const QString& pngPath) const;
+
+    // --- the user's gestures (the widget's events call them; tests may too)
+    void tapAtPoint(const QPointF& point);
+    void longPressAtPoint(const QPointF& point);
+    void panBy(const QPointF& delta);
+    void zoomAtPoint(const QPointF& anchor, double levels);
+    void rotateAtPoint(const QPointF& anchor, double degrees);
+    // The annotation whose marker lies under the view point (the top one), or null.
+    [[nodiscard]] std::shared_ptr<MKAnnotation> annotationAtPoint(const QPointF& point) const;
+
+    // What the last paint drew (after culling), and how often polylines were projected.
+    struct PaintStats {
+        int annotations = 0;
+        int overlays = 0;
+        int projections = 0;   // total since the map view was made
+    };
+    [[nodiscard]] const PaintStats& paintStats() const { return m_stats; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    struct OverlayState {
+        std::shared_ptr<MKOverlayRenderer> renderer;
+        double zoom = -1;            // the zoom the projection below is for
+        QPolygonF pixels;            // world pixels at that zoom, less origin, thinned
+        QPointF origin;
+        QRectF pixelBounds;          // world pixels at that zoom
+    };
+
     void locationManagerDidUpdateLocation(double latitude, double longitude) override;
     void locationManagerDidUpdateHeading(const CLHeading& heading) override;
     void updateLocationFeed();
 
-    double m_zoomLevel = 3;
+    MKAnnotationView* makeView(const std::shared_ptr<MKAnnotation>& annotation);
+    void retireView(MKAnnotationView* view);
+    void detach(const std::shared_ptr<MKAnnotation>& annotation);
+    std::shared_ptr<MKOverlayRenderer> makeRenderer(const std::shared_ptr<MKOverlay>& overlay);
+    void project(const MKOverlay* overlay, OverlayState& state);
+    [[nodiscard]] QRectF markerRect(const MKAnnotationView* view, const QPointF& point) const;
+    void viewportChanged(bool byUser);
+    void placeCallout();
+
+    void paintBackground(QPainter& p, const QRect& dirty) const;
+    void paintOverlays(QPainter& p);
+    void paintAnnotations(QPainter& p, const QRect& dirty);
+    void paintMarker(QPainter& p, const MKAnnotationView* view, const QPointF& point, bool userMark) const;
+    void paintNotes(QPainter& p) const;
+
+    void pressAt(const QPointF& point);
+    void moveTo(const QPointF& point);
+    void releaseAt(const QPointF& point);
+
+    MapViewport m_viewport;
     CLLocationCoordinate2D m_center;
-    double m_rotationDegree = 0;
     MKMapViewDelegate* m_delegate = nullptr;
     QPointer<QObject> m_delegateGuard;
     bool m_delegateIsQObject = false;
     MKUserLocation m_userLocation;
     LocationManager* m_locationManager = nullptr;
+    MKAnnotationView* m_userLocationView = nullptr;
+    bool m_showTraffic = false;
+
     QList<std::shared_ptr<MKAnnotation>> m_annotations;
+    QHash<const MKAnnotation*, MKAnnotationView*> m_views;
+    QHash<QString, QList<MKAnnotationView*>> m_reusePool;
+    std::shared_ptr<MKAnnotation> m_selected;
+    MKCalloutView* m_callout = nullptr;
+
     QList<std::shared_ptr<MKOverlay>> m_overlays;
+    QHash<const MKOverlay*, OverlayState> m_overlayStates;
+    PaintStats m_stats;
+
+    // gesture state
+    bool m_pressed = false;
+    bool m_dragging = false;
+    bool m_longPressed = false;
+    QPointF m_pressPoint;
+    QPointF m_lastPoint;
+    QPointer<Timer> m_longPressTimer;
+    int m_touchPoints = 0;
+    double m_pinchDistance = 0;
+    double m_pinchAngle = 0;
+    QPointF m_pinchCentre;
 };
