@@ -1,0 +1,61 @@
+#include "query/QueryScreens.h"
+
+#include "platform/ui/ScreenDriver.h"
+#include "platform/ui/UITabBarController.h"
+#include "query/LiveArrivalsEntryViewController.h"
+#include "query/StationResultViewController.h"
+#include "realtime/RealtimeViewController.h"
+#include "shell/AppTour.h"
+#include "shell/ScreenFactory.h"
+
+namespace QueryScreens {
+
+namespace {
+
+constexpr int kTourWaitMs = 8000;
+constexpr int kQueryTab = 1;
+
+// The entry on the query tab, brought to the front with its stack at the root.
+LiveArrivalsEntryViewController* showEntry(ScreenDriver& driver) {
+    driver.tap(QStringLiteral("tab%1").arg(kQueryTab));
+    driver.tap(QStringLiteral("tab%1").arg(kQueryTab));   // a second tap returns the stack to its root
+    driver.settle();
+    return qobject_cast<LiveArrivalsEntryViewController*>(driver.topScreen());
+}
+
+bool tourLine(ScreenDriver& driver, AppWiring&) {
+    auto* entry = showEntry(driver);
+    if (!entry || !AppTour::waitFor([&] { return entry->entryTable->numberOfRowsInSection(0) > 0; }, kTourWaitMs) ||
+        !driver.tapRow(IndexPath{LiveArrivalsEntryViewController::LinesSection, 0}, entry->entryTable))
+        return false;
+    return AppTour::waitFor([&] {
+        auto* line = qobject_cast<RealtimeViewController*>(driver.topScreen());
+        return line && line->model().hasStations() && !line->isRequestInFlight();
+    }, kTourWaitMs);
+}
+
+bool tourStop(ScreenDriver& driver, AppWiring&) {
+    auto* entry = showEntry(driver);
+    if (!entry || entry->entryTable->numberOfRowsInSection(LiveArrivalsEntryViewController::StopsSection) == 0 ||
+        !driver.tapRow(IndexPath{LiveArrivalsEntryViewController::StopsSection, 0}, entry->entryTable))
+        return false;
+    return AppTour::waitFor([&] {
+        auto* stop = qobject_cast<StationResultViewController*>(driver.topScreen());
+        return stop && !stop->rtimeDictionary().isEmpty();
+    }, kTourWaitMs);
+}
+
+}  // namespace
+
+void registerScreens() {
+    ScreenFactory::registerScreen(QLatin1String(RealtimeViewController::kStationScreen),
+                                  [] { return new StationResultViewController(); });
+    ScreenFactory::registerScreen(QStringLiteral("RealtimeViewController"), [] { return new RealtimeViewController(); });
+    if (!ScreenFactory::has(QStringLiteral("query"))) {
+        ScreenFactory::registerScreen(QStringLiteral("query"), [] { return new LiveArrivalsEntryViewController(); });
+        AppTour::addStep(QStringLiteral("line"), tourLine);
+        AppTour::addStep(QStringLiteral("stop"), tourStop);
+    }
+}
+
+}  // namespace QueryScreens

@@ -1,0 +1,56 @@
+#include "query/StationForNearListViewCell.h"
+
+#include "platform/ui/UIButton.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+namespace {
+QLabel* makeLabel(QWidget* parent, const char* name, qreal pointSize, const QColor& colour) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    QFont f = label->font();
+    f.setPointSizeF(pointSize);
+    label->setFont(f);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    label->setPalette(pal);
+    return label;
+}
+}  // namespace
+
+StationForNearListViewCell::StationForNearListViewCell(QWidget* parent)
+    : UITableViewCell(QString::fromLatin1(kReuseIdentifier), parent) {
+    QWidget* c = contentView();
+    routeNOlabel = makeLabel(c, "routeNOlabel", 17, QColor(0x33, 0x33, 0x33));
+    QFont bold = routeNOlabel->font();
+    bold.setBold(true);
+    routeNOlabel->setFont(bold);
+    endStationLabel = makeLabel(c, "endStationLabel", 12, QColor(0x66, 0x66, 0x66));
+    realtimeLabel = makeLabel(c, "realtimeLabel", 15, QColor(0xFF, 0x8A, 0x00));
+    realtimeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    favButton = new UIButton(QStringLiteral("关注"), c);
+    favButton->setObjectName(QStringLiteral("favButton"));
+    closeButton = new UIButton(QStringLiteral("换向"), c);
+    closeButton->setObjectName(QStringLiteral("closeButton"));
+    auto* grid = new QGridLayout(c);
+    grid->setContentsMargins(14, 8, 10, 8);
+    grid->setHorizontalSpacing(8);
+    grid->addWidget(routeNOlabel, 0, 0);
+    grid->addWidget(realtimeLabel, 0, 1);
+    grid->addWidget(endStationLabel, 1, 0, 1, 2);
+    grid->addWidget(favButton, 0, 2);
+    grid->addWidget(closeButton, 1, 2);
+    grid->setColumnStretch(0, 1);
+    setFollowed(false);
+}
+
+void StationForNearListViewCell::setSection(int section) {
+    favButton->setTag(section);
+    closeButton->setTag(section);
+}
+
+void StationForNearListViewCell::setFollowed(bool followed) {
+    favButton->setSelected(followed);
+    favButton->setText(followed ? QStringLiteral("已关注") : QStringLiteral("关注"));
+}

@@ -1,0 +1,189 @@
+#include "realtime/RealtimeItemViewCell.h"
+
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UIImageView.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+const QColor kLineColour(0x44, 0x98, 0xFF);
+const QColor kBusColour(0xFF, 0x8A, 0x00);
+constexpr int kLineX = 62;
+constexpr int kCircle = 18;
+
+QLabel* makeLabel(QWidget* parent, const char* name, qreal pointSize, const QColor& colour) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    QFont f = label->font();
+    f.setPointSizeF(pointSize);
+    label->setFont(f);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    label->setPalette(pal);
+    return label;
+}
+
+UIImageView* makeImage(QWidget* parent, const char* name) {
+    auto* image = new UIImageView(parent);
+    image->setObjectName(QLatin1String(name));
+    image->setScaledContents(true);
+    return image;
+}
+
+// A named picture, or a plain drawing of the same role when the picture is not installed.
+void showPicture(UIImageView* view, const QString& name, const QPixmap& fallback) {
+    if (UIImage::exists(name)) view->setImageNamed(name);
+    else view->setImage(fallback);
+}
+
+QPixmap solid(const QColor& colour) {
+    QPixmap p(2, 2);
+    p.fill(colour);
+    return p;
+}
+
+QPixmap circle(const QColor& colour, bool filled) {
+    QPixmap p(kCircle * 2, kCircle * 2);
+    p.fill(Qt::transparent);
+    QPainter painter(&p);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 3));
+    painter.setBrush(filled ? QBrush(colour) : QBrush(Qt::white));
+    painter.drawEllipse(QRectF(2, 2, kCircle * 2 - 4, kCircle * 2 - 4));
+    return p;
+}
+
+QPixmap busMark() {
+    QPixmap p(32, 24);
+    p.fill(Qt::transparent);
+    QPainter painter(&p);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kBusColour);
+    painter.drawRoundedRect(QRectF(2, 2, 28, 16), 4, 4);
+    painter.setBrush(Qt::white);
+    painter.drawRect(QRectF(6, 5, 8, 6));
+    painter.drawRect(QRectF(17, 5, 8, 6));
+    painter.setBrush(QColor(0x55, 0x55, 0x55));
+    painter.drawEllipse(QRectF(6, 16, 6, 6));
+    painter.drawEllipse(QRectF(20, 16, 6, 6));
+    return p;
+}
+
+UIButton* makeButton(QWidget* parent, const char* name, const QString& title) {
+    auto* b = new UIButton(title, parent);
+    b->setObjectName(QLatin1String(name));
+    QFont f = b->font();
+    f.setPointSizeF(11);
+    b->setFont(f);
+    return b;
+}
+
+}  // namespace
+
+RealtimeItemViewCell::RealtimeItemViewCell(QWidget* parent)
+    : UITableViewCell(QString::fromLatin1(kReuseIdentifier), parent) {
+    QWidget* c = contentView();
+    upLine = makeImage(c, "upLine");
+    downLine = makeImage(c, "downLine");
+    shuxian1 = makeImage(c, "shuxian1");
+    shuxian2 = makeImage(c, "shuxian2");
+    for (UIImageView* line : {upLine, downLine, shuxian1}) line->setImage(solid(kLineColour));
+    shuxian2->setImage(solid(kLineColour));
+    orderImage = makeImage(c, "orderImage");
+    orderLabel = makeLabel(c, "orderLabel", 8, kLineColour);
+    orderLabel->setAlignment(Qt::AlignCenter);
+    stationNameLabel = makeLabel(c, "stationNameLabel", 14, QColor(0x33, 0x33, 0x33));
+    reachImage = makeImage(c, "reachImage");
+    comingImage = makeImage(c, "comingImage");
+    showPicture(reachImage, QStringLiteral("bus_arrived"), busMark());
+    showPicture(comingImage, QStringLiteral("bus"), busMark());
+    reachLabel = makeLabel(c, "reachLabel", 9, kBusColour);
+    comingLabel = makeLabel(c, "comingLabel", 9, kBusColour);
+    diverImage = makeImage(c, "diverImage");
+    diverImage->setImage(solid(QColor(0xE5, 0xE5, 0xEA)));
+    searchButton = makeButton(c, "searchButton", QStringLiteral("查询"));
+    stationButton = makeButton(c, "stationButton", QStringLiteral("经过线路"));
+    goToMapButton = makeButton(c, "goToMapButton", QStringLiteral("地图"));
+    favButton = makeButton(c, "favButton", QStringLiteral("关注"));
+    setSelectionStyle(SelectionStyle::None);
+    setExpanded(false);
+    setBusCounts(0, 0);
+    layoutParts();
+}
+
+void RealtimeItemViewCell::setExpanded(bool expanded) {
+    m_expanded = expanded;
+    for (QWidget* w : std::initializer_list<QWidget*>{searchButton, stationButton, goToMapButton, favButton, shuxian1})
+        w->setVisible(expanded);
+    shuxian2->setVisible(expanded);
+    const QString order = expanded ? QStringLiteral("busstation_waiting") : QStringLiteral("normal_station");
+    showPicture(orderImage, order, circle(kLineColour, expanded));
+    QPalette pal = orderLabel->palette();
+    pal.setColor(QPalette::WindowText, expanded ? Qt::white : kLineColour);
+    orderLabel->setPalette(pal);
+    layoutParts();
+}
+
+void RealtimeItemViewCell::setLineEnds(bool first, bool last) {
+    m_first = first;
+    m_last = last;
+    upLine->setVisible(!first);
+    downLine->setVisible(!last || m_expanded);
+    layoutParts();
+}
+
+void RealtimeItemViewCell::setBusCounts(int arrived, int coming) {
+    reachImage->setVisible(arrived > 0);
+    reachLabel->setVisible(arrived > 0);
+    reachLabel->setText(arrived > 0 ? QString::asprintf("%d辆", arrived) : QString());
+    comingImage->setVisible(coming > 0);
+    comingLabel->setVisible(coming > 0);
+    comingLabel->setText(coming > 0 ? QString::asprintf("%d辆", coming) : QString());
+}
+
+void RealtimeItemViewCell::setRow(int row) {
+    for (UIButton* b : {searchButton, stationButton, goToMapButton, favButton}) b->setTag(row);
+}
+
+void RealtimeItemViewCell::prepareForReuse() {
+    UITableViewCell::prepareForReuse();
+    setBusCounts(0, 0);
+    favButton->setSelected(false);
+}
+
+void RealtimeItemViewCell::resizeEvent(QResizeEvent* event) {
+    UITableViewCell::resizeEvent(event);
+    layoutParts();
+}
+
+void RealtimeItemViewCell::layoutParts() {
+    const int w = contentView()->width() > 0 ? contentView()->width() : 375;
+    const int top = kRowHeight;
+    const int h = m_expanded ? kSelectedRowHeight : kRowHeight;
+    const int cy = top / 2;
+    upLine->setGeometry(kLineX - 1, 0, 3, cy - kCircle / 2);
+    downLine->setGeometry(kLineX - 1, cy + kCircle / 2, 3, (m_expanded ? h : top) - cy - kCircle / 2);
+    downLine->setVisible(!m_last || m_expanded);
+    shuxian1->setGeometry(kLineX - 1, top, 3, h - top);
+    shuxian1->setVisible(m_expanded && !m_last);
+    shuxian2->setGeometry(0, 0, 4, h);
+    orderImage->setGeometry(kLineX - kCircle / 2, cy - kCircle / 2, kCircle, kCircle);
+    orderLabel->setGeometry(orderImage->geometry());
+    comingImage->setGeometry(8, 0, 24, 16);
+    comingLabel->setGeometry(34, 0, 24, 16);
+    reachImage->setGeometry(8, cy - 8, 24, 16);
+    reachLabel->setGeometry(34, cy - 8, 24, 16);
+    stationNameLabel->setGeometry(kLineX + 20, 0, w - kLineX - 28, top);
+    diverImage->setGeometry(kLineX + 20, h - 1, w - kLineX - 20, 1);
+    const int bw = (w - kLineX - 28) / 4;
+    int x = kLineX + 20;
+    for (UIButton* b : {searchButton, stationButton, goToMapButton, favButton}) {
+        b->setGeometry(x, top + 4, bw - 6, h - top - 12);
+        x += bw;
+    }
+}
