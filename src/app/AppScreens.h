@@ -3,5 +3,8 @@
 // screen factory, under the names the shell opens them by ("favorites", "query",
 // "nearbyMap", "more" for the main tabs). main() and the end-to-end tests call it before
 // the application starts; a name left unregistered gets a stand-in screen.
+#include "query/QueryScreens.h"
 
-inline void registerAppScreens() {}
+inline void registerAppScreens() {
+    QueryScreens::registerScreens();   // line and stop screens; a query-tab entry until the query home
+}

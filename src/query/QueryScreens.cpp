@@ -1,7 +1,7 @@
 #include "query/QueryScreens.h"
 
 #include "platform/ui/ScreenDriver.h"
-#include "platform/ui/UITabBarController.h"
+#include "platform/ui/UINavigationController.h"
 #include "query/LiveArrivalsEntryViewController.h"
 #include "query/StationResultViewController.h"
 #include "realtime/RealtimeViewController.h"
@@ -15,10 +15,13 @@ namespace {
 constexpr int kTourWaitMs = 8000;
 constexpr int kQueryTab = 1;
 
-// The entry on the query tab, brought to the front with its stack at the root.
+// The entry on the query tab, brought to the front with its stack at the root (the tab bar
+// hides under a screen that hides it, so back first).
 LiveArrivalsEntryViewController* showEntry(ScreenDriver& driver) {
+    if (UIViewController* top = driver.topScreen(); top && top->navigationController())
+        top->navigationController()->popToRootViewControllerAnimated(false);
+    driver.settle();
     driver.tap(QStringLiteral("tab%1").arg(kQueryTab));
-    driver.tap(QStringLiteral("tab%1").arg(kQueryTab));   // a second tap returns the stack to its root
     driver.settle();
     return qobject_cast<LiveArrivalsEntryViewController*>(driver.topScreen());
 }
@@ -36,6 +39,7 @@ bool tourLine(ScreenDriver& driver, AppWiring&) {
 
 bool tourStop(ScreenDriver& driver, AppWiring&) {
     auto* entry = showEntry(driver);
+
     if (!entry || entry->entryTable->numberOfRowsInSection(LiveArrivalsEntryViewController::StopsSection) == 0 ||
         !driver.tapRow(IndexPath{LiveArrivalsEntryViewController::StopsSection, 0}, entry->entryTable))
         return false;
