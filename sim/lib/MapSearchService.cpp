@@ -11,6 +11,8 @@
 #include <QJsonObject>
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace {
 constexpr int kMaxKeyword = 64;
@@ -28,6 +30,54 @@ QByteArray refusal(const QString& info) {
     return QJsonDocument(QJsonObject{{"status", "0"}, {"info", info}}).toJson(QJsonDocument::Compact);
 }
 
+QString value(const QUrlQuery& q, const char* name) {
+    return q.queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded).trimmed();
+}
+
+// "lng,lat" -> (lat, lng); nullopt when it does not read as a position.
+std::optional<std::pair<double, double>> position(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char(','));
+    bool okLng = false, okLat = false;
+    const double lng = parts.value(0).toDouble(&okLng), lat = parts.value(1).toDouble(&okLat);
+    if (parts.size() != 2 || !okLng || !okLat || !std::isfinite(lat) || !std::isfinite(lng) || std::fabs(lat) > 90 ||
+        std::fabs(lng) > 180)
+        return std::nullopt;
+    return std::pair{lat, lng};
+}
+
+QString lngLat(double lat, double lng) { return QStringLiteral("%1,%2").arg(lng, 0, 'f', 6).arg(lat, 0, 'f', 6); }
+
+// page (from 1, at most 100) and offset (1..50, default 20); nullopt when out of range.
+std::optional<std::pair<int, int>> paging(const QUrlQuery& q) {
+    bool okPage = true, okOffset = true;
+    const QString pageText = value(q, "page"), offsetText = value(q, "offset");
+    const int page = pageText.isEmpty() ? 1 : pageText.toInt(&okPage);
+    const int offset = offsetText.isEmpty() ? 20 : offsetText.toInt(&okOffset);
+    if (!okPage || !okOffset || page < 1 || page > 100 || offset < 1 || offset > 50) return std::nullopt;
+    return std::pair{page, offset};
+}
+
+QByteArray placesReply(const sim::MapPlaces::Page& page) {
+    QJsonArray pois;
+    for (const sim::MapPlaces::Hit& hit : page.hits) {
+        const sim::Place& p = *hit.place;
+        pois.append(QJsonObject{{"id", p.uid},
+                                {"name", p.name},
+                                {"type", p.type},
+                                {"typecode", p.typecode},
+                                {"address", p.address.isEmpty() ? QJsonValue(QJsonArray()) : QJsonValue(p.address)},
+                                {"location", lngLat(p.lat, p.lng)},
+                                {"tel", p.tel.isEmpty() ? QJsonValue(QJsonArray()) : QJsonValue(p.tel)},
+                                {"distance", QString::number(std::lround(hit.metres))},
+                                {"citycode", p.citycode},
+                                {"adcode", p.adcode},
+                                {"adname", p.district}});
+    }
+    return QJsonDocument(QJsonObject{{"status", "1"}, {"info", "OK"}, {"count", QString::number(page.count)},
+                                     {"pois", pois}})
+        .toJson(QJsonDocument::Compact);
+}
+
 bool nameMatches(const QString& name, const QString& keyword) {
     if (name.isEmpty()) return false;
     if (name == keyword || name.startsWith(keyword)) return true;
@@ -40,6 +90,7 @@ bool nameMatches(const QString& name, const QString& keyword) {
 MapSearchService::MapSearchService(const QString& dataDir, QObject* parent) : QObject(parent) {
     const QString dir = dataDir.isEmpty() ? CityListService::defaultDataDir() : dataDir;
     load(QDir(dir).filePath(QStringLiteral("map-search.json")));
+    m_places = sim::MapPlaces::load(dir);
     m_server.setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         ++m_requests;
         if (request.method() != QHttpServerRequest::Method::Get) {
@@ -53,6 +104,12 @@ MapSearchService::MapSearchService(const QString& dataDir, QObject* parent) : QO
             body = districtReply(m_lastQuery.queryItemValue(QStringLiteral("keywords"), QUrl::FullyDecoded));
         else if (path == QLatin1String("/v3/geocode/regeo"))
             body = reGeocodeReply(m_lastQuery.queryItemValue(QStringLiteral("location"), QUrl::FullyDecoded));
+        else if (path == QLatin1String("/v3/place/text"))
+            body = placeTextReply(m_lastQuery);
+        else if (path == QLatin1String("/v3/place/around"))
+            body = placeAroundReply(m_lastQuery);
+        else if (path == QLatin1String("/v3/direction/walking"))
+            body = walkingReply(m_lastQuery);
         if (body.isEmpty()) {
             responder.write(QHttpServerResponder::StatusCode::NotFound);
             return;
@@ -152,5 +209,54 @@ QByteArray MapSearchService::reGeocodeReply(const QString& location) const {
                                      {"info", "OK"},
                                      {"regeocode", QJsonObject{{"formatted_address", address},
                                                                {"addressComponent", component}}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+QByteArray MapSearchService::placeTextReply(const QUrlQuery& query) const {
+    const QString keywords = value(query, "keywords"), types = value(query, "types"), city = value(query, "city");
+    const auto pages = paging(query);
+    if ((keywords.isEmpty() && types.isEmpty()) || keywords.size() > kMaxKeyword || types.size() > kMaxKeyword ||
+        city.size() > kMaxKeyword || !pages)
+        return refusal(QStringLiteral("INVALID_PARAMS"));
+    return placesReply(m_places.keywordSearch(keywords, types, city, pages->first, pages->second));
+}
+
+QByteArray MapSearchService::placeAroundReply(const QUrlQuery& query) const {
+    const auto centre = position(value(query, "location"));
+    const QString keywords = value(query, "keywords"), types = value(query, "types"), radiusText = value(query, "radius");
+    bool okRadius = true;
+    const int radius = radiusText.isEmpty() ? 3000 : radiusText.toInt(&okRadius);
+    const auto pages = paging(query);
+    if (!centre || !okRadius || radius <= 0 || radius > 50000 || keywords.size() > kMaxKeyword ||
+        types.size() > kMaxKeyword || !pages)
+        return refusal(QStringLiteral("INVALID_PARAMS"));
+    return placesReply(
+        m_places.aroundSearch(centre->first, centre->second, radius, keywords, types, pages->first, pages->second));
+}
+
+QByteArray MapSearchService::walkingReply(const QUrlQuery& query) const {
+    const auto origin = position(value(query, "origin"));
+    const auto destination = position(value(query, "destination"));
+    if (!origin || !destination) return refusal(QStringLiteral("INVALID_PARAMS"));
+    const QList<sim::WalkStep> walk = m_places.walk(origin->first, origin->second, destination->first, destination->second);
+    QJsonArray steps;
+    double metres = 0;
+    for (const sim::WalkStep& step : walk) {
+        QStringList points;
+        for (const auto& [lat, lng] : step.points) points << lngLat(lat, lng);
+        steps.append(QJsonObject{{"instruction", step.instruction},
+                                 {"road", step.road.isEmpty() ? QJsonValue(QJsonArray()) : QJsonValue(step.road)},
+                                 {"distance", QString::number(std::lround(step.metres))},
+                                 {"duration", QString::number(std::lround(step.metres / sim::MapPlaces::kWalkSpeed))},
+                                 {"polyline", points.join(QLatin1Char(';'))}});
+        metres += step.metres;
+    }
+    const QJsonObject path{{"distance", QString::number(std::lround(metres))},
+                           {"duration", QString::number(std::lround(metres / sim::MapPlaces::kWalkSpeed))},
+                           {"steps", steps}};
+    const QJsonObject route{{"origin", lngLat(origin->first, origin->second)},
+                            {"destination", lngLat(destination->first, destination->second)},
+                            {"paths", QJsonArray{path}}};
+    return QJsonDocument(QJsonObject{{"status", "1"}, {"info", "OK"}, {"count", "1"}, {"route", route}})
         .toJson(QJsonDocument::Compact);
 }

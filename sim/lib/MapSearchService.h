@@ -1,6 +1,7 @@
 #pragma once
-// The simulated map search: district search and reverse geocoding as JSON over HTTP GET on
-// 127.0.0.1, from the administrative areas of sim/data/map-search.json.
+// The simulated map search as JSON over HTTP GET on 127.0.0.1: district search and reverse
+// geocoding from the administrative areas of sim/data/map-search.json; places and walks from
+// MapPlaces (sim/data/map-pois.json, the bus stops, a street grid). Positions "lng,lat".
 //
 //   /v3/config/district?keywords=K   areas whose name is K, starts with K, or is K plus a
 //                                    suffix (市, 区, 县, 省); {"status":"1","districts":[{"name",
@@ -11,6 +12,15 @@
 //                                    {"status":"1","regeocode":{"formatted_address",
 //                                    "addressComponent":{"province","city","district",
 //                                    "citycode","adcode"}}}
+//   /v3/place/text?keywords=K&types=T&city=C&page=P&offset=N
+//   /v3/place/around?location=LNG,LAT&radius=R&keywords=K&types=T&page=P&offset=N
+//                                    {"status":"1","count":"N","pois":[{"id","name","type",
+//                                    "typecode","address","location","tel","distance",
+//                                    "citycode","adcode","adname"}]}; nearest first around a point
+//   /v3/direction/walking?origin=LNG,LAT&destination=LNG,LAT
+//                                    {"status":"1","count":"1","route":{"origin","destination",
+//                                    "paths":[{"distance","duration","steps":[{"instruction",
+//                                    "road","distance","duration","polyline":"lng,lat;..."}]}]}}
 // A bad query is answered {"status":"0","info":...}. Main thread only.
 #include <QByteArray>
 #include <QHttpServer>
@@ -18,6 +28,8 @@
 #include <QObject>
 #include <QString>
 #include <QUrlQuery>
+
+#include "sim/lib/MapPlaces.h"
 
 class MapSearchService : public QObject {
 public:
@@ -49,12 +61,17 @@ public:
     // The answers, without HTTP.
     [[nodiscard]] QByteArray districtReply(const QString& keywords) const;
     [[nodiscard]] QByteArray reGeocodeReply(const QString& location) const;
+    [[nodiscard]] QByteArray placeTextReply(const QUrlQuery& query) const;
+    [[nodiscard]] QByteArray placeAroundReply(const QUrlQuery& query) const;
+    [[nodiscard]] QByteArray walkingReply(const QUrlQuery& query) const;
+    [[nodiscard]] const sim::MapPlaces& places() const { return m_places; }
 
 private:
     bool load(const QString& path);
 
     QHttpServer m_server;
     QList<Area> m_areas;
+    sim::MapPlaces m_places;
     quint16 m_port = 0;
     int m_requests = 0;
     QUrlQuery m_lastQuery;

@@ -19,6 +19,14 @@ constexpr int kMaxDistricts = 100;
 constexpr int kMaxText = 200;
 constexpr char kDistrictPath[] = "/v3/config/district";
 constexpr char kReGeocodePath[] = "/v3/geocode/regeo";
+constexpr char kPlaceTextPath[] = "/v3/place/text";
+constexpr char kPlaceAroundPath[] = "/v3/place/around";
+constexpr char kWalkingPath[] = "/v3/direction/walking";
+constexpr int kMaxPois = 50;
+constexpr int kMaxPaths = 5;
+constexpr int kMaxSteps = 200;
+constexpr int kMaxPolylineText = 64 * 1024;
+constexpr int kMaxCount = 1000000;
 
 QString& key() {
     static QString k;
@@ -63,7 +71,43 @@ std::optional<CLLocationCoordinate2D> centerOf(const QString& text) {
     if (!okLng || !okLat || !CLLocationCoordinate2DIsValid(c)) return std::nullopt;
     return c;
 }
+// "lng,lat" of a coordinate, as the service reads it.
+QString lngLat(const CLLocationCoordinate2D& c) {
+    return QStringLiteral("%1,%2").arg(c.longitude, 0, 'f', 6).arg(c.latitude, 0, 'f', 6);
+}
+
+// A count member: a number or a text of digits, 0..kMaxCount. nullopt: neither.
+std::optional<qint64> countOf(const QJsonObject& o, const char* name) {
+    const QJsonValue v = o.value(QLatin1String(name));
+    if (v.isUndefined() || v.isNull() || (v.isArray() && v.toArray().isEmpty())) return 0;
+    bool ok = true;
+    const double d = v.isDouble() ? v.toDouble() : v.toString().trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(d) || d < 0 || d > kMaxCount) return std::nullopt;
+    return static_cast<qint64>(d);
+}
+
+// The page settings every place search checks: page 1..kMaxPage, size 1..kMaxPageSize.
+bool pagingOk(const AMapPOISearchBaseRequest& r) {
+    return r.page >= 1 && r.page <= MapSearch::kMaxPage && r.offset >= 1 && r.offset <= MapSearch::kMaxPageSize;
+}
+
+QList<std::pair<QString, QString>> pagingQuery(const AMapPOISearchBaseRequest& r) {
+    QList<std::pair<QString, QString>> q;
+    if (!r.keywords.trimmed().isEmpty()) q.append({QStringLiteral("keywords"), r.keywords.trimmed()});
+    if (!r.types.trimmed().isEmpty()) q.append({QStringLiteral("types"), r.types.trimmed()});
+    q.append({QStringLiteral("page"), QString::number(r.page)});
+    q.append({QStringLiteral("offset"), QString::number(r.offset)});
+    q.append({QStringLiteral("extensions"), r.requireExtension ? QStringLiteral("all") : QStringLiteral("base")});
+    return q;
+}
 }  // namespace
+
+QList<CLLocationCoordinate2D> AMapPolylineCoordinates(const QString& polyline) {
+    QList<CLLocationCoordinate2D> points;
+    for (const QString& pair : polyline.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (const auto c = centerOf(pair)) points.append(*c);
+    return points;
+}
 
 MapSearch::MapSearch(QObject* parent) : QObject(parent), m_network(new QNetworkAccessManager(this)) {}
 
@@ -123,6 +167,60 @@ int MapSearch::AMapReGoecodeSearch(const AMapReGeocodeSearchRequest& request) {
                 [request](MapSearchDelegate* d, const QByteArray& body) {
                     QString error;
                     if (const auto response = parseReGeocodeReply(body, &error)) d->onReGeocodeSearchDone(request, *response);
+                    else d->searchRequestDidFail(error);
+                });
+}
+
+int MapSearch::AMapPOIKeywordsSearch(const AMapPOIKeywordsSearchRequest& request) {
+    AMapPOIKeywordsSearchRequest r = request;
+    r.requestNumber = m_lastRequest + 1;
+    const QString keywords = r.keywords.trimmed();
+    if ((keywords.isEmpty() && r.types.trimmed().isEmpty()) || keywords.size() > kMaxKeywordLength ||
+        r.types.size() > kMaxKeywordLength || r.city.size() > kMaxKeywordLength || !pagingOk(r)) {
+        failLater(currentAsker(), QStringLiteral("place search needs 1 to %1 characters and a page").arg(kMaxKeywordLength));
+        return ++m_lastRequest;
+    }
+    auto query = pagingQuery(r);
+    if (!r.city.trimmed().isEmpty()) query.append({QStringLiteral("city"), r.city.trimmed()});
+    query.append({QStringLiteral("citylimit"), r.cityLimit ? QStringLiteral("true") : QStringLiteral("false")});
+    return send(QString::fromLatin1(kPlaceTextPath), query, [r](MapSearchDelegate* d, const QByteArray& body) {
+        QString error;
+        if (const auto response = parsePOIReply(body, &error)) d->onPOISearchDone(r, *response);
+        else d->searchRequestDidFail(error);
+    });
+}
+
+int MapSearch::AMapPOIAroundSearch(const AMapPOIAroundSearchRequest& request) {
+    AMapPOIAroundSearchRequest r = request;
+    r.requestNumber = m_lastRequest + 1;
+    if (!CLLocationCoordinate2DIsValid(r.location) || r.keywords.trimmed().size() > kMaxKeywordLength ||
+        r.types.size() > kMaxKeywordLength || r.radius <= 0 || r.radius > kMaxRadius || !pagingOk(r)) {
+        failLater(currentAsker(), QStringLiteral("around search needs a valid position, radius and page"));
+        return ++m_lastRequest;
+    }
+    auto query = pagingQuery(r);
+    query.append({QStringLiteral("location"), lngLat(r.location)});
+    query.append({QStringLiteral("radius"), QString::number(r.radius)});
+    query.append({QStringLiteral("sortrule"), QStringLiteral("distance")});
+    return send(QString::fromLatin1(kPlaceAroundPath), query, [r](MapSearchDelegate* d, const QByteArray& body) {
+        QString error;
+        if (const auto response = parsePOIReply(body, &error)) d->onPOISearchDone(r, *response);
+        else d->searchRequestDidFail(error);
+    });
+}
+
+int MapSearch::AMapWalkingRouteSearch(const AMapWalkingRouteSearchRequest& request) {
+    AMapWalkingRouteSearchRequest r = request;
+    r.requestNumber = m_lastRequest + 1;
+    if (!CLLocationCoordinate2DIsValid(r.origin) || !CLLocationCoordinate2DIsValid(r.destination)) {
+        failLater(currentAsker(), QStringLiteral("walking route needs two valid positions"));
+        return ++m_lastRequest;
+    }
+    return send(QString::fromLatin1(kWalkingPath),
+                {{QStringLiteral("origin"), lngLat(r.origin)}, {QStringLiteral("destination"), lngLat(r.destination)}},
+                [r](MapSearchDelegate* d, const QByteArray& body) {
+                    QString error;
+                    if (const auto response = parseWalkingReply(body, &error)) d->onRouteSearchDone(r, *response);
                     else d->searchRequestDidFail(error);
                 });
 }
@@ -229,5 +327,74 @@ std::optional<AMapReGeocodeSearchResponse> MapSearch::parseReGeocodeReply(const 
     AMapReGeocodeSearchResponse response;
     response.regeocode.formattedAddress = *address;
     response.regeocode.addressComponent = AMapAddressComponent{*province, *city, *district, *citycode, *adcode};
+    return response;
+}
+
+std::optional<AMapPOISearchResponse> MapSearch::parsePOIReply(const QByteArray& body, QString* error) {
+    const auto root = okRoot(body, error);
+    if (!root) return std::nullopt;
+    const QJsonValue list = root->value(QLatin1String("pois"));
+    const auto count = countOf(*root, "count");
+    if (!list.isArray() || !count) {
+        if (error) *error = QStringLiteral("map search reply has no place list");
+        return std::nullopt;
+    }
+    AMapPOISearchResponse response;
+    response.count = static_cast<int>(*count);
+    for (const QJsonValue& v : list.toArray()) {
+        if (response.pois.size() >= kMaxPois) break;
+        const QJsonObject o = v.toObject();
+        const auto uid = textOf(o, "id"), name = textOf(o, "name"), type = textOf(o, "type"),
+                   typecode = textOf(o, "typecode"), address = textOf(o, "address"), tel = textOf(o, "tel"),
+                   citycode = textOf(o, "citycode"), adcode = textOf(o, "adcode"), district = textOf(o, "adname"),
+                   location = textOf(o, "location");
+        const auto distance = countOf(o, "distance");
+        if (!uid || !name || name->trimmed().isEmpty() || !type || !typecode || !address || !tel || !citycode ||
+            !adcode || !district || !location || !distance)
+            continue;
+        const auto c = centerOf(*location);
+        if (!c) continue;
+        AMapPOI poi{*uid, *name, *type, *typecode, *address, *tel, *citycode, *adcode, *district, *c, *distance};
+        response.pois.append(poi);
+    }
+    response.count = std::max(response.count, static_cast<int>(response.pois.size()));
+    return response;
+}
+
+std::optional<AMapRouteSearchResponse> MapSearch::parseWalkingReply(const QByteArray& body, QString* error) {
+    const auto root = okRoot(body, error);
+    if (!root) return std::nullopt;
+    const auto fail = [error](const QString& why) -> std::optional<AMapRouteSearchResponse> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    const QJsonObject route = root->value(QLatin1String("route")).toObject();
+    const auto origin = textOf(route, "origin"), destination = textOf(route, "destination");
+    const QJsonValue paths = route.value(QLatin1String("paths"));
+    if (!origin || !destination || !paths.isArray()) return fail(QStringLiteral("map search reply has no route"));
+    AMapRouteSearchResponse response;
+    if (const auto o = centerOf(*origin)) response.route.origin = *o;
+    if (const auto d = centerOf(*destination)) response.route.destination = *d;
+    for (const QJsonValue& pv : paths.toArray()) {
+        if (response.route.paths.size() >= kMaxPaths) break;
+        const QJsonObject po = pv.toObject();
+        const auto distance = countOf(po, "distance"), duration = countOf(po, "duration");
+        const QJsonValue steps = po.value(QLatin1String("steps"));
+        if (!distance || !duration || !steps.isArray()) return fail(QStringLiteral("map search reply has a malformed path"));
+        AMapPath path{*distance, *duration, {}};
+        for (const QJsonValue& sv : steps.toArray()) {
+            if (path.steps.size() >= kMaxSteps) break;
+            const QJsonObject so = sv.toObject();
+            const auto instruction = textOf(so, "instruction"), road = textOf(so, "road");
+            const auto stepDistance = countOf(so, "distance"), stepDuration = countOf(so, "duration");
+            const QJsonValue polyline = so.value(QLatin1String("polyline"));
+            if (!instruction || !road || !stepDistance || !stepDuration || !polyline.isString() ||
+                polyline.toString().size() > kMaxPolylineText)
+                return fail(QStringLiteral("map search reply has a malformed step"));
+            path.steps.append(AMapStep{*instruction, *road, *stepDistance, *stepDuration, polyline.toString()});
+        }
+        response.route.paths.append(path);
+    }
+    response.count = static_cast<int>(response.route.paths.size());
     return response;
 }

@@ -15,9 +15,10 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
-// The map's district search and reverse geocoding, answered as JSON over HTTP by the map
+// The map's searches: district search, reverse geocoding, places by keyword in a city (with
+// pages), places around a point, and walking routes, answered as JSON over HTTP by the map
 // search service (the simulator's on loopback). The program has one search object; screens
-// take over its delegate when they appear.
+// take over its delegate when they appear. Every failure reaches the one failure callback.
 //
 // A request carries the delegate that was current when it was sent: its answer goes to that
 // delegate only, on a later turn, and is dropped when that delegate is gone (a QObject
@@ -28,6 +29,9 @@ public:
     static constexpr int kTimeoutMSecs = 10000;
     static constexpr qint64 kMaxReplyBytes = 256 * 1024;
     static constexpr int kMaxKeywordLength = 64;
+    static constexpr int kMaxPageSize = 50;
+    static constexpr int kMaxPage = 100;
+    static constexpr int kMaxRadius = 50000;
 
     explicit MapSearch(QObject* parent = nullptr);
     ~MapSearch() override;
@@ -44,6 +48,9 @@ public:
     // Each returns the request's number (from 1).
     int AMapDistrictSearch(const AMapDistrictSearchRequest& request);
     int AMapReGoecodeSearch(const AMapReGeocodeSearchRequest& request);
+    int AMapPOIKeywordsSearch(const AMapPOIKeywordsSearchRequest& request);
+    int AMapPOIAroundSearch(const AMapPOIAroundSearchRequest& request);
+    int AMapWalkingRouteSearch(const AMapWalkingRouteSearchRequest& request);
     void cancelAllRequests();
     [[nodiscard]] int pendingCount() const;
 
@@ -52,6 +59,10 @@ public:
                                                                                     QString* error = nullptr);
     [[nodiscard]] static std::optional<AMapReGeocodeSearchResponse> parseReGeocodeReply(const QByteArray& body,
                                                                                       QString* error = nullptr);
+    [[nodiscard]] static std::optional<AMapPOISearchResponse> parsePOIReply(const QByteArray& body,
+                                                                          QString* error = nullptr);
+    [[nodiscard]] static std::optional<AMapRouteSearchResponse> parseWalkingReply(const QByteArray& body,
+                                                                                QString* error = nullptr);
 
 private:
     struct Asker {
