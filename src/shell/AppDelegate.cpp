@@ -418,7 +418,13 @@ void AppDelegate::reloadCitys() {
 
 void AppDelegate::requestFinished(const QByteArray& body) {
     QString error;
-    const auto parsed = CityList::parse(body, currentCity.value(QStringLiteral("citycode")).toString(), &error);
+    // The chosen city stays marked: the current one, or before the first city change of a run
+    // the one the saved list marks.
+    QString selected = currentCity.value(QStringLiteral("citycode")).toString();
+    for (qsizetype i = 0; selected.isEmpty() && i < cities.size(); ++i)
+        if (cities.at(i).toMap().value(QStringLiteral("selected")).toString() == QLatin1String("1"))
+            selected = cities.at(i).toMap().value(QStringLiteral("citycode")).toString();
+    const auto parsed = CityList::parse(body, selected, &error);
     if (!parsed) {
         requestFailed(error);
         return;

@@ -40,8 +40,8 @@ bool AppTour::waitFor(const std::function<bool()>& predicate, int realTimeoutMs)
     return true;
 }
 
-bool AppTour::shoot(ScreenDriver& driver, const QString& name) {
-    driver.settle();
+bool AppTour::shoot(ScreenDriver& driver, const QString& name, bool settleFirst) {
+    if (settleFirst) driver.settle();
     const QString file = QStringLiteral("%1-%2.png").arg(m_written.size() + m_missed.size() + 1, 2, 10, QLatin1Char('0')).arg(name);
     const QString path = QDir(m_directory).filePath(file);
     if (!driver.saveScreenshot(path)) {
@@ -65,7 +65,7 @@ int AppTour::run(int realTimeoutMs) {
     ScreenDriver driver(window);
     auto splash = [this] { return m_wiring.splash(); };
 
-    shoot(driver, QStringLiteral("launch"));
+    shoot(driver, QStringLiteral("launch"), false);   // before the first city settles
 
     const bool settled = waitFor([&] {
         SplashViewController* s = splash();

@@ -27,7 +27,7 @@ public:
     static bool waitFor(const std::function<bool()>& predicate, int realTimeoutMs);
 
 private:
-    bool shoot(ScreenDriver& driver, const QString& name);
+    bool shoot(ScreenDriver& driver, const QString& name, bool settleFirst = true);
 
     AppWiring& m_wiring;
     QString m_directory;

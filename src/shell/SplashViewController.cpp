@@ -115,6 +115,13 @@ void SplashViewController::viewDidLoad() {
     layoutParts();
 
     oldCityName = getCityNameFromOldVersion();
+    // The saved choice as it stands before this run's download replaces the list.
+    if (const AppDelegate* app = AppDelegate::app()) {
+        const QVariantMap old = cityNamed(app->cities, QStringLiteral("cityname"), oldCityName);
+        const QVariantMap saved =
+            old.isEmpty() ? cityNamed(app->cities, QStringLiteral("selected"), QStringLiteral("1")) : old;
+        m_savedCityCode = saved.value(QStringLiteral("citycode")).toString();
+    }
     if (UINavigationController* nav = navigationController()) nav->setNavigationBarHidden(true);
     QPointer<SplashViewController> self(this);
     Timer::scheduledTimer(this, 0, false, [self] {
@@ -173,10 +180,6 @@ void SplashViewController::delayMethod() {
     AppDelegate* app = AppDelegate::app();
     if (!app || m_settle != Settle::Waiting) return;
     m_settle = Settle::WaitingForList;
-    const QVariantMap old = cityNamed(app->cities, QStringLiteral("cityname"), oldCityName);
-    const QVariantMap saved =
-        old.isEmpty() ? cityNamed(app->cities, QStringLiteral("selected"), QStringLiteral("1")) : old;
-    m_savedCityCode = saved.value(QStringLiteral("citycode")).toString();
     if (m_listResult) {
         settleSavedCity(true);
         return;

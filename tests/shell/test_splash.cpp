@@ -168,6 +168,21 @@ TEST_F(SplashTest, ThePreviousVersionsCityIsTakenAndItsSettingsFileDeleted) {
     EXPECT_TRUE(splash()->isShowingMain());
 }
 
+TEST_F(SplashTest, AListArrivingBeforeTheLaunchScreenLooksKeepsTheSavedChoice) {
+    LocalFiles::saveList("cities", publishedCities("0592"));
+    QStringList results;
+    QObject observer;
+    NotificationCenter::defaultCenter().addObserver(&observer, "reloadCityResult",
+                                                    [&](const Notification& n) { results << n.object.toString(); });
+    start(options(), false);
+    // The download ends before the launch screen's first look at the list.
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return !results.isEmpty(); }));
+    EXPECT_EQ(LocalFiles::loadList("cities").at(1).toMap().value("selected").toString(), "1");
+    settle();
+    EXPECT_EQ(app().currentCity.value("citycode").toString(), "0592");
+    EXPECT_FALSE(splash()->isShowingCityChoice());
+}
+
 TEST_F(SplashTest, ASavedCityTheFreshListNoLongerHoldsLeadsToTheCityChoice) {
     QVariantMap gone = published("0571");
     gone["citycode"] = "0999";

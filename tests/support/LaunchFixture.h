@@ -87,11 +87,12 @@ protected:
         return o;
     }
 
-    AppWiring& start(const AppOptions& o) {
+    // settleNow false: nothing runs yet, not even the timers due at once.
+    AppWiring& start(const AppOptions& o, bool settleNow = true) {
         wiring = std::make_unique<AppWiring>(o);
         EXPECT_TRUE(wiring->start());
         driver = std::make_unique<ScreenDriver>(wiring->window());
-        settle();
+        if (settleNow) settle();
         return *wiring;
     }
     AppWiring& start() { return start(options()); }

@@ -32,7 +32,8 @@ QStringList defaultPaths()
         dirs << env;
     if (QCoreApplication::instance()) {
         const QDir app(QCoreApplication::applicationDirPath());
-        for (const char* rel : {"resources/images", "../resources/images", "../../resources/images", "../../../resources/images"})
+        for (const char* rel : {"resources/images", "../resources/images", "../../resources/images", "../../../resources/images",
+                                 "../../../../resources/images"})
             dirs << QDir::cleanPath(app.filePath(QString::fromLatin1(rel)));
     }
     return dirs;

@@ -12,7 +12,7 @@ public:
     // Whether a picture of that name exists (the placeholder does not count).
     [[nodiscard]] static bool exists(const QString& name);
     // Directories searched in order. Default: $TROVU_IMAGES, then resources/images next to,
-    // one and two levels above the program's directory.
+    // one to four levels above the program's directory.
     static void setSearchPaths(const QStringList& dirs);
     [[nodiscard]] static QStringList searchPaths();
     [[nodiscard]] static QPixmap placeholder();
