@@ -7,7 +7,10 @@
 #include "shell/CityList.h"
 #include "shell/LocalFiles.h"
 
+#include <QBuffer>
 #include <QHostAddress>
+#include <QImage>
+#include <QMouseEvent>
 #include <QTcpServer>
 
 #include <memory>
@@ -16,6 +19,13 @@ namespace {
 
 class SplashTest : public LaunchFixture {
 protected:
+    static void tapWidget(QWidget* w) {
+        const QPointF at(5, 5);
+        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &press);
+        QCoreApplication::sendEvent(w, &release);
+    }
     // The published cities as the "cities" file holds them, `code` selected.
     QVariantList publishedCities(const QString& selectedCode) const {
         const auto parsed = CityList::parse(cityList->listFor(QString::fromLatin1(CityListService::kNewPath)), selectedCode);
@@ -50,6 +60,47 @@ TEST_F(SplashTest, SkipDuringTheFirstOpeningWaitOpensTheTabBarOnce) {
     RunLoop::advance(SplashViewController::kFirstOpenDelay + 1);
     EXPECT_EQ(splash()->main, opened);   // the wait's timer never fired
     EXPECT_EQ(tabBarCount(), 1);
+}
+
+TEST_F(SplashTest, TheLaunchAdvertisementShowsItsPictureAndATapOpensTheTabBar) {
+    QImage picture(40, 60, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    picture.save(&buffer, "PNG");
+    cityList->setOverride("/ad/launch.png", 200, png);
+
+    LocalFiles::saveList("cities", publishedCities("0571"));
+    start();
+    ASSERT_TRUE(waitFor([&] { return app().currentCity.value("citycode").toString() == "0571"; }));
+    // The news reply announces the advertisement while the launch picture shows.
+    NewsItemObj ad;
+    ad.ID = 7;
+    ad.imgdata = QStringLiteral("http://127.0.0.1:%1/ad/launch.png").arg(cityList->port());
+    NotificationCenter::defaultCenter().postNotificationName("loadLaunchImage", QVariant::fromValue(ad));
+    ASSERT_TRUE(splash()->loadNewItem.has_value());
+    EXPECT_TRUE(driver->isShowing("跳过"));
+    ASSERT_TRUE(waitFor([&] { return splash()->loadImage->pixmap().toImage().pixelColor(5, 5) == QColor(Qt::red); }));
+
+    tapWidget(splash()->loadImage);
+    EXPECT_TRUE(splash()->isShowingMain());
+    EXPECT_TRUE(splash()->timer.isNull());
+    // Once the tab bar is open, a late advertisement is not shown.
+    NotificationCenter::defaultCenter().postNotificationName("loadLaunchImage", QVariant::fromValue(NewsItemObj{}));
+    EXPECT_EQ(splash()->loadNewItem->ID, 7);
+}
+
+TEST_F(SplashTest, GoHomeReturnsToTheTabRootOnTheQueryTab) {
+    startOnSavedCity("0571");
+    UITabBarController* tabs = splash()->main;
+    tabs->setSelectedIndex(3);
+    auto* stack = qobject_cast<UINavigationController*>(tabs->selectedViewController());
+    ASSERT_NE(stack, nullptr);
+    stack->pushViewController(new UIViewController(), false);
+    NotificationCenter::defaultCenter().postNotificationName("goHome");
+    settle();
+    EXPECT_EQ(stack->viewControllers().size(), 1);
+    EXPECT_EQ(tabs->selectedIndex(), 1);
 }
 
 TEST_F(SplashTest, EveryOpeningSchedulesItsOwnPopWindowRun) {
