@@ -165,10 +165,8 @@ AppWiring::AppWiring(AppOptions options, QObject* parent) : QObject(parent), m_o
 }
 
 AppWiring::~AppWiring() {
-    if (m_serverOverride && RequestContext::current() == m_serverOverride.get() && m_app)
-        RequestContext::setCurrent(nullptr);
-    m_app.reset();   // the window and every screen go with it
     if (m_serverOverride && RequestContext::current() == m_serverOverride.get()) RequestContext::setCurrent(nullptr);
+    m_app.reset();   // the window and every screen go with it
 }
 
 UIWindow* AppWiring::window() const { return m_app ? m_app->window.data() : nullptr; }

@@ -23,6 +23,7 @@
 #include "protocol/CommandTypes.h"
 #include "protocol/DataInputStream.h"
 #include "protocol/ProtocolSettings.h"
+#include "protocol/RequestContext.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppWiring.h"
 #include "shell/CityList.h"
