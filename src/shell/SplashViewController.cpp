@@ -32,6 +32,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
+#include <QNetworkInformation>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPropertyAnimation>
@@ -127,6 +128,10 @@ void SplashViewController::viewDidLoad() {
     Timer::scheduledTimer(this, 0, false, [self] {
         if (self) self->delayMethod();
     });
+    // The reachability watch loads a system backend: after the first screen, not before it.
+    Timer::scheduledTimer(this, kReachabilityDelay, false, [self] {
+        if (self) self->watchReachability();
+    });
     if (AppDelegate* app = AppDelegate::app()) checkAppVersionAndAlert(app->versionInfo);
 }
 
@@ -141,6 +146,16 @@ void SplashViewController::viewWillDisappear(bool animated) {
 }
 
 void SplashViewController::didReceiveMemoryWarning() { BaseUIViewController::didReceiveMemoryWarning(); }
+
+void SplashViewController::watchReachability() {
+    if (!QNetworkInformation::instance() &&
+        !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
+        return;
+    connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
+            [](QNetworkInformation::Reachability reachability) {
+                if (reachability == QNetworkInformation::Reachability::Disconnected) Log::line(QStringLiteral("网络不可用"));
+            });
+}
 
 void SplashViewController::observeAll() {
     auto& center = NotificationCenter::defaultCenter();

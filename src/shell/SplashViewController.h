@@ -35,6 +35,7 @@ public:
     static constexpr double kFirstOpenDelay = 2.0;   // launch picture before the first tab bar
     static constexpr double kCityListWait = 3.0;     // a saved city waits this long for a fresh list
     static constexpr double kPopWindowDelay = 10.0;  // tab bar opened -> popWindow
+    static constexpr double kReachabilityDelay = 1.0;
     static constexpr int kHistoryLimit = 30;         // entries kept per history list
     static constexpr int kVisitType = 5;
 
@@ -109,6 +110,7 @@ private:
     void loggedOut();
     void goHome();
     void observeAll();
+    void watchReachability();   // logs "网络不可用" when the network goes
     void layoutParts();
     [[nodiscard]] bool beforeFirstOpening() const { return !main; }
 
