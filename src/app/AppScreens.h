@@ -4,7 +4,9 @@
 // "nearbyMap", "more" for the main tabs). main() and the end-to-end tests call it before
 // the application starts; a name left unregistered gets a stand-in screen.
 #include "query/QueryScreens.h"
+#include "realtime/RealtimeScreens.h"
 
 inline void registerAppScreens() {
     QueryScreens::registerScreens();   // line and stop screens; a query-tab entry until the query home
+    RealtimeScreens::registerScreens();   // the map screen, the nearby tab
 }

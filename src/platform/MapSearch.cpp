@@ -152,7 +152,9 @@ int MapSearch::AMapDistrictSearch(const AMapDistrictSearchRequest& request) {
                 });
 }
 
-int MapSearch::AMapReGoecodeSearch(const AMapReGeocodeSearchRequest& request) {
+int MapSearch::AMapReGoecodeSearch(const AMapReGeocodeSearchRequest& asked) {
+    AMapReGeocodeSearchRequest request = asked;
+    request.requestNumber = m_lastRequest + 1;
     if (!CLLocationCoordinate2DIsValid(request.location)) {
         failLater(currentAsker(), QStringLiteral("reverse geocoding needs a valid position"));
         return ++m_lastRequest;

@@ -27,6 +27,7 @@ struct AMapReGeocodeSearchRequest {
     CLLocationCoordinate2D location;
     int radius = 1000;               // metres
     bool requireExtension = false;   // roads and places nearby (not served)
+    int requestNumber = 0;           // set by MapSearch when it goes out (the number the call returns)
 };
 
 struct AMapAddressComponent {

@@ -279,7 +279,11 @@ void MKMapView::removeAnnotations(const QList<std::shared_ptr<MKAnnotation>>& an
 }
 
 void MKMapView::selectAnnotation(const std::shared_ptr<MKAnnotation>& annotation, bool) {
-    if (!annotation || !m_views.contains(annotation.get()) || m_selected == annotation) return;
+    if (!annotation || !m_views.contains(annotation.get())) return;
+    if (m_selected == annotation) {   // selected already: its callout shows its texts as they are now
+        placeCallout();
+        return;
+    }
     if (m_selected) deselectAnnotation(m_selected);
     MKAnnotationView* view = m_views.value(annotation.get());
     m_selected = annotation;

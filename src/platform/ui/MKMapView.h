@@ -109,7 +109,8 @@ public:
     // annotation), or null.
     [[nodiscard]] MKAnnotationView* dequeueReusableAnnotationViewWithIdentifier(const QString& identifier);
     // Selection: one marker at a time; its callout opens when its view can show one and the
-    // annotation has a title. The delegate hears both.
+    // annotation has a title. The delegate hears both. Selecting the selected marker again
+    // brings its callout up to date with its title and subtitle.
     void selectAnnotation(const std::shared_ptr<MKAnnotation>& annotation, bool animated = false);
     void deselectAnnotation(const std::shared_ptr<MKAnnotation>& annotation, bool animated = false);
     [[nodiscard]] QList<std::shared_ptr<MKAnnotation>> selectedAnnotations() const;

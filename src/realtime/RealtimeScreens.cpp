@@ -1,0 +1,52 @@
+#include "realtime/RealtimeScreens.h"
+
+#include "platform/ui/ScreenDriver.h"
+#include "platform/ui/UINavigationController.h"
+#include "realtime/RealtimeMapViewController.h"
+#include "realtime/RealtimeViewController.h"
+#include "shell/AppDelegate.h"
+#include "shell/AppTour.h"
+#include "shell/ScreenFactory.h"
+
+namespace RealtimeScreens {
+
+namespace {
+
+constexpr int kTourWaitMs = 8000;
+
+// A line of the current city on its line screen, then its map with the buses on it.
+bool tourLineMap(ScreenDriver& driver, AppWiring&) {
+    const AppDelegate* app = AppDelegate::app();
+    UIViewController* top = driver.topScreen();
+    UINavigationController* nav = top ? top->navigationController() : nullptr;
+    if (!app || app->localRoutes.isEmpty() || !nav) return false;
+    auto* line = new RealtimeViewController();
+    line->busLineDirectionObj.routeNumber = app->localRoutes.first().routeNumber;
+    line->busLineDirectionObj.upperOrDown = app->localRoutes.first().upperOrDown;
+    line->busLineDirectionObj.readAllStation = true;
+    line->setHidesBottomBarWhenPushed(true);
+    nav->pushViewController(line, false);
+    const QPointer<RealtimeViewController> guard(line);
+    if (!AppTour::waitFor([&] { return guard && guard->model().hasStations() && !guard->isRequestInFlight(); }, kTourWaitMs))
+        return false;
+    guard->goToMapButtonAction(std::max(0, guard->model().selectedIndex()));
+    return AppTour::waitFor([&] {
+        auto* map = qobject_cast<RealtimeMapViewController*>(driver.topScreen());
+        return map && map->isShown() && !map->realtimeBusArray.isEmpty();
+    }, kTourWaitMs);
+}
+
+}  // namespace
+
+void registerScreens() {
+    ScreenFactory::registerScreen(QStringLiteral("RealtimeMapViewController"), [] { return new RealtimeMapViewController(); });
+    ScreenFactory::registerScreen(QStringLiteral("nearbyMap"), [] {
+        auto* map = new RealtimeMapViewController();
+        map->mapType = RealtimeMapViewController::kMapTypeNearby;
+        map->intent.insert(QStringLiteral("mapType"), RealtimeMapViewController::kMapTypeNearby);
+        return map;
+    });
+    AppTour::addStep(QStringLiteral("line-map"), tourLineMap);
+}
+
+}  // namespace RealtimeScreens
