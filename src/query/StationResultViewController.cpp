@@ -62,7 +62,18 @@ void StationResultViewController::viewWillDisappear(bool animated) {
     BaseUIViewController::viewWillDisappear(animated);
     stopTimer();
     if (m_request && m_request->cmdType() == CommandType::kStationRealtime) cancelRequest();
-    else if (m_request) ProgressHUD::dismiss();
+    hideProgress();   // a lines reply that comes later leaves the indicator alone
+}
+
+void StationResultViewController::showProgress() {
+    ProgressHUD::showWithStatus(kLoading);
+    m_showsProgress = true;
+}
+
+void StationResultViewController::hideProgress() {
+    if (!m_showsProgress) return;
+    m_showsProgress = false;
+    ProgressHUD::dismiss();
 }
 
 void StationResultViewController::stopTimer() {
@@ -91,7 +102,7 @@ void StationResultViewController::startQueryNFCTagID() {
     cancelRequest();
     ++m_generation;
     m_linesKnown = false;
-    ProgressHUD::showWithStatus(kLoading);
+    showProgress();
     GeneralParam param;
     param.str1 = NFCTagID.trimmed();
     send(param.serialize(), CommandType::kStationByTag);
@@ -103,7 +114,7 @@ void StationResultViewController::startQueryRouteByStation() {
     ++m_generation;
     m_linesKnown = false;
     updateTitle();
-    ProgressHUD::showWithStatus(kLoading);
+    showProgress();
     send(busLineQueryParam.serialize(), CommandType::kLinesAtStation);
 }
 
@@ -144,7 +155,7 @@ void StationResultViewController::HttpRequestSucess(const HttpReply&, const QByt
         if (stationResultTable) stationResultTable->reloadData();
         return;
     }
-    ProgressHUD::dismiss();
+    hideProgress();
     const auto* lines = processor->reply<BusLineQueryResultVer2>();
     if (!lines) {
         Toast::show(this, kFailed, Toast::kLong);
@@ -160,7 +171,7 @@ void StationResultViewController::HttpRequestFaild(const HttpReply& reply, HttpP
     if (processor->requestParam().toULongLong() != m_generation) return;
     Log::line(QStringLiteral("lines at a stop: %1").arg(QString::fromLatin1(toString(reply.failure))));
     if (processor->cmdType() == CommandType::kStationRealtime) return;   // the refresh fails without a word
-    ProgressHUD::dismiss();
+    hideProgress();
     Toast::show(this, kFailed, Toast::kLong);
 }
 

@@ -103,6 +103,8 @@ private:
     void layoutViews();
     void stopTimer();
     void cancelRequest();
+    void showProgress();
+    void hideProgress();
     void send(const QByteArray& payload, int32_t command);
     void orderResult(const BusLineQueryResultVer2& reply);
     void updateTitle();
@@ -112,4 +114,5 @@ private:
     QPointer<HttpProcessor> m_request;
     quint64 m_generation = 0;
     bool m_linesKnown = false;
+    bool m_showsProgress = false;   // the progress indicator on show is this screen's
 };

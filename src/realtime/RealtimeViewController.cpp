@@ -12,15 +12,14 @@
 #include "protocol/CommandTypes.h"
 #include "protocol/HttpProcessor.h"
 #include "realtime/RealtimeItemViewCell.h"
+#include "realtime/RealtimeLinePanels.h"
 #include "realtime/RealtimeTips.h"
 #include "realtime/RouteFavourites.h"
 #include "shell/AppDelegate.h"
 #include "shell/ScreenFactory.h"
 #include "shell/SettingsChoices.h"
 
-#include <QHBoxLayout>
 #include <QPixmap>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -29,36 +28,8 @@ namespace {
 const QString kLoading = QStringLiteral("数据加载中,请稍候...");
 const QString kFailed = QStringLiteral("数据加载失败,请稍候再试...");
 const QString kNoBusInfo = QStringLiteral("暂无该车辆的运营信息...");
-constexpr int kInfoHeight = 78;
-constexpr int kTipsHeight = 74;
-
-QLabel* makeLabel(QWidget* parent, const char* name, qreal pointSize, const QColor& colour) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    QFont f = label->font();
-    f.setPointSizeF(pointSize);
-    label->setFont(f);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    label->setPalette(pal);
-    return label;
-}
-
-QWidget* makeTipBox(QWidget* parent, const char* name, QPointer<QLabel>* labels, const char* const* names) {
-    auto* box = new QWidget(parent);
-    box->setObjectName(QLatin1String(name));
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(12, 6, 6, 6);
-    column->setSpacing(1);
-    const qreal sizes[] = {13, 11, 12, 11};
-    const QColor colours[] = {QColor(0x33, 0x33, 0x33), QColor(0x66, 0x66, 0x66), QColor(0xFF, 0x8A, 0x00),
-                              QColor(0x99, 0x99, 0x99)};
-    for (int i = 0; i < 4; ++i) {
-        labels[i] = makeLabel(box, names[i], sizes[i], colours[i]);
-        column->addWidget(labels[i]);
-    }
-    return box;
-}
+constexpr int kInfoHeight = RealtimeInfoPanel::kHeight;
+constexpr int kTipsHeight = RealtimeTipsPanel::kHeight;
 
 }  // namespace
 
@@ -104,7 +75,7 @@ void RealtimeViewController::viewDidLoad() {
     }
     m_wantedStation = selectedStationName.isEmpty() ? busLineDirectionObj.stationName : selectedStationName;
     busLineDirectionObj.readAllStation = true;
-    ProgressHUD::showWithStatus(kLoading);
+    showProgress(kLoading);
     load(Trigger::User);
 }
 
@@ -122,10 +93,19 @@ void RealtimeViewController::viewWillAppear(bool animated) {
 
 void RealtimeViewController::viewWillDisappear(bool animated) {
     BaseUIViewController::viewWillDisappear(animated);
-    if (m_request && m_request->requestParam().toMap().value(QStringLiteral("trigger")).toInt() ==
-                         static_cast<int>(Trigger::User))
-        ProgressHUD::dismiss();
+    hideProgress();   // the reply, when it comes, leaves the indicator to whoever shows one then
     if (!goToMap) stopTimer();
+}
+
+void RealtimeViewController::showProgress(const QString& text) {
+    ProgressHUD::showWithStatus(text);
+    m_showsProgress = true;
+}
+
+void RealtimeViewController::hideProgress() {
+    if (!m_showsProgress) return;
+    m_showsProgress = false;
+    ProgressHUD::dismiss();
 }
 
 void RealtimeViewController::startTimer() {
@@ -197,7 +177,7 @@ void RealtimeViewController::HttpRequestSucess(const HttpReply&, const QByteArra
     const QVariantMap param = processor->requestParam().toMap();
     if (param.value(QStringLiteral("generation")).toULongLong() != m_generation) return;
     const auto trigger = static_cast<Trigger>(param.value(QStringLiteral("trigger")).toInt());
-    if (trigger == Trigger::User) ProgressHUD::dismiss();
+    if (trigger == Trigger::User) hideProgress();
     if (const auto* reply = processor->reply<RouteRTimeInfoVector>()) {
         applyReply(*reply, trigger);
         return;
@@ -215,7 +195,7 @@ void RealtimeViewController::HttpRequestFaild(const HttpReply& reply, HttpProces
     const QVariantMap param = processor->requestParam().toMap();
     if (param.value(QStringLiteral("generation")).toULongLong() != m_generation) return;
     const auto trigger = static_cast<Trigger>(param.value(QStringLiteral("trigger")).toInt());
-    if (trigger == Trigger::User) ProgressHUD::dismiss();
+    if (trigger == Trigger::User) hideProgress();
     Log::line(QStringLiteral("live arrivals: %1").arg(QString::fromLatin1(toString(reply.failure))));
     const bool vehicle = processor->cmdType() == CommandType::kBusNumber;
     reportFailure(vehicle ? kNoBusInfo : kFailed, trigger, vehicle && !m_model.hasStations());
@@ -231,6 +211,7 @@ void RealtimeViewController::showReplyPayload(const QByteArray& payload) {
 
 void RealtimeViewController::reportFailure(const QString& message, Trigger trigger, bool close) {
     if (trigger == Trigger::Timer) return;   // a refresh fails without a word
+    if (!isAppeared() && appearance() != Appearance::Appearing) return;   // covered meanwhile: nothing to say
     // A direction that could not be shown: the request goes back to the one on show.
     if (m_model.hasStations() && !isBusNumberMode()) {
         busLineDirectionObj.routeNumber = m_model.routeName();
@@ -333,7 +314,7 @@ void RealtimeViewController::startNewQuery(const QString& hudText) {
     ++m_generation;
     cancelRequest();
     if (changeDirectionButton) changeDirectionButton->setVisible(!isBusNumberMode());
-    ProgressHUD::showWithStatus(hudText);
+    showProgress(hudText);
     load(Trigger::User);
 }
 
@@ -558,31 +539,15 @@ void RealtimeViewController::buildViews() {
     setPalette(pal);
     setAutoFillBackground(true);
 
-    infoUIView = new QWidget(this);
-    infoUIView->setObjectName(QStringLiteral("infoUIView"));
-    fromtoLabel = makeLabel(infoUIView, "fromtoLabel", 15, QColor(0x33, 0x33, 0x33));
-    startEndLabel = makeLabel(infoUIView, "startEndLabel", 12, QColor(0x66, 0x66, 0x66));
-    planTextLabel = makeLabel(infoUIView, "planTextLabel", 12, QColor(0x66, 0x66, 0x66));
-    planTextLabel->setText(QStringLiteral("计划发车"));
-    planLabel = makeLabel(infoUIView, "planLabel", 12, QColor(0x44, 0x98, 0xFF));
-    commonLabel = makeLabel(infoUIView, "commonLabel", 11, QColor(0x99, 0x99, 0x99));
-    changeDirectionButton = new UIButton(QStringLiteral("换向"), infoUIView);
-    changeDirectionButton->setObjectName(QStringLiteral("changeDirectionButton"));
+    auto* info = new RealtimeInfoPanel(this);
+    infoUIView = info;
+    fromtoLabel = info->fromtoLabel;
+    startEndLabel = info->startEndLabel;
+    commonLabel = info->commonLabel;
+    planLabel = info->planLabel;
+    planTextLabel = info->planTextLabel;
+    changeDirectionButton = info->changeDirectionButton;
     connect(changeDirectionButton, &QPushButton::clicked, this, [this] { changeDirectionAction(); });
-    auto* rows = new QVBoxLayout(infoUIView);
-    rows->setContentsMargins(14, 8, 14, 6);
-    rows->setSpacing(3);
-    auto* top = new QHBoxLayout();
-    top->addWidget(fromtoLabel, 1);
-    top->addWidget(changeDirectionButton);
-    auto* middle = new QHBoxLayout();
-    middle->addWidget(startEndLabel);
-    middle->addSpacing(12);
-    middle->addWidget(planTextLabel);
-    middle->addWidget(planLabel, 1);
-    rows->addLayout(top);
-    rows->addLayout(middle);
-    rows->addWidget(commonLabel);
 
     splitHImage = new UIImageView(this);
     splitHImage->setObjectName(QStringLiteral("splitHImage"));
@@ -597,26 +562,15 @@ void RealtimeViewController::buildViews() {
     stationsTable->setDataSource(this);
     stationsTable->setDelegate(this);
 
-    tipsView = new QWidget(this);
-    tipsView->setObjectName(QStringLiteral("tipsView"));
-    tipsView->setAutoFillBackground(true);
-    QPalette tipsPal = tipsView->palette();
-    tipsPal.setColor(QPalette::Window, QColor(0xF7, 0xF7, 0xF7));
-    tipsView->setPalette(tipsPal);
-    static const char* const names1[] = {"tips1Label1", "tips1Label2", "tips1Label3", "tips1Label4"};
-    static const char* const names2[] = {"tips2Label1", "tips2Label2", "tips2Label3", "tips2Label4"};
-    QPointer<QLabel> labels1[4], labels2[4];
-    tips1View = makeTipBox(tipsView, "tips1View", labels1, names1);
-    tips2View = makeTipBox(tipsView, "tips2View", labels2, names2);
-    tips1Label1 = labels1[0], tips1Label2 = labels1[1], tips1Label3 = labels1[2], tips1Label4 = labels1[3];
-    tips2Label1 = labels2[0], tips2Label2 = labels2[1], tips2Label3 = labels2[2], tips2Label4 = labels2[3];
-    tipsNoneLabel1 = makeLabel(tipsView, "tipsNoneLabel1", 13, QColor(0x99, 0x99, 0x99));
-    tipsNoneLabel1->setAlignment(Qt::AlignCenter);
-    auto* tipsRow = new QHBoxLayout(tipsView);
-    tipsRow->setContentsMargins(0, 0, 0, 0);
-    tipsRow->addWidget(tips1View, 1);
-    tipsRow->addWidget(tips2View, 1);
-    tipsRow->addWidget(tipsNoneLabel1, 1);
+    auto* tips = new RealtimeTipsPanel(this);
+    tipsView = tips;
+    tips1View = tips->tips1View;
+    tips2View = tips->tips2View;
+    tipsNoneLabel1 = tips->tipsNoneLabel1;
+    tips1Label1 = tips->tips1Label1, tips1Label2 = tips->tips1Label2;
+    tips1Label3 = tips->tips1Label3, tips1Label4 = tips->tips1Label4;
+    tips2Label1 = tips->tips2Label1, tips2Label2 = tips->tips2Label2;
+    tips2Label3 = tips->tips2Label3, tips2Label4 = tips->tips2Label4;
     showTips();
     layoutViews();
 }

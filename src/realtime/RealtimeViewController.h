@@ -142,6 +142,8 @@ private:
     void refreshTick();
     void cancelRequest();
     void startNewQuery(const QString& hudText);
+    void showProgress(const QString& text);
+    void hideProgress();
     void applyReply(const RouteRTimeInfoVector& reply, Trigger trigger);
     void reportFailure(const QString& message, Trigger trigger, bool close);
     void updateInfo();
@@ -157,6 +159,7 @@ private:
     quint64 m_generation = 0;
     bool m_loaded = false;             // a reply was applied at least once
     bool m_historyPosted = false;
+    bool m_showsProgress = false;      // the progress indicator on show is this screen's
     QString m_wantedStation;           // the stop to select when the stops come
     QPointer<UIViewController> m_stationScreen;   // the stop screen opened from a row
 };

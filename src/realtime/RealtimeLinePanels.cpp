@@ -1,0 +1,87 @@
+#include "realtime/RealtimeLinePanels.h"
+
+#include "platform/ui/UIButton.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* makeLabel(QWidget* parent, const char* name, qreal pointSize, const QColor& colour) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    QFont f = label->font();
+    f.setPointSizeF(pointSize);
+    label->setFont(f);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    label->setPalette(pal);
+    return label;
+}
+
+// One vehicle's box: number, where, when, stops and distance.
+QWidget* makeTipBox(QWidget* parent, const char* name, QPointer<QLabel>* labels, const char* const* names) {
+    auto* box = new QWidget(parent);
+    box->setObjectName(QLatin1String(name));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(12, 6, 6, 6);
+    column->setSpacing(1);
+    const qreal sizes[] = {13, 11, 12, 11};
+    const QColor colours[] = {QColor(0x33, 0x33, 0x33), QColor(0x66, 0x66, 0x66), QColor(0xFF, 0x8A, 0x00),
+                              QColor(0x99, 0x99, 0x99)};
+    for (int i = 0; i < 4; ++i) {
+        labels[i] = makeLabel(box, names[i], sizes[i], colours[i]);
+        column->addWidget(labels[i]);
+    }
+    return box;
+}
+
+}  // namespace
+
+RealtimeInfoPanel::RealtimeInfoPanel(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("infoUIView"));
+    fromtoLabel = makeLabel(this, "fromtoLabel", 15, QColor(0x33, 0x33, 0x33));
+    startEndLabel = makeLabel(this, "startEndLabel", 12, QColor(0x66, 0x66, 0x66));
+    planTextLabel = makeLabel(this, "planTextLabel", 12, QColor(0x66, 0x66, 0x66));
+    planTextLabel->setText(QStringLiteral("计划发车"));
+    planLabel = makeLabel(this, "planLabel", 12, QColor(0x44, 0x98, 0xFF));
+    commonLabel = makeLabel(this, "commonLabel", 11, QColor(0x99, 0x99, 0x99));
+    changeDirectionButton = new UIButton(QStringLiteral("换向"), this);
+    changeDirectionButton->setObjectName(QStringLiteral("changeDirectionButton"));
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(14, 8, 14, 6);
+    rows->setSpacing(3);
+    auto* top = new QHBoxLayout();
+    top->addWidget(fromtoLabel, 1);
+    top->addWidget(changeDirectionButton);
+    auto* middle = new QHBoxLayout();
+    middle->addWidget(startEndLabel);
+    middle->addSpacing(12);
+    middle->addWidget(planTextLabel);
+    middle->addWidget(planLabel, 1);
+    rows->addLayout(top);
+    rows->addLayout(middle);
+    rows->addWidget(commonLabel);
+}
+
+RealtimeTipsPanel::RealtimeTipsPanel(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("tipsView"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xF7, 0xF7, 0xF7));
+    setPalette(pal);
+    static const char* const names1[] = {"tips1Label1", "tips1Label2", "tips1Label3", "tips1Label4"};
+    static const char* const names2[] = {"tips2Label1", "tips2Label2", "tips2Label3", "tips2Label4"};
+    QPointer<QLabel> labels1[4], labels2[4];
+    tips1View = makeTipBox(this, "tips1View", labels1, names1);
+    tips2View = makeTipBox(this, "tips2View", labels2, names2);
+    tips1Label1 = labels1[0], tips1Label2 = labels1[1], tips1Label3 = labels1[2], tips1Label4 = labels1[3];
+    tips2Label1 = labels2[0], tips2Label2 = labels2[1], tips2Label3 = labels2[2], tips2Label4 = labels2[3];
+    tipsNoneLabel1 = makeLabel(this, "tipsNoneLabel1", 13, QColor(0x99, 0x99, 0x99));
+    tipsNoneLabel1->setAlignment(Qt::AlignCenter);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(tips1View, 1);
+    row->addWidget(tips2View, 1);
+    row->addWidget(tipsNoneLabel1, 1);
+}
