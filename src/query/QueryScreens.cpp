@@ -8,6 +8,8 @@
 #include "shell/AppTour.h"
 #include "shell/ScreenFactory.h"
 
+#include <utility>
+
 namespace QueryScreens {
 
 namespace {
@@ -57,8 +59,11 @@ void registerScreens() {
     ScreenFactory::registerScreen(QStringLiteral("RealtimeViewController"), [] { return new RealtimeViewController(); });
     if (!ScreenFactory::has(QStringLiteral("query"))) {
         ScreenFactory::registerScreen(QStringLiteral("query"), [] { return new LiveArrivalsEntryViewController(); });
-        AppTour::addStep(QStringLiteral("line"), tourLine);
-        AppTour::addStep(QStringLiteral("stop"), tourStop);
+        static bool stepsAdded = false;
+        if (!std::exchange(stepsAdded, true)) {
+            AppTour::addStep(QStringLiteral("line"), tourLine);
+            AppTour::addStep(QStringLiteral("stop"), tourStop);
+        }
     }
 }
 
