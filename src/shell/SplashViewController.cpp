@@ -83,7 +83,10 @@ SplashViewController::SplashViewController(QWidget* parent) : BaseUIViewControll
 }
 
 SplashViewController::~SplashViewController() {
-    if (m_adReply) m_adReply->abort();
+    if (m_adReply) {
+        m_adReply->disconnect(this);
+        m_adReply->abort();
+    }
 }
 
 // ---------------------------------------------------------------- screen
@@ -534,7 +537,11 @@ void SplashViewController::loadLoadingImage(const NewsItemObj& item) {
         Log::line(QStringLiteral("launch advertisement without a picture address"));
         return;
     }
-    if (m_adReply) m_adReply->abort();
+    if (m_adReply) {
+        m_adReply->disconnect(this);
+        m_adReply->abort();
+        m_adReply->deleteLater();
+    }
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
     request.setTransferTimeout(10000);
