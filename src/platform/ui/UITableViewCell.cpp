@@ -231,3 +231,5 @@ void UITableViewCell::mouseReleaseEvent(QMouseEvent* event)
     if (tap && m_table)
         m_table->cellTapped(this);
 }
+
+UITableView* UITableViewCell::tableView() const { return m_table; }

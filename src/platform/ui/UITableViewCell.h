@@ -48,7 +48,7 @@ public:
     // Called before a reused cell is handed out again.
     virtual void prepareForReuse();
 
-    [[nodiscard]] UITableView* tableView() const { return m_table; }
+    [[nodiscard]] UITableView* tableView() const;
     [[nodiscard]] bool isShowingDeleteButton() const;
 
 protected:
