@@ -111,8 +111,10 @@ protected:
     ScreenDriver driver() { return ScreenDriver(app ? static_cast<QWidget*>(app->window) : nullptr); }
 
     // Runs the loop until no request of the screen is out (the simulator answers on real sockets).
+    // The screen may close itself while the loop runs, so it is watched through a QPointer.
     template <class Screen> bool settle(Screen* screen) {
-        const bool done = TestEnvironment::spinUntil([&] { return !screen || !screen->isRequestInFlight(); });
+        const QPointer<Screen> watched(screen);
+        const bool done = TestEnvironment::spinUntil([&] { return !watched || !watched->isRequestInFlight(); });
         driver().settle();
         return done;
     }
