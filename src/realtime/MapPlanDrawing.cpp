@@ -160,6 +160,15 @@ QList<PointDouble> getRouteStartToChangePoints(const RideSpan& span, const QList
     return points;
 }
 
+std::optional<std::pair<Transfer, WalkStationParamObj>> planAt(const QVariantList& rows, qint64 index) {
+    if (index < 0 || index >= rows.size()) return std::nullopt;
+    const QVariantMap row = rows.at(static_cast<qsizetype>(index)).toMap();
+    const QVariant transfer = row.value(QStringLiteral("TransferVector"));
+    const QVariant walk = row.value(QStringLiteral("WalkDistanceVector"));
+    if (!transfer.canConvert<Transfer>() || !walk.canConvert<WalkStationParamObj>()) return std::nullopt;
+    return std::pair{transfer.value<Transfer>(), walk.value<WalkStationParamObj>()};
+}
+
 CLLocationCoordinate2D toCoordinate(const PointDouble& p) { return {p.y, p.x}; }
 
 QList<CLLocationCoordinate2D> toCoordinates(const QList<PointDouble>& points) {

@@ -18,6 +18,7 @@
 #include <QVariantMap>
 
 #include <optional>
+#include <utility>
 
 namespace MapPlanDrawing {
 
@@ -73,6 +74,10 @@ struct RideSpan {
 // when there is no shape; empty for a span that is not valid.
 [[nodiscard]] QList<PointDouble> getRouteStartToChangePoints(const RideSpan& span, const QList<PointDouble>& shape,
                                                              const BusLineStations& line);
+
+// The plan at index of a plan list: its row's "TransferVector" and "WalkDistanceVector";
+// nullopt for an index out of range or a row without them.
+[[nodiscard]] std::optional<std::pair<Transfer, WalkStationParamObj>> planAt(const QVariantList& rows, qint64 index);
 
 [[nodiscard]] CLLocationCoordinate2D toCoordinate(const PointDouble& p);
 [[nodiscard]] QList<CLLocationCoordinate2D> toCoordinates(const QList<PointDouble>& points);

@@ -1,6 +1,7 @@
 #include "realtime/POIItemViewCell.h"
 
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageView.h"
 
 #include <QLabel>
@@ -48,6 +49,18 @@ void POIItemViewCell::awakeFromNib() {
         "QPushButton { border-radius: 3px; border: 1px solid %1; color: %1; background: white; padding: 2px 6px; }");
     setStartPoint->setStyleSheet(style.arg(QStringLiteral("#2DB84C")));
     setEndPoint->setStyleSheet(style.arg(QStringLiteral("#F08A24")));
+}
+
+void POIItemViewCell::showPlace(const AMapPOI& poi, int row) {
+    constexpr int kNumbered = 10;
+    QString image = row + 1 <= kNumbered ? QStringLiteral("icon_mark%1").arg(row + 1) : QStringLiteral("icon_mark_pt");
+    if (!UIImage::exists(image)) image = QStringLiteral("icon_mark");
+    indexImageView->setImageNamed(image);
+    nameLabel->setText(poi.name);
+    addressLabel->setText(poi.address);
+    distanceLabel->setText(QStringLiteral("距离%1米").arg(poi.distance));
+    setStartPoint->setTag(row);
+    setEndPoint->setTag(row);
 }
 
 void POIItemViewCell::resizeEvent(QResizeEvent* event) {

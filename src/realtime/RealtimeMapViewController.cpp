@@ -14,10 +14,10 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UITableView.h"
 #include "platform/ui/URLOpener.h"
-#include "protocol/CommandTypes.h"
 #include "protocol/HttpProcessor.h"
-#include "realtime/BusLineStationsCache.h"
+#include "realtime/MapAnnotations.h"
 #include "realtime/MapMarkerViews.h"
+#include "realtime/MapPlaceActions.h"
 #include "realtime/MapPlanDrawing.h"
 #include "realtime/MapPoisView.h"
 #include "realtime/MapSearchAroundView.h"
@@ -44,20 +44,6 @@ UIButton* makeButton(QWidget* parent, const char* name, const QString& title) {
         "QPushButton { background: rgba(255,255,255,235); border: 1px solid #CCCCCC; border-radius: 4px;"
         " color: #333333; font-size: 13px; padding: 4px; }"));
     return b;
-}
-
-std::optional<CLLocationCoordinate2D> textCoordinate(const QString& lat, const QString& lng) {
-    bool okLat = false, okLng = false;
-    const CLLocationCoordinate2D c{lat.trimmed().toDouble(&okLat), lng.trimmed().toDouble(&okLng)};
-    if (!okLat || !okLng || !CLLocationCoordinate2DIsValid(c) || (c.latitude == 0 && c.longitude == 0))
-        return std::nullopt;
-    return c;
-}
-
-QString busSubtitle(const RTimeBusObj& bus) {
-    if (bus.statusType == QLatin1String(BusArrival::kAtStop)) return QStringLiteral("到达%1").arg(bus.stationName);
-    if (bus.statusType == QLatin1String(BusArrival::kComing)) return QStringLiteral("驶往%1").arg(bus.stationName);
-    return QStringLiteral("离开%1").arg(bus.stationName);
 }
 
 }  // namespace
@@ -239,30 +225,17 @@ std::optional<CLLocationCoordinate2D> RealtimeMapViewController::lineFocus() con
         if (CLLocationCoordinate2DIsValid(f)) return f;
     }
     const int i = static_cast<int>(selectedStationIndex);
-    if (i >= 0 && i < stationLats.size() && i < stationLngs.size()) return textCoordinate(stationLats[i], stationLngs[i]);
+    if (i >= 0 && i < stationLats.size() && i < stationLngs.size()) return MapAnnotations::textCoordinate(stationLats[i], stationLngs[i]);
     return std::nullopt;
 }
 
 void RealtimeMapViewController::addStationsOnMap() {
+    const auto markers = MapAnnotations::stations(stationNames, stationLats, stationLngs, selectedStationIndex);
     QList<CLLocationCoordinate2D> course = MapPlanDrawing::toCoordinates(nihePoints);
-    const int count = static_cast<int>(std::min({stationNames.size(), stationLats.size(), stationLngs.size()}));
-    QList<CLLocationCoordinate2D> stops;
-    QList<std::shared_ptr<CustomAnnotation>> markers;
-    for (int i = 0; i < count; ++i) {
-        const auto c = textCoordinate(stationLats[i], stationLngs[i]);
-        if (!c) continue;
-        stops << *c;
-        auto a = std::make_shared<CustomAnnotation>();
-        a->annType = CustomAnnotation::kStation;
-        a->coordinate = *c;
-        a->title = QStringLiteral("%1:%2").arg(i + 1).arg(stationNames[i]);
-        a->tag = i;
-        a->selected = i == selectedStationIndex;
-        if (i == 0) a->object = QStringLiteral("start");
-        else if (i == count - 1) a->object = QStringLiteral("end");
-        markers << a;
+    if (course.size() < 2) {
+        course.clear();
+        for (const auto& a : markers) course << a->coordinate;
     }
-    if (course.size() < 2) course = stops;
     addPolyline(course, QLatin1String(MapMarkerViews::kStationPolyline));
     for (const auto& a : markers) addAnnotation(a);
 }
@@ -272,21 +245,9 @@ void RealtimeMapViewController::redrawBusInMap(const QList<RTimeBusObj>& buses) 
         QList<std::shared_ptr<MKAnnotation>> old(realtimeBusArray.cbegin(), realtimeBusArray.cend());
         mapView->removeAnnotations(old);
     }
-    realtimeBusArray.clear();
     rTimeBus = buses;
-    for (const RTimeBusObj& bus : buses) {
-        const CLLocationCoordinate2D c{bus.bus_lat, bus.bus_lng};
-        if (!CLLocationCoordinate2DIsValid(c) || (c.latitude == 0 && c.longitude == 0)) continue;
-        auto a = std::make_shared<CustomAnnotation>();
-        a->annType = CustomAnnotation::kBus;
-        a->coordinate = c;
-        a->title = bus.busNumber;
-        a->subtitle = busSubtitle(bus);
-        a->tag = bus.stationIndex;
-        a->object = bus.statusType;
-        realtimeBusArray << a;
-        addAnnotation(a);
-    }
+    realtimeBusArray = MapAnnotations::buses(buses);
+    for (const auto& a : realtimeBusArray) addAnnotation(a);
 }
 
 void RealtimeMapViewController::receviceNotification(const Notification& n) {
@@ -299,286 +260,12 @@ void RealtimeMapViewController::receviceNotification(const Notification& n) {
     redrawBusInMap(n.object.value<QList<RTimeBusObj>>());
 }
 
-// ---------------------------------------------------------------- plan map
-
-void RealtimeMapViewController::showTransferInMap() {
-    m_planStarted = true;
-    ++m_planGeneration;
-    detail_Transfer.reset();
-    detail_WalkStationParam.reset();
-    busLineStations1.reset();
-    busLineStations2.reset();
-    walkRouteResultVector.clear();
-    m_walkRequests.clear();
-    if (detail_Transfer_Index < 0 || detail_Transfer_Index >= dataList.size()) {
-        Log::line(QStringLiteral("plan %1 is not in the list of %2").arg(detail_Transfer_Index).arg(dataList.size()));
-        return;   // nothing to draw
-    }
-    const QVariantMap row = dataList.at(static_cast<qsizetype>(detail_Transfer_Index)).toMap();
-    const QVariant transfer = row.value(QStringLiteral("TransferVector"));
-    const QVariant walk = row.value(QStringLiteral("WalkDistanceVector"));
-    if (!transfer.canConvert<Transfer>() || !walk.canConvert<WalkStationParamObj>()) {
-        Log::line(QStringLiteral("plan %1 has no transfer or walks").arg(detail_Transfer_Index));
-        return;
-    }
-    detail_Transfer = transfer.value<Transfer>();
-    detail_WalkStationParam = walk.value<WalkStationParamObj>();
-    initHcStations();
-    drawAll();
-}
-
-std::optional<CLLocationCoordinate2D> RealtimeMapViewController::currentPosition() const {
-    const AppDelegate* app = AppDelegate::app();
-    if (!app || !isCurrentLngLat()) return std::nullopt;
-    return CLLocationCoordinate2D{app->currentLat, app->currentLng};
-}
-
-int RealtimeMapViewController::initHcStations() {
-    if (!detail_Transfer || !detail_WalkStationParam) return 0;
-    readRouteStations();
-    const AppDelegate* app = AppDelegate::app();
-    const auto here = currentPosition();
-    const auto start = app ? MapPlanDrawing::pointOf(app->startPoint, here) : std::nullopt;
-    const auto end = app ? MapPlanDrawing::pointOf(app->endPoint, here) : std::nullopt;
-    const auto legs = MapPlanDrawing::walkingLegs(*detail_Transfer, *detail_WalkStationParam, start, end);
-    for (const auto& leg : legs) walkFrom(leg.from, leg.to);
-    return static_cast<int>(legs.size());
-}
-
-std::optional<BusLineStations> RealtimeMapViewController::getBusLineStations(const QString& route,
-                                                                            const QString& direction) const {
-    const AppDelegate* app = AppDelegate::app();
-    return app ? BusLineStationsCache::getBusLineStations(app->busLineAndStations, route, direction) : std::nullopt;
-}
-
-void RealtimeMapViewController::readRouteStations() {
-    if (!detail_Transfer) return;
-    const Transfer& t = *detail_Transfer;
-    readRouteFlag = 0;
-    if (!busLineStations1) {
-        const QString route = getStartRouteNumber(t);
-        if (const auto kept = getBusLineStations(route, t.startUpperOrDown)) {
-            busLineStations1 = kept;
-        } else {
-            readRouteFlag = 1;
-            sendHttp_Read_LF_Stations(route, t.startUpperOrDown);
-            return;   // the second line is asked for when the first has come
-        }
-    }
-    if (t.transferType == 1 && !busLineStations2) {
-        const QString route = getEndRouteNumber(t);
-        if (const auto kept = getBusLineStations(route, t.endUpperOrDown)) {
-            busLineStations2 = kept;
-        } else {
-            readRouteFlag = 2;
-            sendHttp_Read_LF_Stations(route, t.endUpperOrDown);
-        }
-    }
-}
-
-void RealtimeMapViewController::sendHttp_Read_LF_Stations(const QString& route, const QString& direction) {
-    if (m_stationsRequest) m_stationsRequest->cancel();
-    blqp = BusLineQueryParam();
-    blqp.routeNumber = route;
-    blqp.upperOrDown = direction;
-    auto* processor = new HttpProcessor(blqp.serialize(), CommandType::kBusLineStations, this);
-    processor->setRequestParam(QVariantMap{{QStringLiteral("routeNumber"), route},
-                                           {QStringLiteral("upperOrDown"), direction},
-                                           {QStringLiteral("plan"), m_planGeneration}});
-    m_stationsRequest = processor;
-    processor->beginRequest();
-}
-
-void RealtimeMapViewController::HttpRequestSucess(const HttpReply&, const QByteArray& sourceBin, int32_t commandType,
-                                                  HttpProcessor* processor) {
-    if (commandType != CommandType::kBusLineStations || !processor) return;
-    const QVariantMap asked = processor->requestParam().toMap();
-    const QString route = asked.value(QStringLiteral("routeNumber")).toString();
-    const QString direction = asked.value(QStringLiteral("upperOrDown")).toString();
-    const auto stations = BusLineStationsCache::decodeReply(sourceBin, route, direction);
-    if (!stations) {
-        Log::line(QStringLiteral("stop list of %1 (%2) does not read").arg(route, direction));
-        return;
-    }
-    if (AppDelegate* app = AppDelegate::app()) BusLineStationsCache::store(app->busLineAndStations, *stations);
-    if (asked.value(QStringLiteral("plan")).toULongLong() != m_planGeneration) return;   // kept, not drawn
-    fileStations(*stations, route, direction);
-    readRouteStations();
-    drawAll();
-}
-
-// A stop list goes under the line of the plan it was asked for, never under the other one.
-void RealtimeMapViewController::fileStations(const BusLineStations& stations, const QString& route,
-                                             const QString& direction) {
-    if (!detail_Transfer) return;
-    const Transfer& t = *detail_Transfer;
-    if (!busLineStations1 && route == getStartRouteNumber(t) && direction == t.startUpperOrDown) {
-        busLineStations1 = stations;
-        return;
-    }
-    if (t.transferType == 1 && !busLineStations2 && route == getEndRouteNumber(t) && direction == t.endUpperOrDown)
-        busLineStations2 = stations;
-}
-
-void RealtimeMapViewController::walkFrom(const CLLocationCoordinate2D& from, const CLLocationCoordinate2D& to) {
-    if (!search) return;
-    search->setDelegate(this);
-    AMapWalkingRouteSearchRequest request;
-    request.origin = from;
-    request.destination = to;
-    m_walkRequests.insert(search->AMapWalkingRouteSearch(request));
-}
-
-void RealtimeMapViewController::onRouteSearchDone(const AMapWalkingRouteSearchRequest& request,
-                                                  const AMapRouteSearchResponse& response) {
-    if (!m_walkRequests.remove(request.requestNumber)) return;   // not this plan's walk
-    QList<CLLocationCoordinate2D> points;
-    if (!response.route.paths.isEmpty()) {
-        points << request.origin;
-        for (const AMapStep& step : response.route.paths.first().steps) points << AMapPolylineCoordinates(step.polyline);
-        points << request.destination;
-    }
-    if (points.size() < 2) return;
-    walkRouteResultVector << points;
-    drawAll();
-}
-
-QList<CLLocationCoordinate2D> RealtimeMapViewController::planCoordinates() const {
-    QList<CLLocationCoordinate2D> all;
-    for (const auto& a : m_planMarkers) all << a->coordinate;
-    for (const auto& walk : walkRouteResultVector) all << walk;
-    return all;
-}
-
-void RealtimeMapViewController::drawAll() { drawHcRouteStationAndLine(); }
-
-void RealtimeMapViewController::drawHcRouteStationAndLine() {
-    if (mapView && drawsOnMap()) {
-        QList<std::shared_ptr<MKAnnotation>> markers(m_planMarkers.cbegin(), m_planMarkers.cend());
-        QList<std::shared_ptr<MKOverlay>> lines(m_planLines.cbegin(), m_planLines.cend());
-        mapView->removeAnnotations(markers);
-        mapView->removeOverlays(lines);
-    }
-    m_planMarkers.clear();
-    m_planLines.clear();
-    if (!detail_Transfer || !detail_WalkStationParam) return;
-    const AppDelegate* app = AppDelegate::app();
-    const auto here = currentPosition();
-    const auto marker = [this](qint64 type, const CLLocationCoordinate2D& c, const QString& title) {
-        auto a = std::make_shared<CustomAnnotation>();
-        a->annType = type;
-        a->coordinate = c;
-        a->title = title;
-        m_planMarkers << a;
-        return a;
-    };
-    for (const auto& walk : walkRouteResultVector) addPolyline(walk, QLatin1String(MapMarkerViews::kWalkPolyline));
-    if (busLineStations1) drawRoutePolyline(*busLineStations1, *detail_Transfer, true);
-    if (busLineStations2 && detail_Transfer->transferType == 1) drawRoutePolyline(*busLineStations2, *detail_Transfer, false);
-
-    if (app) {
-        if (const auto start = MapPlanDrawing::pointOf(app->startPoint, here)) {
-            auto a = marker(CustomAnnotation::kStartPoint, *start,
-                            QStringLiteral("起点:%1").arg(app->startPoint.value(QStringLiteral("name")).toString()));
-            a->object = QStringLiteral("start");
-        }
-        if (const auto end = MapPlanDrawing::pointOf(app->endPoint, here)) {
-            auto a = marker(CustomAnnotation::kEndPoint, *end,
-                            QStringLiteral("终点:%1").arg(app->endPoint.value(QStringLiteral("name")).toString()));
-            a->object = QStringLiteral("end");
-        }
-    }
-    const WalkStationParamObj& w = *detail_WalkStationParam;
-    if (const auto on = MapPlanDrawing::deviceTextToMap(w.startStationLat, w.startStationLng))
-        marker(CustomAnnotation::kBoarding, *on, QStringLiteral("上车站:%1").arg(w.startStationName));
-    if (const auto off = MapPlanDrawing::deviceTextToMap(w.endStationLat, w.endStationLng))
-        marker(CustomAnnotation::kAlighting, *off, QStringLiteral("下车站:%1").arg(w.endStationName));
-    draw2RouteStations();
-    draw2HcRouteStationsName();
-    for (const auto& a : m_planMarkers) addAnnotation(a);
-}
-
-void RealtimeMapViewController::draw2RouteStations() {
-    if (!detail_Transfer) return;
-    if (busLineStations1) drawRouteStations(*busLineStations1, *detail_Transfer, true);
-    if (busLineStations2 && detail_Transfer->transferType == 1) drawRouteStations(*busLineStations2, *detail_Transfer, false);
-}
-
-void RealtimeMapViewController::draw2HcRouteStationsName() {
-    if (!detail_Transfer) return;
-    if (busLineStations1) drawHcRouteStationsName(*busLineStations1, *detail_Transfer, true);
-    if (busLineStations2 && detail_Transfer->transferType == 1)
-        drawHcRouteStationsName(*busLineStations2, *detail_Transfer, false);
-}
-
-// The stops ridden past (the boarding and alighting stops have their own markers) and the
-// change stops (where the first line is left and the second boarded).
-void RealtimeMapViewController::drawRouteStations(const BusLineStations& line, const Transfer& transfer, bool isStartRoute) {
-    const MapPlanDrawing::RideSpan span = MapPlanDrawing::rideSpan(line, transfer, isStartRoute);
-    if (!span.isValid()) return;
-    const bool change = transfer.transferType == 1;
-    for (int i = span.first(); i <= span.last() && i < line.stations.size(); ++i) {
-        const bool huanCheng = MapPlanDrawing::stationIsHuanChengIndex(span, i, transfer, isStartRoute);
-        const bool boardOrLeave = MapPlanDrawing::stationIsUpOrDownIndex(span, i) ||
-                                  MapPlanDrawing::stationIsLastNeedDrawIndex(span, i);
-        if (boardOrLeave && !huanCheng) continue;
-        if (!MapPlanDrawing::stationIsNeedDrawIndex(span, i)) continue;
-        const BusLineStationVer2& stop = line.stations[i];
-        auto a = std::make_shared<CustomAnnotation>();
-        a->annType = huanCheng && change ? CustomAnnotation::kChange : CustomAnnotation::kStation;
-        a->coordinate = MapPlanDrawing::toCoordinate(MapPlanDrawing::stopPoint(stop));
-        a->title = huanCheng ? QStringLiteral("换乘站:%1").arg(stop.stationName) : QStringLiteral("%1").arg(stop.stationName);
-        a->tag = i;
-        a->selected = huanCheng;
-        m_planMarkers << a;
-    }
-}
-
-// The line to take, as the subtitle of the stop where it is boarded.
-void RealtimeMapViewController::drawHcRouteStationsName(const BusLineStations& line, const Transfer& transfer,
-                                                        bool isStartRoute) {
-    const MapPlanDrawing::RideSpan span = MapPlanDrawing::rideSpan(line, transfer, isStartRoute);
-    if (!span.isValid() || span.board >= line.stations.size()) return;
-    const QVariantMap row = dataList.value(static_cast<qsizetype>(detail_Transfer_Index)).toMap();
-    QString name;
-    if (isStartRoute)
-        name = row.value(transfer.transferType == 1 ? QStringLiteral("hc_start_route") : QStringLiteral("zd_route")).toString();
-    else
-        name = row.value(QStringLiteral("hc_end_route")).toString();
-    if (name.trimmed().isEmpty()) name = isStartRoute ? getStartRouteNumber(transfer) : getEndRouteNumber(transfer);
-    const QString text = isStartRoute ? QStringLiteral("乘坐:%1").arg(name) : QStringLiteral("换乘:%1").arg(name);
-    const CLLocationCoordinate2D at = MapPlanDrawing::toCoordinate(MapPlanDrawing::stopPoint(line.stations[span.board]));
-    // The marker nearest the boarding stop carries it (the boarding stop's, or the change stop's).
-    std::shared_ptr<CustomAnnotation> best;
-    double bestDistance = 0;
-    for (const auto& a : m_planMarkers) {
-        if (a->annType != CustomAnnotation::kBoarding && a->annType != CustomAnnotation::kChange) continue;
-        const double d = std::hypot(a->coordinate.latitude - at.latitude, a->coordinate.longitude - at.longitude);
-        if (!best || d < bestDistance) {
-            best = a;
-            bestDistance = d;
-        }
-    }
-    if (best) best->subtitle = text;
-}
-
-void RealtimeMapViewController::drawRoutePolyline(const BusLineStations& line, const Transfer& transfer, bool isStartRoute) {
-    const MapPlanDrawing::RideSpan span = MapPlanDrawing::rideSpan(line, transfer, isStartRoute);
-    const QList<PointDouble> ridden =
-        MapPlanDrawing::getRouteStartToChangePoints(span, MapPlanDrawing::shapeOf(line), line);
-    addPolyline(MapPlanDrawing::toCoordinates(ridden), QLatin1String(isStartRoute ? MapMarkerViews::kStationPolyline
-                                                                                   : MapMarkerViews::kStationPolyline2));
-}
-
 // ---------------------------------------------------------------- place map, search around, place list
 
 void RealtimeMapViewController::addPoiOnMap() {
-    const auto c = textCoordinate(poiDict.value(QStringLiteral("lat")).toString(), poiDict.value(QStringLiteral("lng")).toString());
+    const auto c = MapAnnotations::textCoordinate(poiDict.value(QStringLiteral("lat")).toString(), poiDict.value(QStringLiteral("lng")).toString());
     if (!c || !mapView) return;
-    auto a = std::make_shared<CustomAnnotation>();
-    a->annType = CustomAnnotation::kSinglePlace;
-    a->coordinate = *c;
-    a->title = poiDict.value(QStringLiteral("placename")).toString();
+    auto a = MapAnnotations::make(CustomAnnotation::kSinglePlace, *c, poiDict.value(QStringLiteral("placename")).toString());
     addAnnotation(a);
     mapView->setCenterCoordinate(*c, false);
     if (drawsOnMap() && !a->title.isEmpty()) mapView->selectAnnotation(a, true);
@@ -644,19 +331,10 @@ void RealtimeMapViewController::showPlaces(const AMapPOISearchResponse& response
         mapView->removeAnnotations(old);
     }
     pois = response.pois;
-    anns.clear();
+    anns = MapAnnotations::places(pois);
     QList<CLLocationCoordinate2D> shown{m_aroundCentre};
-    for (int i = 0; i < pois.size(); ++i) {
-        const AMapPOI& poi = pois[i];
-        auto a = std::make_shared<CustomAnnotation>();
-        a->annType = CustomAnnotation::kPlace;
-        a->coordinate = poi.location;
-        a->title = poi.name;
-        a->subtitle = poi.address;
-        a->tag = i + 1;
-        a->telphone = poi.tel;
-        anns << a;
-        shown << poi.location;
+    for (const auto& a : anns) {
+        shown << a->coordinate;
         addAnnotation(a);
     }
     cleanPoisButton->setVisible(true);
@@ -713,23 +391,14 @@ UITableViewCell* RealtimeMapViewController::cellForRowAtIndexPath(UITableView* t
             if (!guard) return;
             const int row = guard->setStartPoint->tag();
             if (row < 0 || row >= pois.size()) return;
-            postPlace(pois[row].name, pois[row].location, tag);
+            MapPlaceActions::postPlace(pois[row].name, pois[row].location, tag);
         };
         connect(cell->setStartPoint, &QPushButton::clicked, this, [hand] { hand(QStringLiteral("1")); });
         connect(cell->setEndPoint, &QPushButton::clicked, this, [hand] { hand(QStringLiteral("2")); });
     }
     const int row = indexPath.row;
     if (row < 0 || row >= pois.size()) return cell;
-    const AMapPOI& poi = pois[row];
-    QString image = row + 1 <= MapMarkerViews::kMaxNumberedMarks ? QStringLiteral("icon_mark%1").arg(row + 1)
-                                                                  : QStringLiteral("icon_mark_pt");
-    if (!UIImage::exists(image)) image = QStringLiteral("icon_mark");
-    cell->indexImageView->setImageNamed(image);
-    cell->nameLabel->setText(poi.name);
-    cell->addressLabel->setText(poi.address);
-    cell->distanceLabel->setText(QStringLiteral("距离%1米").arg(poi.distance));
-    cell->setStartPoint->setTag(row);
-    cell->setEndPoint->setTag(row);
+    cell->showPlace(pois[row], row);
     return cell;
 }
 
@@ -747,10 +416,7 @@ void RealtimeMapViewController::didSelectRowAtIndexPath(UITableView* tableView, 
 void RealtimeMapViewController::longpressed(const CLLocationCoordinate2D& coordinate) {
     if (!mapView || !CLLocationCoordinate2DIsValid(coordinate)) return;
     if (annForLongPressed) mapView->removeAnnotation(annForLongPressed);
-    annForLongPressed = std::make_shared<CustomAnnotation>();
-    annForLongPressed->annType = CustomAnnotation::kLongPress;
-    annForLongPressed->coordinate = coordinate;
-    annForLongPressed->title = QStringLiteral("搜索中...");
+    annForLongPressed = MapAnnotations::make(CustomAnnotation::kLongPress, coordinate, QStringLiteral("搜索中..."));
     addAnnotation(annForLongPressed);
     if (drawsOnMap()) mapView->selectAnnotation(annForLongPressed, true);
     if (!search) return;
@@ -840,54 +506,22 @@ void RealtimeMapViewController::didUpdateUserLocation(MKMapView* map, const MKUs
 
 void RealtimeMapViewController::clickForAnnotationView(const Notification&) { annotationViewAction1(); }
 
-QString RealtimeMapViewController::firstTelephone(const QString& telphone) {
-    const QString text = telphone.trimmed();
-    if (text.isEmpty()) return {};
-    return text.section(QLatin1Char(';'), 0, 0).trimmed();
-}
-
-QString RealtimeMapViewController::dialable(const QString& number) {
-    QString out;
-    for (const QChar ch : number) {
-        if (ch.isDigit() && ch.unicode() < 128) out += ch;
-        else if ((ch == u'+' && out.isEmpty()) || ch == u'*' || ch == u'#') out += ch;
-        else if (ch == u' ' || ch == u'-' || ch == u'(' || ch == u')' || ch == u'.' || ch == u'+') continue;
-        else break;   // an extension ("转8"), a note or another number: the number ends here
-    }
-    return out;
-}
-
 QString RealtimeMapViewController::formatSelectedAnnTelphone() const {
     const auto custom = std::dynamic_pointer_cast<CustomAnnotation>(selectedAnnotation);
-    return custom ? firstTelephone(custom->telphone) : QString();
+    return custom ? MapPlaceActions::firstTelephone(custom->telphone) : QString();
 }
 
 QString RealtimeMapViewController::formatSelectedAnnTitle() const {
-    if (!selectedAnnotation) return {};
-    const QString title = selectedAnnotation->title;
-    const qsizetype colon = title.indexOf(QLatin1Char(':'));
-    return colon >= 0 ? title.mid(colon + 1) : title;
+    return selectedAnnotation ? MapPlaceActions::placeName(selectedAnnotation->title) : QString();
 }
 
 void RealtimeMapViewController::annotationViewAction1() {
     if (!selectedAnnotation || !m_shown) return;
-    QStringList buttons{QStringLiteral("搜索周边"), QStringLiteral("设为出发地"), QStringLiteral("设为目的地")};
-    const QString telephone = formatSelectedAnnTelphone();
-    if (!dialable(telephone).isEmpty()) buttons << QStringLiteral("拨打电话(%1)").arg(telephone);
-    auto* sheet = new UIActionSheet(formatSelectedAnnTitle(), this, QStringLiteral("返回"), QString(), buttons);
+    auto* sheet = new UIActionSheet(formatSelectedAnnTitle(), this, QStringLiteral("返回"), QString(),
+                                    MapPlaceActions::sheetButtons(formatSelectedAnnTelphone()));
     sheet->setTag(kActionSheetTag);
-    sheet->setProperty("annotation", QVariant::fromValue(static_cast<const void*>(selectedAnnotation.get())));
+    m_sheetAnnotation = selectedAnnotation;
     sheet->showInView(this);
-}
-
-void RealtimeMapViewController::postPlace(const QString& name, const CLLocationCoordinate2D& c, const QString& tag) {
-    const QVariantMap point{{QStringLiteral("name"), name},
-                            {QStringLiteral("lat"), QString::asprintf("%f", c.latitude)},
-                            {QStringLiteral("lng"), QString::asprintf("%f", c.longitude)},
-                            {QStringLiteral("tag"), tag}};
-    auto& center = NotificationCenter::defaultCenter();
-    center.postNotificationName(QStringLiteral("receviceText"), point);
-    center.postNotificationName(QStringLiteral("stopTimer"));
 }
 
 void RealtimeMapViewController::actionSheet(UIActionSheet* sheet, int buttonIndex) {
@@ -895,19 +529,19 @@ void RealtimeMapViewController::actionSheet(UIActionSheet* sheet, int buttonInde
         BaseUIViewController::actionSheet(sheet, buttonIndex);
         return;
     }
-    if (buttonIndex == sheet->cancelButtonIndex()) return;
-    // The marker the sheet was opened for (the callout may have closed meanwhile).
-    if (!selectedAnnotation ||
-        sheet->property("annotation").value<const void*>() != static_cast<const void*>(selectedAnnotation.get()))
-        return;
+    // The marker the sheet was opened for (gone from the map: nothing to do).
+    const std::shared_ptr<MKAnnotation> marker = m_sheetAnnotation.lock();
+    m_sheetAnnotation.reset();
+    if (buttonIndex == sheet->cancelButtonIndex() || !marker) return;
+    selectedAnnotation = marker;
     const QString choice = sheet->buttonTitleAtIndex(buttonIndex);
-    if (choice == QLatin1String("搜索周边")) {
+    if (choice == QStringLiteral("搜索周边")) {
         nearByAction();
-    } else if (choice == QLatin1String("设为出发地") || choice == QLatin1String("设为目的地")) {
-        postPlace(formatSelectedAnnTitle(), selectedAnnotation->coordinate,
-                  choice == QLatin1String("设为出发地") ? QStringLiteral("1") : QStringLiteral("2"));
-    } else if (choice.startsWith(QLatin1String("拨打电话"))) {
-        const QString number = dialable(formatSelectedAnnTelphone());
+    } else if (choice == QStringLiteral("设为出发地") || choice == QStringLiteral("设为目的地")) {
+        MapPlaceActions::postPlace(formatSelectedAnnTitle(), marker->coordinate,
+                  choice == QStringLiteral("设为出发地") ? QStringLiteral("1") : QStringLiteral("2"));
+    } else if (choice.startsWith(QStringLiteral("拨打电话"))) {
+        const QString number = MapPlaceActions::dialable(formatSelectedAnnTelphone());
         if (!number.isEmpty()) URLOpener::openURL(QUrl(QStringLiteral("telprompt://%1").arg(number)));
     }
 }

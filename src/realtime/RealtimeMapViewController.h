@@ -140,6 +140,9 @@ public:
     void HttpRequestFaild(const HttpReply& reply, HttpProcessor* processor) override {}
     [[nodiscard]] bool isRequestInFlight() const { return !m_stationsRequest.isNull(); }
     [[nodiscard]] int pendingWalks() const { return static_cast<int>(m_walkRequests.size()); }
+    // Moves on each time a plan is taken out of dataList; stop lists asked for an earlier one
+    // are kept in the cache but not drawn.
+    [[nodiscard]] quint64 planGeneration() const { return m_planGeneration; }
 
     // --- place map, search around, place list
     void addPoiOnMap();
@@ -159,16 +162,10 @@ public:
     void annotationViewAction1();
     void actionSheet(UIActionSheet* actionSheet, int buttonIndex) override;
     // The first telephone number of the open marker, trimmed, or empty (no CustomAnnotation
-    // open, no number).
+    // open, no number; MapPlaceActions).
     [[nodiscard]] QString formatSelectedAnnTelphone() const;
     // The open marker's title without its "label:" prefix ("1:武林广场" -> "武林广场").
     [[nodiscard]] QString formatSelectedAnnTitle() const;
-    // The first number of a telephone text, trimmed ("" when there is none).
-    [[nodiscard]] static QString firstTelephone(const QString& telphone);
-    // What can be dialled of a number: digits, "+", "*", "#" (spaces, dashes, brackets go).
-    [[nodiscard]] static QString dialable(const QString& number);
-    // Posts "receviceText" {"name", "lat", "lng", "tag"} for the place, then "stopTimer".
-    static void postPlace(const QString& name, const CLLocationCoordinate2D& coordinate, const QString& tag);
 
     // --- MKMapViewDelegate
     MKAnnotationView* viewForAnnotation(MKMapView* mapView, const std::shared_ptr<MKAnnotation>& annotation) override;
@@ -225,4 +222,5 @@ private:
     QString m_aroundName;
     QList<std::shared_ptr<CustomAnnotation>> m_planMarkers;
     QList<std::shared_ptr<MKPolyline>> m_planLines;
+    std::weak_ptr<MKAnnotation> m_sheetAnnotation;   // the marker the open action sheet is for
 };
