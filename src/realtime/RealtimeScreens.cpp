@@ -29,7 +29,7 @@ bool tourLineMap(ScreenDriver& driver, AppWiring&) {
     const QPointer<RealtimeViewController> guard(line);
     if (!AppTour::waitFor([&] { return guard && guard->model().hasStations() && !guard->isRequestInFlight(); }, kTourWaitMs))
         return false;
-    guard->goToMapButtonAction(std::max(0, guard->model().selectedIndex()));
+    guard->goToMapButtonAction(static_cast<int>(guard->model().names().size()) / 2);   // the middle of the line
     return AppTour::waitFor([&] {
         auto* map = qobject_cast<RealtimeMapViewController*>(driver.topScreen());
         return map && map->isShown() && !map->realtimeBusArray.isEmpty();
