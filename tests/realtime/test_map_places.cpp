@@ -14,6 +14,7 @@
 #include "realtime/MapPlaceActions.h"
 #include "realtime/POIItemViewCell.h"
 #include "realtime/RealtimeScreens.h"
+#include "sim/lib/MapPlaces.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -70,6 +71,18 @@ TEST(MapTelephoneTest, TheOpenMarkersFirstNumberReducedToWhatCanBeDialled) {
     EXPECT_TRUE(screen.formatSelectedAnnTelphone().isEmpty());
     screen.selectedAnnotation = placeMarker(QStringLiteral("3:武林广场"), {});
     EXPECT_EQ(screen.formatSelectedAnnTitle(), "武林广场");
+}
+
+TEST(MapCategoriesTest, EveryKeywordFindsPlacesNearTheHangzhouCentre) {
+    const sim::MapPlaces places = sim::MapPlaces::load();
+    const CLLocationCoordinate2D wulin{30.2700, 120.1665};   // 武林广场, map coordinates
+    for (const auto& [title, keywords] : MapSearchAroundView::categories()) {
+        for (const QString& keyword : keywords) {
+            EXPECT_GT(places.aroundSearch(wulin.latitude, wulin.longitude, RealtimeMapViewController::kAroundRadius,
+                                          keyword, {}, 1, 20).count, 0)
+                << title.toStdString() << "/" << keyword.toStdString();
+        }
+    }
 }
 
 class MapPlacesTest : public MapTest {
