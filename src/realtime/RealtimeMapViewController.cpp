@@ -93,9 +93,6 @@ void RealtimeMapViewController::buildViews() {
     nearByButton = makeButton(this, "nearByButton", QStringLiteral("周边"));
     poisButton = makeButton(this, "poisButton", QStringLiteral("列表"));
     cleanPoisButton->hide();
-    const bool placeTools = mapType == kMapTypePlace || mapType == kMapTypeNearby;
-    nearByButton->setVisible(placeTools);
-    poisButton->setVisible(placeTools);
     connect(showTrafficButton, &QPushButton::clicked, this, [this] { showTrafficAction(); });
     connect(locateToMeButton, &QPushButton::clicked, this, [this] { locateToMeAction(); });
     connect(cleanPoisButton, &QPushButton::clicked, this, [this] { cleanPoisAction(); });
@@ -214,6 +211,9 @@ void RealtimeMapViewController::drawMap() {
     }
     for (const auto& a : anns) addAnnotation(a);
     if (annForLongPressed) addAnnotation(annForLongPressed);
+    const bool placeTools = mapType == kMapTypePlace || mapType == kMapTypeNearby;
+    if (nearByButton) nearByButton->setVisible(placeTools);
+    if (poisButton) poisButton->setVisible(placeTools);
     if (cleanPoisButton) cleanPoisButton->setVisible(!pois.isEmpty());
 }
 

@@ -17,6 +17,8 @@
 //              "hc_end_route" line names), "detail_Transfer_Index"; title "换乘地图"
 //   place map: "mapType" 2, "poiDict" {"placename", "lat", "lng"} (map coordinates)
 //   nearby:    mapType 3 (the nearby tab, registered as "nearbyMap")
+// Each appearance draws from the properties as they are then, so an opener may also set
+// mapType and poiDict on a screen already loaded (the nearby tab showing a chosen place).
 //
 // Main thread only. Observers of "receviceRealtime" and "clickAnnButtonAction" live while the
 // screen is shown. Map search replies are matched to the request numbers this screen keeps
