@@ -157,6 +157,7 @@ void RealtimeMapViewController::viewWillAppear(bool animated) {
 void RealtimeMapViewController::viewWillDisappear(bool animated) {
     BaseUIViewController::viewWillDisappear(animated);
     m_shown = false;
+    dismissHud();
     auto& center = NotificationCenter::defaultCenter();
     center.removeObserver(this, QStringLiteral("clickAnnButtonAction"));
     center.removeObserver(this, QStringLiteral("receviceRealtime"));
@@ -295,7 +296,10 @@ void RealtimeMapViewController::searchAround(const CLLocationCoordinate2D& centr
     if (!search) return;
     keyword = k;
     m_poiQuiet = quiet;
-    if (!quiet) ProgressHUD::showWithStatus(QStringLiteral("搜索中，请稍候..."));
+    if (!quiet) {
+        ProgressHUD::showWithStatus(QStringLiteral("搜索中，请稍候..."));
+        m_hud = true;
+    }
     search->setDelegate(this);
     AMapPOIAroundSearchRequest request;
     request.location = centre;
@@ -317,9 +321,9 @@ void RealtimeMapViewController::startNearbySearch() {
 void RealtimeMapViewController::onPOISearchDone(const AMapPOISearchBaseRequest& request, const AMapPOISearchResponse& response) {
     if (request.requestNumber == 0 || request.requestNumber != m_poiRequest) return;   // an earlier search
     m_poiRequest = 0;
-    if (!m_poiQuiet) ProgressHUD::dismiss();
+    dismissHud();
     if (response.pois.isEmpty()) {
-        if (!m_poiQuiet) Toast::show(this, QStringLiteral("没有搜索到相关信息"));
+        if (!m_poiQuiet && m_shown) Toast::show(this, QStringLiteral("没有搜索到相关信息"));
         return;
     }
     showPlaces(response);
@@ -446,9 +450,15 @@ void RealtimeMapViewController::onReGeocodeSearchDone(const AMapReGeocodeSearchR
 }
 
 void RealtimeMapViewController::searchRequestDidFail(const QString& error) {
-    ProgressHUD::dismiss();
+    dismissHud();
     Log::line(QStringLiteral("%1").arg(error));
-    Toast::show(this, kFailed);
+    if (m_shown) Toast::show(this, kFailed);   // no notice on a covered screen
+}
+
+void RealtimeMapViewController::dismissHud() {
+    if (!m_hud) return;
+    m_hud = false;
+    ProgressHUD::dismiss();
 }
 
 // ---------------------------------------------------------------- map controls

@@ -206,6 +206,7 @@ private:
     void searchAround(const CLLocationCoordinate2D& centre, const QString& keyword, int radius, bool quiet);
     void startNearbySearch();
     void showPlaces(const AMapPOISearchResponse& response);
+    void dismissHud();   // the progress indicator, when this screen showed it
     [[nodiscard]] std::optional<CLLocationCoordinate2D> currentPosition() const;
     [[nodiscard]] std::optional<CLLocationCoordinate2D> lineFocus() const;
     [[nodiscard]] QList<CLLocationCoordinate2D> planCoordinates() const;
@@ -219,6 +220,7 @@ private:
     QSet<int> m_walkRequests;
     int m_poiRequest = 0;
     bool m_poiQuiet = false;
+    bool m_hud = false;
     int m_reGeocodeRequest = 0;
     CLLocationCoordinate2D m_aroundCentre;
     QString m_aroundName;

@@ -110,6 +110,7 @@ void RealtimeMapViewController::sendHttp_Read_LF_Stations(const QString& route, 
 void RealtimeMapViewController::HttpRequestSucess(const HttpReply&, const QByteArray& sourceBin, int32_t commandType,
                                                   HttpProcessor* processor) {
     if (commandType != CommandType::kBusLineStations || !processor) return;
+    if (m_stationsRequest == processor) m_stationsRequest = nullptr;   // answered: the next line may be asked
     const QVariantMap asked = processor->requestParam().toMap();
     const QString route = asked.value(QStringLiteral("routeNumber")).toString();
     const QString direction = asked.value(QStringLiteral("upperOrDown")).toString();
