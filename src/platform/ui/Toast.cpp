@@ -16,12 +16,16 @@ Toast::Toast(QWidget* host, const QString& text)
     m_label->setWordWrap(true);
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setStyleSheet(QStringLiteral("QLabel { background: rgba(0,0,0,200); color: white; border-radius: 6px; padding: 10px; }"));
+    m_label->ensurePolished();  // the style sheet's padding and font count in the size below
     const int maxWidth = std::max(100, width() - 80);
     const QMargins pad(10, 10, 10, 10);
-    const int textWidth = m_label->fontMetrics().horizontalAdvance(text) + pad.left() + pad.right() + 2;
+    const QFontMetrics fm = m_label->fontMetrics();
+    const int textWidth = fm.horizontalAdvance(text) + pad.left() + pad.right() + 2;
     const int w = std::min(maxWidth, textWidth);
+    const QRect textRect = fm.boundingRect(QRect(0, 0, w - pad.left() - pad.right(), 10000),
+                                           Qt::AlignCenter | Qt::TextWordWrap, text);
     m_label->setFixedWidth(w);
-    m_label->setFixedHeight(m_label->heightForWidth(w));
+    m_label->setFixedHeight(std::max(m_label->heightForWidth(w), textRect.height() + pad.top() + pad.bottom() + 2));
     m_label->move((width() - m_label->width()) / 2, (height() - m_label->height()) / 2);
 }
 
