@@ -71,6 +71,7 @@ std::optional<CLLocationCoordinate2D> centerOf(const QString& text) {
     if (!okLng || !okLat || !CLLocationCoordinate2DIsValid(c)) return std::nullopt;
     return c;
 }
+
 // "lng,lat" of a coordinate, as the service reads it.
 QString lngLat(const CLLocationCoordinate2D& c) {
     return QStringLiteral("%1,%2").arg(c.longitude, 0, 'f', 6).arg(c.latitude, 0, 'f', 6);

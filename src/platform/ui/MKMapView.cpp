@@ -335,10 +335,10 @@ void MKMapView::placeCallout() {
             if (MKMapViewDelegate* d = delegate(); d && v) d->calloutAccessoryControlTapped(this, v);
         });
     }
-    if (m_callout->property("annotation").value<const void*>() != m_selected.get() ||
-        m_callout->title() != m_selected->title || m_callout->subtitle() != m_selected->subtitle) {
+    if (m_calloutFor != m_selected.get() || m_callout->title() != m_selected->title ||
+        m_callout->subtitle() != m_selected->subtitle) {
         m_callout->setContent(m_selected->title, m_selected->subtitle, view->hasRightCalloutAccessory);
-        m_callout->setProperty("annotation", QVariant::fromValue(static_cast<const void*>(m_selected.get())));
+        m_calloutFor = m_selected.get();
     }
     const auto point = convertCoordinate(m_selected->coordinate);
     if (!point) {

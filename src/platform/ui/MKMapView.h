@@ -207,6 +207,7 @@ private:
     QHash<QString, QList<MKAnnotationView*>> m_reusePool;
     std::shared_ptr<MKAnnotation> m_selected;
     MKCalloutView* m_callout = nullptr;
+    const MKAnnotation* m_calloutFor = nullptr;   // whose texts the callout shows (compared only)
 
     QList<std::shared_ptr<MKOverlay>> m_overlays;
     QHash<const MKOverlay*, OverlayState> m_overlayStates;
