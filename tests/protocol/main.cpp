@@ -1,8 +1,3 @@
-#include <QCoreApplication>
-#include <gtest/gtest.h>
+#include "support/QtTestMain.h"
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return runQtTests(argc, argv); }

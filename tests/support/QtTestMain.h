@@ -14,6 +14,12 @@
 
 #include <gtest/gtest.h>
 
+// Sanitizer builds: no leak check at exit. Qt Network leaves its HTTP thread's objects behind
+// when a test ends with a reply open, and their stacks stop at Qt's frames, so they cannot be
+// told apart from ours. Use-after-free, overflows and undefined behaviour are still caught.
+// Included by exactly one main.cpp per test program.
+extern "C" __attribute__((used)) const char* __asan_default_options() { return "detect_leaks=0"; }
+
 inline int runQtTests(int argc, char** argv) {
 #ifdef QT_WIDGETS_LIB
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
