@@ -1,5 +1,7 @@
 #include "sim/lib/MapPlaces.h"
 
+#include "platform/GPSAdjust.h"
+
 #include "sim/lib/CityListService.h"
 #include "sim/lib/TransitNetwork.h"
 
@@ -16,7 +18,6 @@
 namespace sim {
 
 namespace {
-constexpr double kPi = 3.141592653589793;
 constexpr double kMinStepMetres = 1.0;
 constexpr double kStraightMetres = 30.0;
 constexpr int kMaxWords = 8;
@@ -62,22 +63,6 @@ QString typecodeOf(const QString& type) {
     return QStringLiteral("190000");
 }
 
-double transformLat(double x, double y) {
-    double t = -100.0 + 2.0 * x + 3.0 * y + 0.2 * y * y + 0.1 * x * y + 0.2 * std::sqrt(std::fabs(x));
-    t += (20.0 * std::sin(6.0 * x * kPi) + 20.0 * std::sin(2.0 * x * kPi)) * 2.0 / 3.0;
-    t += (20.0 * std::sin(y * kPi) + 40.0 * std::sin(y / 3.0 * kPi)) * 2.0 / 3.0;
-    t += (160.0 * std::sin(y / 12.0 * kPi) + 320.0 * std::sin(y * kPi / 30.0)) * 2.0 / 3.0;
-    return t;
-}
-
-double transformLng(double x, double y) {
-    double t = 300.0 + x + 2.0 * y + 0.1 * x * x + 0.1 * x * y + 0.1 * std::sqrt(std::fabs(x));
-    t += (20.0 * std::sin(6.0 * x * kPi) + 20.0 * std::sin(2.0 * x * kPi)) * 2.0 / 3.0;
-    t += (20.0 * std::sin(x * kPi) + 40.0 * std::sin(x / 3.0 * kPi)) * 2.0 / 3.0;
-    t += (150.0 * std::sin(x / 12.0 * kPi) + 300.0 * std::sin(x / 30.0 * kPi)) * 2.0 / 3.0;
-    return t;
-}
-
 QString compass(double fromLat, double fromLng, double toLat, double toLng) {
     if (std::fabs(toLat - fromLat) >= std::fabs(toLng - fromLng))
         return toLat > fromLat ? QStringLiteral("北") : QStringLiteral("南");
@@ -100,17 +85,11 @@ double MapPlaces::metresBetween(double lat1, double lng1, double lat2, double ln
     return sim::metresBetween(lat1, lng1, lat2, lng2);
 }
 
+// The same offset the application's map applies; positions outside the area stay as they are.
 std::pair<double, double> MapPlaces::deviceToMap(double lat, double lng) {
-    if (lng < 72.004 || lng > 137.8347 || lat < 0.8293 || lat > 55.8271) return {lat, lng};
-    constexpr double a = 6378245.0, ee = 0.006693421622965943;
-    const double x = lng - 105.0, y = lat - 35.0;
-    double dLat = transformLat(x, y), dLng = transformLng(x, y);
-    const double radLat = lat / 180.0 * kPi;
-    const double magic = 1.0 - ee * std::sin(radLat) * std::sin(radLat);
-    const double sqrtMagic = std::sqrt(magic);
-    dLat = (dLat * 180.0) / ((a * (1 - ee)) / (magic * sqrtMagic) * kPi);
-    dLng = (dLng * 180.0) / (a / sqrtMagic * std::cos(radLat) * kPi);
-    return {lat + dLat, lng + dLng};
+    if (GPSAdjust::outOfChina(lng, lat)) return {lat, lng};
+    const GPS g = GPSAdjust::gps84_To_Gcj02(lng, lat);
+    return {g.wgLat, g.wgLon};
 }
 
 MapPlaces MapPlaces::load(const QString& dataDir, QStringList* errors) {

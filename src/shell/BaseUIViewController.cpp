@@ -21,7 +21,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/BusArrival.h"
 #include "shell/FavouriteLookup.h"
-#include "shell/GPSAdjust.h"
+#include "platform/GPSAdjust.h"
 #include "shell/LocalFiles.h"
 #include "shell/SettingsChoices.h"
 #include "shell/TransferNames.h"

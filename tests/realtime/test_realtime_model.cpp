@@ -3,7 +3,7 @@
 // the tips panel arithmetic.
 #include "realtime/RealtimeLineModel.h"
 #include "realtime/RealtimeTips.h"
-#include "shell/GPSAdjust.h"
+#include "platform/GPSAdjust.h"
 
 #include <gtest/gtest.h>
 

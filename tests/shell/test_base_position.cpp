@@ -2,7 +2,7 @@
 
 #include "platform/ui/MKAnnotationView.h"
 #include "platform/ui/UIAlertView.h"
-#include "shell/GPSAdjust.h"
+#include "platform/GPSAdjust.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // Coordinate conversion and plain-colour images.
-#include "shell/GPSAdjust.h"
+#include "platform/GPSAdjust.h"
 #include "shell/UIImageCustomMethod.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "shell/GPSAdjust.h"
+#include "platform/GPSAdjust.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // Conversion between device coordinates (WGS-84) and the map's offset system (GCJ-02).
 // Plane points carry the longitude in x and the latitude in y. Stateless.
 #include "platform/CoreLocationTypes.h"
-#include "shell/GPS.h"
+#include "platform/GPS.h"
 
 #include <QPointF>
 
