@@ -1,6 +1,6 @@
 #include "realtime/MapPlanDrawing.h"
 
-#include "shell/GPSAdjust.h"
+#include "platform/GPSAdjust.h"
 #include "shell/TransferNames.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "shell/AppDelegate.h"
 #include "shell/BusArrival.h"
-#include "shell/GPSAdjust.h"
+#include "platform/GPSAdjust.h"
 
 #include <cmath>
 #include <limits>
