@@ -1,33 +1,20 @@
 #include "query/StationForNearListViewCell.h"
+#include "platform/ui/Labels.h"
 
 #include "platform/ui/UIButton.h"
 
 #include <QGridLayout>
 #include <QLabel>
 
-namespace {
-QLabel* makeLabel(QWidget* parent, const char* name, qreal pointSize, const QColor& colour) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    QFont f = label->font();
-    f.setPointSizeF(pointSize);
-    label->setFont(f);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    label->setPalette(pal);
-    return label;
-}
-}  // namespace
-
 StationForNearListViewCell::StationForNearListViewCell(QWidget* parent)
     : UITableViewCell(QString::fromLatin1(kReuseIdentifier), parent) {
     QWidget* c = contentView();
-    routeNOlabel = makeLabel(c, "routeNOlabel", 17, QColor(0x33, 0x33, 0x33));
+    routeNOlabel = ui::makeLabel(c, "routeNOlabel", 17, QColor(0x33, 0x33, 0x33));
     QFont bold = routeNOlabel->font();
     bold.setBold(true);
     routeNOlabel->setFont(bold);
-    endStationLabel = makeLabel(c, "endStationLabel", 12, QColor(0x66, 0x66, 0x66));
-    realtimeLabel = makeLabel(c, "realtimeLabel", 15, QColor(0xFF, 0x8A, 0x00));
+    endStationLabel = ui::makeLabel(c, "endStationLabel", 12, QColor(0x66, 0x66, 0x66));
+    realtimeLabel = ui::makeLabel(c, "realtimeLabel", 15, QColor(0xFF, 0x8A, 0x00));
     realtimeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     favButton = new UIButton(QStringLiteral("关注"), c);
     favButton->setObjectName(QStringLiteral("favButton"));

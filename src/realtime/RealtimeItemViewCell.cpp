@@ -1,4 +1,5 @@
 #include "realtime/RealtimeItemViewCell.h"
+#include "platform/ui/Labels.h"
 
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImage.h"
@@ -14,18 +15,6 @@ const QColor kLineColour(0x44, 0x98, 0xFF);
 const QColor kBusColour(0xFF, 0x8A, 0x00);
 constexpr int kLineX = 62;
 constexpr int kCircle = 18;
-
-QLabel* makeLabel(QWidget* parent, const char* name, qreal pointSize, const QColor& colour) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    QFont f = label->font();
-    f.setPointSizeF(pointSize);
-    label->setFont(f);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    label->setPalette(pal);
-    return label;
-}
 
 UIImageView* makeImage(QWidget* parent, const char* name) {
     auto* image = new UIImageView(parent);
@@ -95,15 +84,15 @@ RealtimeItemViewCell::RealtimeItemViewCell(QWidget* parent)
     for (UIImageView* line : {upLine, downLine, shuxian1}) line->setImage(solid(kLineColour));
     shuxian2->setImage(solid(kLineColour));
     orderImage = makeImage(c, "orderImage");
-    orderLabel = makeLabel(c, "orderLabel", 8, kLineColour);
+    orderLabel = ui::makeLabel(c, "orderLabel", 8, kLineColour);
     orderLabel->setAlignment(Qt::AlignCenter);
-    stationNameLabel = makeLabel(c, "stationNameLabel", 14, QColor(0x33, 0x33, 0x33));
+    stationNameLabel = ui::makeLabel(c, "stationNameLabel", 14, QColor(0x33, 0x33, 0x33));
     reachImage = makeImage(c, "reachImage");
     comingImage = makeImage(c, "comingImage");
     showPicture(reachImage, QStringLiteral("bus_arrived"), busMark());
     showPicture(comingImage, QStringLiteral("bus"), busMark());
-    reachLabel = makeLabel(c, "reachLabel", 9, kBusColour);
-    comingLabel = makeLabel(c, "comingLabel", 9, kBusColour);
+    reachLabel = ui::makeLabel(c, "reachLabel", 9, kBusColour);
+    comingLabel = ui::makeLabel(c, "comingLabel", 9, kBusColour);
     diverImage = makeImage(c, "diverImage");
     diverImage->setImage(solid(QColor(0xE5, 0xE5, 0xEA)));
     searchButton = makeButton(c, "searchButton", QStringLiteral("查询"));

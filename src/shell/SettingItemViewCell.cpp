@@ -1,4 +1,5 @@
 #include "shell/SettingItemViewCell.h"
+#include "platform/ui/Labels.h"
 
 #include "platform/ui/UIImageView.h"
 
@@ -24,24 +25,13 @@ QPixmap arrowPicture() {
     return picture;
 }
 
-QLabel* makeLabel(QWidget* parent, const char* name, qreal pointSize, const QColor& color) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    QFont f = label->font();
-    f.setPointSizeF(pointSize);
-    label->setFont(f);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    return label;
-}
 }  // namespace
 
 SettingItemViewCell::SettingItemViewCell(QWidget* parent) : UITableViewCell(QString::fromLatin1(kReuseIdentifier), parent) {
     QWidget* content = contentView();
-    titleLabel = makeLabel(content, "titleLabel", 15, QColor(0x33, 0x33, 0x33));
-    commentLabel = makeLabel(content, "commentLabel", 11, QColor(0x99, 0x99, 0x99));
-    tipLabel = makeLabel(content, "tipLabel", 13, QColor(0x88, 0x88, 0x88));
+    titleLabel = ui::makeLabel(content, "titleLabel", 15, QColor(0x33, 0x33, 0x33));
+    commentLabel = ui::makeLabel(content, "commentLabel", 11, QColor(0x99, 0x99, 0x99));
+    tipLabel = ui::makeLabel(content, "tipLabel", 13, QColor(0x88, 0x88, 0x88));
     tipLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     tipImage = new UIImageView(content);
     tipImage->setObjectName(QStringLiteral("tipImage"));

@@ -1,0 +1,11 @@
+#pragma once
+// Small construction helpers for screen and cell labels.
+#include <QColor>
+#include <QLabel>
+
+namespace ui {
+
+// A label with an object name (for the test driver), a point size and a text colour.
+QLabel* makeLabel(QWidget* parent, const char* name, qreal pointSize, const QColor& colour);
+
+}  // namespace ui
