@@ -97,16 +97,8 @@ void UIAlertView::showInView(QWidget* view)
 {
     if (m_shown)
         return;
-    QWidget* host = hostFor(view);
-    if (host && host != parentWidget()) {
-        if (parentWidget())
-            parentWidget()->removeEventFilter(this);
-        setParent(host);
-        host->installEventFilter(this);
-    }
+    moveToHost(view);
     m_shown = true;
-    if (parentWidget())
-        setGeometry(parentWidget()->rect());
     build();
     present();
     UIRecord rec;

@@ -66,3 +66,16 @@ void UIOverlay::mousePressEvent(QMouseEvent* event)
     if (!childAt(event->position().toPoint()))
         Q_EMIT backgroundTapped();
 }
+
+void UIOverlay::moveToHost(QWidget* view)
+{
+    QWidget* host = hostFor(view);
+    if (host && host != parentWidget()) {
+        if (parentWidget())
+            parentWidget()->removeEventFilter(this);
+        setParent(host);
+        host->installEventFilter(this);
+    }
+    if (parentWidget())
+        setGeometry(parentWidget()->rect());
+}

@@ -17,6 +17,8 @@ public:
     void setBlocksInput(bool blocks);
     // Puts the overlay on top of its host and shows it.
     void present();
+    // Re-parents the overlay into the window shown for `view` and covers it.
+    void moveToHost(QWidget* view);
 
 Q_SIGNALS:
     void backgroundTapped();
