@@ -301,16 +301,15 @@ QString ScreenDriver::currentToast() const
     return Toast::currentText(m_root ? m_root->window() : nullptr);
 }
 
-bool ScreenDriver::tapAlertButton(const QString& title)
+template <class Overlay>
+bool ScreenDriver::tapTopmostButton(const QList<Overlay*>& overlays, const QString& namePrefix, const QString& title)
 {
-    settle();
-    const auto alerts = UIAlertView::visibleAlerts(m_root ? m_root->window() : nullptr);
-    if (alerts.isEmpty())
+    if (overlays.isEmpty())
         return false;
-    UIAlertView* alert = alerts.last();
-    for (int i = 0; i < alert->numberOfButtons(); ++i) {
-        if (alert->buttonTitleAtIndex(i) == title) {
-            auto* b = alert->findChild<QAbstractButton*>(QStringLiteral("alertButton%1").arg(i));
+    Overlay* overlay = overlays.last();
+    for (int i = 0; i < overlay->numberOfButtons(); ++i) {
+        if (overlay->buttonTitleAtIndex(i) == title) {
+            auto* b = overlay->template findChild<QAbstractButton*>(namePrefix + QString::number(i));
             if (!b || !isShown(b))
                 return false;
             b->click();
@@ -321,24 +320,18 @@ bool ScreenDriver::tapAlertButton(const QString& title)
     return false;
 }
 
+bool ScreenDriver::tapAlertButton(const QString& title)
+{
+    settle();
+    return tapTopmostButton(UIAlertView::visibleAlerts(m_root ? m_root->window() : nullptr),
+                            QStringLiteral("alertButton"), title);
+}
+
 bool ScreenDriver::tapActionSheetButton(const QString& title)
 {
     settle();
-    const auto sheets = UIActionSheet::visibleSheets(m_root ? m_root->window() : nullptr);
-    if (sheets.isEmpty())
-        return false;
-    UIActionSheet* sheet = sheets.last();
-    for (int i = 0; i < sheet->numberOfButtons(); ++i) {
-        if (sheet->buttonTitleAtIndex(i) == title) {
-            auto* b = sheet->findChild<QAbstractButton*>(QStringLiteral("actionSheetButton%1").arg(i));
-            if (!b || !isShown(b))
-                return false;
-            b->click();
-            settle();
-            return true;
-        }
-    }
-    return false;
+    return tapTopmostButton(UIActionSheet::visibleSheets(m_root ? m_root->window() : nullptr),
+                            QStringLiteral("actionSheetButton"), title);
 }
 
 bool ScreenDriver::saveScreenshot(const QString& path) const

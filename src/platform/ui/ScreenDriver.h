@@ -64,6 +64,10 @@ private:
     [[nodiscard]] QWidget* scope() const;   // the blocking overlay on top, or the root
     [[nodiscard]] QList<QWidget*> visibleWidgets(QWidget* under) const;
     [[nodiscard]] bool isShown(const QWidget* w) const;
+    // Clicks the button titled `title` of the topmost alert or sheet (its buttons are named
+    // namePrefix + index).
+    template <class Overlay> bool tapTopmostButton(const QList<Overlay*>& overlays, const QString& namePrefix,
+                                                   const QString& title);
     void activateFor(QWidget* w) const;
 
     QPointer<QWidget> m_root;
