@@ -10,12 +10,17 @@ function(trovu_add_test)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;LANG=C.UTF-8;LC_ALL=C.UTF-8")
 endfunction()
 
-# trovu_glob_library(NAME name DIR dir PUBLIC_LIBS ...): a library of every .cpp in DIR
-# (an interface library while DIR has none yet).
+# trovu_glob_library(NAME name DIR dir [RECURSIVE] PUBLIC_LIBS ...): a library of every .cpp in
+# DIR, and with RECURSIVE in its sub-folders by role too (an interface library while DIR has none yet).
 function(trovu_glob_library)
-  cmake_parse_arguments(L "" "NAME;DIR" "PUBLIC_LIBS" ${ARGN})
-  file(GLOB _srcs CONFIGURE_DEPENDS ${L_DIR}/*.cpp)
-  file(GLOB _hdrs CONFIGURE_DEPENDS ${L_DIR}/*.h)
+  cmake_parse_arguments(L "RECURSIVE" "NAME;DIR" "PUBLIC_LIBS" ${ARGN})
+  if(L_RECURSIVE)
+    file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${L_DIR}/*.cpp)
+    file(GLOB_RECURSE _hdrs CONFIGURE_DEPENDS ${L_DIR}/*.h)
+  else()
+    file(GLOB _srcs CONFIGURE_DEPENDS ${L_DIR}/*.cpp)
+    file(GLOB _hdrs CONFIGURE_DEPENDS ${L_DIR}/*.h)
+  endif()
   if(_srcs)
     add_library(${L_NAME} STATIC ${_srcs} ${_hdrs})
     target_include_directories(${L_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})

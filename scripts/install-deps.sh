@@ -8,6 +8,7 @@ build_pkgs=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-httpserver-dev qt6-websockets-dev
   qt6-declarative-dev qt6-multimedia-dev qt6-qpa-plugins
+  qt6-webengine-dev qt6-webchannel-dev libqt6sql6-sqlite
   libssl-dev libplist-dev libicu-dev libzxing-dev libqrencode-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei

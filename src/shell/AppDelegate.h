@@ -174,6 +174,11 @@ public:
     [[nodiscard]] static QList<PointDouble> getNiHePointsFrmStr(const QString& text);
     [[nodiscard]] static QList<std::pair<QString, QVariant>> sortMutableDictionary(const QVariantMap& dict);
     [[nodiscard]] static qint64 calcDistanceWith2PointP1Lat(double p1Lat, double p1Lng, double p2Lat, double p2Lng);
+    // Whether a text is a web address: "http://" or "https://" (lower case) and no line break.
+    [[nodiscard]] static bool isURL(const QString& text);
+    // The query parameters of an address, name to value (raw, not percent-decoded); empty
+    // without a "?". A value keeps any "=" it holds; the fragment is not part of the query.
+    [[nodiscard]] static QVariantMap parseDictWithURL(const QString& url);
 
     // --- bus-server request context (installed while this object lives)
     [[nodiscard]] const ProtocolSettings& protocolSettings() const { return m_protocolSettings; }
