@@ -5,8 +5,10 @@
 // the application starts; a name left unregistered gets a stand-in screen.
 #include "query/QueryScreens.h"
 #include "realtime/RealtimeScreens.h"
+#include "services/account/AccountScreens.h"
 
 inline void registerAppScreens() {
     QueryScreens::registerScreens();   // line and stop screens; a query-tab entry until the query home
     RealtimeScreens::registerScreens();   // the map screen, the nearby tab
+    AccountScreens::registerScreens();    // sign-in, registration, user centre, data-traffic screens
 }

@@ -15,6 +15,7 @@
 #include "shell/ScreenFactory.h"
 #include "shell/ServiceSettings.h"
 #include "shell/SplashViewController.h"
+#include "shell/menus/MenuScreens.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -212,6 +213,7 @@ bool AppWiring::applySettings() {
 }
 
 void AppWiring::registerStandInScreens() {
+    MenuScreens::registerScreens();
     for (const StandIn& s : kStandIns) {
         const QString key = QString::fromLatin1(s.key);
         if (ScreenFactory::has(key)) continue;

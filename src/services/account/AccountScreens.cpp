@@ -5,6 +5,8 @@
 #include "services/account/UserLoginViewController.h"
 #include "services/account/UserModifyInfoViewController.h"
 #include "services/account/UserRegisterViewController.h"
+#include "services/traffic/KKMyOrderController.h"
+#include "services/traffic/KKMyProductViewController.h"
 #include "shell/ScreenFactory.h"
 
 namespace AccountScreens {
@@ -18,6 +20,9 @@ void registerScreens() {
                                   [] { return new UserFindPWDViewController(); });
     ScreenFactory::registerScreen(QStringLiteral("UserModifyInfoViewController"),
                                   [] { return new UserModifyInfoViewController(); });
+    ScreenFactory::registerScreen(QStringLiteral("KKMyOrderController"), [] { return new KKMyOrderController(); });
+    ScreenFactory::registerScreen(QStringLiteral("KKMyProductViewController"),
+                                  [] { return new KKMyProductViewController(); });
 }
 
 }  // namespace AccountScreens

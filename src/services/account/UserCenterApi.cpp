@@ -3,6 +3,7 @@
 #include "platform/JsonHttpClient.h"
 #include "protocol/MD5.h"
 #include "shell/ServiceSettings.h"
+#include "shell/UserDictionary.h"
 
 #include <QJsonValue>
 #include <QRegularExpression>
@@ -49,21 +50,8 @@ std::optional<QVariantMap> userFromLogin(const QJsonObject& data, const QString&
     if (cnname.isEmpty()) cnname = text(data.value(QStringLiteral("cnName")));
     return QVariantMap{{QStringLiteral("mobile"), mobile},
                        {QStringLiteral("cnname"), cnname},
-                       {QStringLiteral("sex"), QString::number(sexIndex({{QStringLiteral("sex"), text(data.value("sex"))}}))},
+                       {QStringLiteral("sex"), QString::number(UserDictionary::sexIndex({{QStringLiteral("sex"), text(data.value(QStringLiteral("sex")))}}))},
                        {QStringLiteral("regtime"), text(data.value(QStringLiteral("regtime")))}};
-}
-
-int sexIndex(const QVariantMap& user) {
-    const int sex = user.value(QStringLiteral("sex")).toString().trimmed().toInt();
-    return sex >= 0 && sex <= 2 ? sex : 0;
-}
-
-QString avatarImage(int sex) {
-    switch (sex) {
-    case 1: return QStringLiteral("user_detault_avatar2");
-    case 2: return QStringLiteral("user_detault_avatar3");
-    default: return QStringLiteral("user_detault_avatar0");
-    }
 }
 
 QString checkCodeRequest(const QString& mobile) {

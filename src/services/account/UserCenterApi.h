@@ -34,10 +34,6 @@ struct Envelope {
 // The user dictionary of a sign-in reply ("mobile", "cnname" from "cnname" or "cnName",
 // "sex" as text, "regtime"); nullopt unless its "mobile" is the one signed in with.
 [[nodiscard]] std::optional<QVariantMap> userFromLogin(const QJsonObject& data, const QString& sentMobile);
-// The integer value of a user dictionary's "sex" (0, 1 or 2; anything else 0).
-[[nodiscard]] int sexIndex(const QVariantMap& user);
-// The avatar picture for a sex index.
-[[nodiscard]] QString avatarImage(int sex);
 
 // Input checks: the message to show, or empty when the input may be sent.
 [[nodiscard]] QString checkCodeRequest(const QString& mobile);

@@ -10,6 +10,7 @@
 #include "services/account/UserModifyInfoViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/LocalFiles.h"
+#include "shell/UserDictionary.h"
 
 #include <QLabel>
 
@@ -58,7 +59,7 @@ void UserCenterViewController::viewWillAppear(bool animated) {
     BaseUIViewController::viewWillAppear(animated);
     const AppDelegate* app = AppDelegate::app();
     const QVariantMap user = app ? app->user : QVariantMap();
-    headImageButton->setImageNamed(UserCenterApi::avatarImage(UserCenterApi::sexIndex(user)));
+    headImageButton->setImageNamed(UserDictionary::avatarImage(UserDictionary::sexIndex(user)));
     cnNameLabel->setText(user.value(QStringLiteral("cnname")).toString());
     mobileLabel->setText(user.value(QStringLiteral("mobile")).toString());
 }

@@ -6,6 +6,7 @@
 #include "services/account/UserCenterApi.h"
 #include "shell/AppDelegate.h"
 #include "shell/LocalFiles.h"
+#include "shell/UserDictionary.h"
 
 #include <QLabel>
 
@@ -33,7 +34,7 @@ void UserModifyInfoViewController::viewDidLoad() {
     sexSc->setObjectName(QStringLiteral("sexSc"));
     sexSc->setGeometry(85, 170, 260, 34);
     segmentView = addSexChoice(sexSc);
-    segmentView->setSelectedSegmentIndex(UserCenterApi::sexIndex(user));
+    segmentView->setSelectedSegmentIndex(UserDictionary::sexIndex(user));
     updateInfoButton = addButton("updateInfoButton", QStringLiteral("提交"), QRect(30, 230, 315, 44),
                                  [this] { updateInfoAction(); });
 }
