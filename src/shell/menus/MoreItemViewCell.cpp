@@ -1,6 +1,7 @@
 #include "shell/menus/MoreItemViewCell.h"
 
 #include "platform/ui/Labels.h"
+#include "shell/SettingItemViewCell.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -8,20 +9,6 @@
 #include <QPixmap>
 
 namespace {
-QPixmap arrowPicture() {
-    QPixmap picture(8, 14);
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0xC7, 0xC7, 0xCC), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    QPainterPath path;
-    path.moveTo(1.5, 1.5);
-    path.lineTo(6.5, 7.0);
-    path.lineTo(1.5, 12.5);
-    p.drawPath(path);
-    return picture;
-}
-
 QPixmap newMark() {
     QPixmap picture(28, 14);
     picture.fill(Qt::transparent);
@@ -57,7 +44,7 @@ MoreItemViewCell::MoreItemViewCell(QWidget* parent) : UITableViewCell(QString::f
     menuCellTip->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     menuCellNext = new UIImageView(content);
     menuCellNext->setObjectName(QStringLiteral("menuCellNext"));
-    menuCellNext->setImage(arrowPicture());
+    menuCellNext->setImage(SettingItemViewCell::arrowPicture());
     menuCellNext->setFixedSize(8, 14);
     diverImage = new UIImageView(content);
     diverImage->setObjectName(QStringLiteral("diverImage"));
