@@ -62,6 +62,7 @@ void UserLoginViewController::commonNotificationAction(const Notification& notif
     m_passwordIsDigest = true;
     loginAction();
     redirectInfo = payload;
+    m_loginRedirect = payload;   // for this sign-in's reply only
 }
 
 void UserLoginViewController::loginAction() {
@@ -73,8 +74,8 @@ void UserLoginViewController::loginAction() {
     endEditing();
     ProgressHUD::showWithStatus(QStringLiteral("登录中，请稍候..."));
     m_sentMobile = number;
-    // The registration's redirect belongs to the sign-in that follows it, not to later ones.
-    m_loginRedirect = m_passwordIsDigest ? redirectInfo : QVariantMap();
+    // A registration's redirect belongs to the sign-in that follows it, not to later ones.
+    m_loginRedirect.clear();
     const QString digest = m_passwordIsDigest ? typed : UserCenterApi::passwordDigest(typed);
     send(QStringLiteral("/user/login"), {{"mobile", number}, {"password", digest}}, UserCenterApi::kLoginTag);
 }

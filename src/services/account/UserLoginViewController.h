@@ -38,5 +38,5 @@ private:
 
     QString m_sentMobile;
     bool m_passwordIsDigest = false;   // the field holds a registration's digest, not a typed password
-    QVariantMap m_loginRedirect;       // redirectInfo as it was when the sign-in went out
+    QVariantMap m_loginRedirect;       // the registration payload of the sign-in out, else empty
 };
