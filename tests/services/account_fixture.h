@@ -36,8 +36,9 @@ protected:
     }
 
     // Starts (or restarts) the application and opens the More tab of Xiamen.
-    void startOnMore() {
-        start(accountOptions());
+    void startOnMore() { startOnMore(accountOptions()); }
+    void startOnMore(const AppOptions& o) {
+        start(o);
         const bool settled =
             waitFor([this] { return splash() && (splash()->isShowingCityChoice() || splash()->isShowingMain()); });
         if (settled && splash()->isShowingCityChoice()) {
@@ -49,7 +50,7 @@ protected:
     }
 
     [[nodiscard]] UIViewController* top() const { return driver->topScreen(); }
-    [[nodiscard]] QString topName() const { return top() ? top()->objectName() : QString(); }
+    [[nodiscard]] QString topName() const { return top() ? QString::fromLatin1(top()->metaObject()->className()) : QString(); }
 
     // Waits until a toast with that text was shown.
     bool waitForToast(const QString& text) {

@@ -19,7 +19,7 @@ void KKProductTableCell::setProductItem(const KKProductItemModel& item) {
     productItem = item;
     dealname->setText(item.dealname);
     operation->setTag(item.productcode.trimmed().toInt());
-    const bool apply = item.operation == QLatin1String("申请");
+    const bool apply = item.operation == QStringLiteral("申请");
     operation->setText(apply ? QStringLiteral("申请") : QStringLiteral("取消"));
     if (apply) operation->setImageNamed(QStringLiteral("apply_normal.png"), QStringLiteral("apply_highlight.png"));
     else operation->setImageNamed(QStringLiteral("cancel_normal.png"));
