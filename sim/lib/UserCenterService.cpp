@@ -43,9 +43,9 @@ QString codeKey(const QString& mobile, const QString& type) { return mobile + QL
 
 UserCenterService::UserCenterService(QObject* parent) : QObject(parent) {
     m_codeSink = [](const QString& mobile, const QString& type, const QString& code) {
-        std::printf("trovu-sim: user centre code for %s (%s): %s\n", qPrintable(mobile), qPrintable(type),
+        std::fprintf(stderr, "trovu-sim: user centre code for %s (%s): %s\n", qPrintable(mobile), qPrintable(type),
                     qPrintable(code));
-        std::fflush(stdout);
+        std::fflush(stderr);
     };
     User demo;
     demo.cnname = QStringLiteral("演示用户");

@@ -7,7 +7,7 @@
 // (the application sends a digest, never the typed password). One-time codes are kept per
 // mobile number and code type ("reg", "reset", "modify"), expire after kCodeLifetimeSeconds of
 // platform Clock time and are used up by a successful request. A new code is handed to the
-// code sink (the simulator's console by default; tests read lastCode()). One demo account is
+// code sink (a line on the simulator's stderr by default; tests read lastCode()). One demo account is
 // seeded (kDemoMobile / kDemoPassword). Main thread only.
 #include <QByteArray>
 #include <QHash>
@@ -40,7 +40,7 @@ public:
     quint16 listen(quint16 port = 0);
     [[nodiscard]] quint16 port() const { return m_port; }
 
-    // Where new codes go: (mobile, type, code). Default: one line on stdout.
+    // Where new codes go: (mobile, type, code). Default: one line on stderr.
     void setCodeSink(std::function<void(const QString&, const QString&, const QString&)> sink);
     // The code last issued for that number and type (empty when none is pending).
     [[nodiscard]] QString lastCode(const QString& mobile, const QString& type) const;

@@ -1,5 +1,6 @@
 #include "services/account/AccountScreens.h"
 
+#include "services/account/AccountTour.h"
 #include "services/account/UserCenterViewController.h"
 #include "services/account/UserFindPWDViewController.h"
 #include "services/account/UserLoginViewController.h"
@@ -23,6 +24,7 @@ void registerScreens() {
     ScreenFactory::registerScreen(QStringLiteral("KKMyOrderController"), [] { return new KKMyOrderController(); });
     ScreenFactory::registerScreen(QStringLiteral("KKMyProductViewController"),
                                   [] { return new KKMyProductViewController(); });
+    AccountTour::addSteps();
 }
 
 }  // namespace AccountScreens

@@ -10,7 +10,7 @@ constexpr int kHeaderHeight = 90, kFooterHeight = 70, kMaxContentHeight = 560;
 
 KKMyOrderController::KKMyOrderController(QWidget* parent) : BaseUIViewController(parent) {
     setObjectName(QStringLiteral("KKMyOrderController"));
-    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_StyledBackground);   // the dimming below is a style-sheet background
 }
 
 void KKMyOrderController::initWithMyOrderItems(const QList<KKMyOrderItemModel>& items, qint64 allFlow) {
