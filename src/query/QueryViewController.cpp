@@ -279,7 +279,7 @@ void QueryViewController::touchTextFieldAction() { openSearch(this, 0, 0, 0); }
 // ---------------------------------------------------------------- the query
 
 bool QueryViewController::isMyPositionName(const QString& name) {
-    return name == QLatin1String(kMyPosition) || name == QLatin1String(kCurrentPosition);
+    return name == QString::fromUtf8(kMyPosition) || name == QString::fromUtf8(kCurrentPosition);
 }
 
 QVariantMap QueryViewController::userPositionPoint(const QString& name) {
