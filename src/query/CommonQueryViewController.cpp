@@ -114,13 +114,17 @@ void CommonQueryViewController::rebuildLocalIndex() {
 
 QList<CommonQueryViewController::Item> CommonQueryViewController::searchRoute(const QString& text) const {
     QList<Item> items;
-    for (int i : m_local.searchRoute(text)) items.append(Item{Item::Kind::Route, i, {}});
+    const QList<int> found = m_local.searchRoute(text);
+    items.reserve(found.size());
+    for (int i : found) items.append(Item{Item::Kind::Route, i});
     return items;
 }
 
 QList<CommonQueryViewController::Item> CommonQueryViewController::searchStation(const QString& text) const {
     QList<Item> items;
-    for (int i : m_local.searchStation(text)) items.append(Item{Item::Kind::Station, i, {}});
+    const QList<int> found = m_local.searchStation(text);
+    items.reserve(found.size());
+    for (int i : found) items.append(Item{Item::Kind::Station, i});
     return items;
 }
 
@@ -139,7 +143,7 @@ void CommonQueryViewController::searchBarTextDidChange(UISearchBar*, const QStri
     searchResult.clear();
     const QString text = LocalSearch::bounded(searchText);
     if (!text.isEmpty()) {
-        if (searchesLines()) searchResult.append(searchRoute(text));
+        if (searchesLines()) searchResult = searchRoute(text);
         if (searchesStations()) searchResult.append(searchStation(text));
     }
     reloadData();
@@ -148,6 +152,7 @@ void CommonQueryViewController::searchBarTextDidChange(UISearchBar*, const QStri
     keywords = searchesPlaces() ? text : QString();
     currentPage = 1;
     m_placesShown = 0;
+    m_places.clear();
     m_hasMore = false;
     m_loadingPage = false;
     if (auto* more = UIInfiniteScrolling::of(searchResultTableView)) more->stopAnimating();
@@ -185,7 +190,10 @@ void CommonQueryViewController::onPOISearchDone(const AMapPOISearchBaseRequest& 
     // Only the page awaited of the text shown: an older text or a page already in is dropped.
     if (request.keywords != keywords || request.page != currentPage) return;
     m_loadingPage = false;
-    for (const AMapPOI& poi : response.pois) searchResult.append(Item{Item::Kind::Place, -1, poi});
+    for (const AMapPOI& poi : response.pois) {
+        searchResult.append(Item{Item::Kind::Place, static_cast<int>(m_places.size())});
+        m_places.append(poi);
+    }
     m_placesShown += static_cast<int>(response.pois.size());
     m_hasMore = !response.pois.isEmpty() && m_placesShown < response.count && currentPage < MapSearch::kMaxPage;
     ++currentPage;
@@ -220,7 +228,7 @@ UITableViewCell* CommonQueryViewController::cellForRowAtIndexPath(UITableView* t
         cell->setItem(QStringLiteral("tips_bus"), m_local.stations()[item.index].stationName, QString());
         break;
     case Item::Kind::Place:
-        cell->setItem(QStringLiteral("tips_nearby"), item.place.name, item.place.address);
+        cell->setItem(QStringLiteral("tips_nearby"), m_places[item.index].name, m_places[item.index].address);
         break;
     }
     return cell;
@@ -254,10 +262,11 @@ void CommonQueryViewController::openItem(const Item& item) {
         break;
     }
     case Item::Kind::Place: {
-        const CLLocationCoordinate2D& at = item.place.location;
-        opened = QueryOpeners::openPlace(nav, item.place.name, QString::asprintf("%f", at.latitude),
+        const AMapPOI place = m_places[item.index];
+        const CLLocationCoordinate2D& at = place.location;
+        opened = QueryOpeners::openPlace(nav, place.name, QString::asprintf("%f", at.latitude),
                                          QString::asprintf("%f", at.longitude));
-        entry = QueryHistory::placeEntry(item.place.name, at.latitude, at.longitude);
+        entry = QueryHistory::placeEntry(place.name, at.latitude, at.longitude);
         break;
     }
     }
@@ -268,7 +277,8 @@ void CommonQueryViewController::openItem(const Item& item) {
 
 void CommonQueryViewController::chooseForField(const Item& item) {
     if (item.kind == Item::Kind::Place) {
-        postPoint(item.place.name, item.place.location.latitude, item.place.location.longitude);
+        const AMapPOI& place = m_places[item.index];
+        postPoint(place.name, place.location.latitude, place.location.longitude);
     } else if (item.kind == Item::Kind::Station) {
         resolveStation(m_local.stations()[item.index].stationName);
     }

@@ -42,12 +42,12 @@ public:
     static constexpr int kPageSize = 15;
     static constexpr double kTypingPause = 0.3;
 
-    // One row: a line or stop of the local lists (index into the search's lists) or a place.
+    // One row: a line or stop of the local lists (index into the search's lists) or a place
+    // (index into places()). Small, so a keystroke with thousands of rows stays cheap.
     struct Item {
         enum class Kind { Route, Station, Place };
         Kind kind = Kind::Place;
         int index = -1;
-        AMapPOI place;
     };
 
     explicit CommonQueryViewController(QWidget* parent = nullptr);
@@ -62,6 +62,7 @@ public:
     // --- state
     QPointer<UISearchBar> searchBar;
     QList<Item> searchResult;
+    [[nodiscard]] const QList<AMapPOI>& places() const { return m_places; }
     QString keywords;          // the text of the place search in progress
     qint64 currentPage = 1;    // the page of the place search to ask for next
     QPointer<UITableView> searchResultTableView;
@@ -115,6 +116,7 @@ private:
     void openItem(const Item& item);
 
     LocalSearch m_local;
+    QList<AMapPOI> m_places;   // the places of the pages shown, in order
     QPointer<Timer> m_pause;
     QPointer<HttpProcessor> m_resolve;
     bool m_hasMore = false;

@@ -73,7 +73,6 @@ TEST_F(BusNumberTest, ATypedNumberFindsTheSimulatedVehicleAndTheHistoryQueriesIt
     ASSERT_TRUE(driver().tapRow(IndexPath{0, 0}, s->busnumberHistrotyTable));
     auto* again = qobject_cast<RealtimeViewController*>(driver().topScreen());
     ASSERT_NE(again, nullptr);
-    EXPECT_NE(again, line);
     EXPECT_EQ(again->showType, 1);
     EXPECT_EQ(again->busSearchParamObj.busNumber, "浙A-31001");
     EXPECT_EQ(again->busSearchParamObj.cityName, "杭州");

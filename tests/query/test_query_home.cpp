@@ -299,7 +299,9 @@ TEST_F(QueryHomeTest, TheNearestStopsAreAskedInDeviceCoordinatesAndOpenTheNeares
     EXPECT_EQ(ProgressHUD::status(), "数据加载中,请稍候...");
     settle(home.data());
     ASSERT_EQ(requests(CommandType::kNearbySearch), 1);
-    const SearchPoiParam sent = SearchPoiParam::deserialize(bus->requests().last().payload);
+    SearchPoiParam sent;
+    for (const BusServer::Request& r : bus->requests())
+        if (r.cmdType == CommandType::kNearbySearch) sent = SearchPoiParam::deserialize(r.payload);
     EXPECT_EQ(sent.lat, "30.274500");   // device coordinates, not the map's
     EXPECT_EQ(sent.lng, "120.160500");
     EXPECT_EQ(sent.citycode, "0571");

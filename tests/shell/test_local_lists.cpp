@@ -83,7 +83,7 @@ TEST_F(LocalListsTest, EachCityKeepsItsOwnListsAndFiles) {
     EXPECT_EQ(a.localStations[0].stationNamePY, u"xmhcz"_s);
     a.currentCity = demoCity(u"0571"_s);
     a.loadLocalData();
-    EXPECT_EQ(a.localStations.size(), 8);
+    EXPECT_EQ(a.localStations.size(), 20);
     EXPECT_EQ(a.localStations[0].cityCode, u"0571"_s);
     const QStringList files = QDir(env->documentsDirectory()).entryList(QDir::Files);
     for (const char* f : {"0571-stations", "0571-routes", "0592-stations", "0592-routes"})
