@@ -4,6 +4,7 @@
 #include "sim/lib/CityListService.h"
 #include "sim/lib/DataflowHandlers.h"
 #include "sim/lib/MapSearchService.h"
+#include "sim/lib/NearbyHandlers.h"
 #include "sim/lib/RealtimeHandlers.h"
 #include "sim/lib/UserCenterService.h"
 #include "sim/lib/VersionHandlers.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     DataflowHandlers::registerDataflowHandlers(bus);
     if (!RealtimeHandlers::registerRealtimeHandlers(bus))
         std::fprintf(stderr, "trovu-sim: no line data (realtime-lines.json); live arrivals answer nothing found\n");
+    NearbyHandlers::registerNearbyHandlers(bus);   // nearby stops (130) from the same stops
     if (bus.listen(static_cast<quint16>(port)) == 0) {
         std::fprintf(stderr, "trovu-sim: cannot listen on 127.0.0.1:%u\n", port);
         return 1;
