@@ -5,8 +5,12 @@
 // the application starts; a name left unregistered gets a stand-in screen.
 #include "query/QueryScreens.h"
 #include "realtime/RealtimeScreens.h"
+#include "services/news/NewsScreens.h"
+#include "shell/web/WebScreens.h"
 
 inline void registerAppScreens() {
     QueryScreens::registerScreens();   // line and stop screens; a query-tab entry until the query home
     RealtimeScreens::registerScreens();   // the map screen, the nearby tab
+    WebScreens::registerScreens();        // web pages, About, terms, debug
+    NewsScreens::registerScreens();       // news list and detail
 }

@@ -1,5 +1,7 @@
 #include "shell/AppWiring.h"
 
+#include "shell/web/WebHostPolicy.h"
+
 #include "platform/BundleInfo.h"
 #include "platform/DocumentStore.h"
 #include "platform/LocationSource.h"
@@ -101,6 +103,7 @@ QString AppWiring::usage() {
         "  --bus-server HOST:PORT send every bus-server request there (default: each city's server)\n"
         "  --map-search HOST:PORT map search service (default: %1)\n"
         "  --position LAT,LNG     the device's position (device coordinates)\n"
+        "  --web-host HOST:PORT   a loopback web host whose pages get the script bridge\n"
         "  --tour DIR             walk launch, city choice and the main tabs, save PNGs in DIR, quit\n"
         "  --self-test            start, settle, print start-up time and memory, quit\n"
         "  --no-launch-wait       open the main tabs without the launch picture's wait\n")
@@ -124,10 +127,11 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     const QCommandLineOption busServer(QStringLiteral("bus-server"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption mapSearch(QStringLiteral("map-search"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption position(QStringLiteral("position"), {}, QStringLiteral("LAT,LNG"));
+    const QCommandLineOption webHost(QStringLiteral("web-host"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption tour(QStringLiteral("tour"), {}, QStringLiteral("DIR"));
     const QCommandLineOption selfTest(QStringLiteral("self-test"), {});
     const QCommandLineOption noWait(QStringLiteral("no-launch-wait"), {});
-    parser.addOptions({documents, edition, editions, cityList, busServer, mapSearch, position, tour, selfTest, noWait});
+    parser.addOptions({documents, edition, editions, cityList, busServer, mapSearch, position, webHost, tour, selfTest, noWait});
     auto fail = [error](const QString& why) {
         if (error) *error = why;
         return std::nullopt;
@@ -144,6 +148,7 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     o.busServer = parser.value(busServer);
     o.mapSearch = parser.isSet(mapSearch) ? parser.value(mapSearch) : QString::fromLatin1(AppOptions::kDefaultMapSearch);
     o.position = parser.value(position);
+    o.webHost = parser.value(webHost);
     o.tourDir = parser.value(tour);
     o.selfTest = parser.isSet(selfTest);
     o.noLaunchWait = parser.isSet(noWait);
@@ -151,7 +156,7 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     if (parser.isSet(tour) && o.tourDir.isEmpty()) return fail(QStringLiteral("--tour needs a directory"));
     if (parser.isSet(edition) && o.edition.trimmed().isEmpty()) return fail(QStringLiteral("--edition needs a name"));
     for (const auto& [name, value] : {std::pair{"--city-list", o.cityListHost}, std::pair{"--bus-server", o.busServer},
-                                      std::pair{"--map-search", o.mapSearch}})
+                                      std::pair{"--map-search", o.mapSearch}, std::pair{"--web-host", o.webHost}})
         if (!value.isEmpty() && !isHostPort(value))
             return fail(QStringLiteral("%1 wants HOST:PORT, not \"%2\"").arg(QLatin1String(name), value));
     if (!o.position.isEmpty() && !isPosition(o.position))
@@ -195,6 +200,9 @@ bool AppWiring::applySettings() {
         Log::line(QStringLiteral("the position setting does not read as LAT,LNG"));
         return false;
     }
+    WebHostPolicy::loadDefaultSettings();
+    if (!m_options.webHost.isEmpty() && !WebHostPolicy::addOperatorOrigin(QStringLiteral("http://") + m_options.webHost))
+        return false;
     return true;
 }
 
