@@ -7,6 +7,7 @@
 
 #include "platform/ui/URLOpener.h"
 #include "shell/LocalFiles.h"
+#include "shell/BaseUIViewController.h"
 #include "shell/PlaceholderViewController.h"
 #include "shell/news/PopNotice.h"
 #include "shell/web/WebHostPolicy.h"
@@ -33,6 +34,8 @@ protected:
                 screen->setObjectName(QString::fromLatin1(name));
                 return screen;
             });
+        // The query tab: a screen with the common base, so it becomes the current screen.
+        ScreenFactory::registerScreen("query", [] { return new BaseUIViewController(); });
         PopNotice::setShuffleSeed(7);
     }
     void TearDown() override {
