@@ -1,6 +1,7 @@
 #include "platform/web/WebEngineView.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFile>
 #include <QPointer>
 #include <QWebChannel>
@@ -14,6 +15,28 @@
 
 namespace {
 constexpr char kScriptName[] = "trovu-document";
+
+// Addresses the engine hands to the desktop (a page's "tel:" links) go to the page that
+// showed last, through its navigation decision.
+class ExternalLinks : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    static ExternalLinks& shared() {
+        static ExternalLinks* links = [] {
+            auto* l = new ExternalLinks(qApp);
+            QDesktopServices::setUrlHandler(QStringLiteral("tel"), l, "open");
+            return l;
+        }();
+        return *links;
+    }
+    QPointer<WebEnginePage> lastPage;
+public Q_SLOTS:
+    void open(const QUrl& url) {
+        if (lastPage && lastPage->callbacks && lastPage->callbacks->decideNavigation)
+            lastPage->callbacks->decideNavigation(url, true);
+    }
+};
 
 // The channel client and the queue of calls made before the channel is up.
 QString channelBootstrap() {
@@ -51,6 +74,7 @@ void WebBridgeTransport::call(const QString& name, const QJsonArray& args) {
 WebEnginePage::WebEnginePage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
 
 bool WebEnginePage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
+    ExternalLinks::shared().lastPage = this;
     if (!callbacks || !callbacks->decideNavigation) return false;
     return callbacks->decideNavigation(url, isMainFrame);
 }
@@ -62,6 +86,11 @@ void WebEnginePage::javaScriptAlert(const QUrl&, const QString& msg) {
 bool WebEnginePage::javaScriptConfirm(const QUrl&, const QString&) { return false; }
 
 bool WebEnginePage::javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) { return false; }
+
+void WebEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int line,
+                                             const QString& source) {
+    if (qEnvironmentVariableIsSet("TROVU_WEB_CONSOLE")) qInfo("web console: %s:%d %s", qPrintable(source), line, qPrintable(message));
+}
 
 QWebEnginePage* WebEnginePage::createWindow(WebWindowType) { return nullptr; }   // no new windows
 
@@ -147,3 +176,5 @@ extern "C" __attribute__((visibility("default"))) WebViewEngine* trovu_make_web_
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     return new WebEngineView(parent);
 }
+
+#include "WebEngineView.moc"

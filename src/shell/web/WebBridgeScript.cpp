@@ -74,7 +74,7 @@ QString documentScript(const QJsonObject& values, const QString& origin) {
   });
   window.Trovu = T;
 })()JS");
-    return body + QStringLiteral("(%1, %2, %3);")
+    return body + QStringLiteral("%1, %2, %3);")
                       .arg(jsonLiteral(values), jsonLiteral(origin))
                       .arg(kMaxMessageLength);
 }

@@ -16,6 +16,7 @@
 #include "shell/web/WebHostPolicy.h"
 #include "shell/web/WebPopupContainer.h"
 
+#include <QFile>
 #include <QResizeEvent>
 #include <QUrlQuery>
 
@@ -161,7 +162,9 @@ void WebViewController::loadURL(const QString& address) {
         m_refused << QUrl(address);
         return;
     }
-    if (m_engine && m_webWidget) m_engine->load(url);
+    if (!m_engine || !m_webWidget) return;
+    installBridgeFor(url);
+    m_engine->load(url);
 }
 
 bool WebViewController::shouldStartLoadWithRequest(const QUrl& url, bool isMainFrame) {
