@@ -1,5 +1,7 @@
 #include "shell/AppWiring.h"
 
+#include "shell/web/WebHostPolicy.h"
+
 #include "platform/BundleInfo.h"
 #include "platform/DocumentStore.h"
 #include "platform/LocationSource.h"
@@ -105,6 +107,7 @@ QString AppWiring::usage() {
         "  --position LAT,LNG     the device's position (device coordinates)\n"
         "  --user-center HOST:PORT user centre: sign-in, registration (default: 127.0.0.1:8099)\n"
         "  --carrier-number DIGITS carrier's service number for package applications (default: 10086)\n"
+        "  --web-host HOST:PORT   a loopback web host whose pages get the script bridge\n"
         "  --tour DIR             walk launch, city choice and the main tabs, save PNGs in DIR, quit\n"
         "  --self-test            start, settle, print start-up time and memory, quit\n"
         "  --no-launch-wait       open the main tabs without the launch picture's wait\n")
@@ -130,10 +133,11 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     const QCommandLineOption position(QStringLiteral("position"), {}, QStringLiteral("LAT,LNG"));
     const QCommandLineOption userCenter(QStringLiteral("user-center"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption carrierNumber(QStringLiteral("carrier-number"), {}, QStringLiteral("DIGITS"));
+    const QCommandLineOption webHost(QStringLiteral("web-host"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption tour(QStringLiteral("tour"), {}, QStringLiteral("DIR"));
     const QCommandLineOption selfTest(QStringLiteral("self-test"), {});
     const QCommandLineOption noWait(QStringLiteral("no-launch-wait"), {});
-    parser.addOptions({documents, edition, editions, cityList, busServer, mapSearch, position, tour, selfTest, noWait,
+    parser.addOptions({documents, edition, editions, cityList, busServer, mapSearch, position, webHost, tour, selfTest, noWait,
                        userCenter, carrierNumber});
     auto fail = [error](const QString& why) {
         if (error) *error = why;
@@ -153,6 +157,7 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     o.position = parser.value(position);
     o.userCenter = parser.value(userCenter);
     o.carrierNumber = parser.value(carrierNumber);
+    o.webHost = parser.value(webHost);
     o.tourDir = parser.value(tour);
     o.selfTest = parser.isSet(selfTest);
     o.noLaunchWait = parser.isSet(noWait);
@@ -160,7 +165,8 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     if (parser.isSet(tour) && o.tourDir.isEmpty()) return fail(QStringLiteral("--tour needs a directory"));
     if (parser.isSet(edition) && o.edition.trimmed().isEmpty()) return fail(QStringLiteral("--edition needs a name"));
     for (const auto& [name, value] : {std::pair{"--city-list", o.cityListHost}, std::pair{"--bus-server", o.busServer},
-                                      std::pair{"--map-search", o.mapSearch}, std::pair{"--user-center", o.userCenter}})
+                                      std::pair{"--map-search", o.mapSearch}, std::pair{"--user-center", o.userCenter},
+                                      std::pair{"--web-host", o.webHost}})
         if (!value.isEmpty() && !isHostPort(value))
             return fail(QStringLiteral("%1 wants HOST:PORT, not \"%2\"").arg(QLatin1String(name), value));
     if (!o.position.isEmpty() && !isPosition(o.position))
@@ -209,6 +215,9 @@ bool AppWiring::applySettings() {
         Log::line(QStringLiteral("the position setting does not read as LAT,LNG"));
         return false;
     }
+    WebHostPolicy::loadDefaultSettings();
+    if (!m_options.webHost.isEmpty() && !WebHostPolicy::addOperatorOrigin(QStringLiteral("http://") + m_options.webHost))
+        return false;
     return true;
 }
 

@@ -31,6 +31,7 @@ struct AppOptions {
     QString position;       // --position LAT,LNG (device coordinates)
     QString userCenter;     // --user-center HOST:PORT (default ServiceSettings::kDefaultUserCenter)
     QString carrierNumber;  // --carrier-number DIGITS (package applications; default 10086)
+    QString webHost;        // --web-host HOST:PORT (a loopback web host counted as an operator host)
     QString tourDir;        // --tour DIR
     bool selfTest = false;  // --self-test
     bool noLaunchWait = false;   // --no-launch-wait: no deliberate wait before the first tab bar
