@@ -627,7 +627,7 @@ void SplashViewController::loadLoadingImage(const NewsItemObj& item) {
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
         if (received > kMaxAdBytes) reply->abort();
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, showPicture] {
+    connect(reply, &QNetworkReply::finished, this, [reply, showPicture] {
         reply->deleteLater();
         if (reply->error() != QNetworkReply::NoError) {
             Log::line(QStringLiteral("launch advertisement picture not loaded"));
