@@ -1,7 +1,6 @@
 #include "protocol/DataInputStream.h"
 #include "protocol/DataStreamException.h"
-
-#include <QStringDecoder>
+#include "protocol/Utf8Text.h"
 
 #include <bit>
 #include <string>
@@ -43,14 +42,14 @@ QString DataInputStream::readUTF() {
         throw DataStreamException("end of data reading text of " + std::to_string(n) + " bytes at offset " +
                                   std::to_string(start));
     }
-    // A leading U+FEFF is part of the text, not a marker to drop (fromUtf8 would drop it).
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString s = utf8(QByteArrayView(data_.constData() + pos_, n));
+    QString s = Utf8Text::decode(data_.constData() + pos_, n);
     pos_ += n;
     return s;
 }
 
-QByteArray DataInputStream::readData() {
+QByteArray DataInputStream::readData() { return readBlock().toByteArray(); }
+
+QByteArrayView DataInputStream::readBlock() {
     const int64_t start = pos_;
     const int32_t n = static_cast<int32_t>(readBig<uint32_t>());
     if (n < 0 || n > remaining()) {
@@ -58,7 +57,7 @@ QByteArray DataInputStream::readData() {
         throw DataStreamException("bad data block length " + std::to_string(n) + " at offset " +
                                   std::to_string(start));
     }
-    QByteArray b(data_.constData() + pos_, n);
+    const QByteArrayView b(data_.constData() + pos_, n);
     pos_ += n;
     return b;
 }
