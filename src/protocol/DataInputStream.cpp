@@ -2,14 +2,15 @@
 #include "protocol/DataStreamException.h"
 #include "protocol/Utf8Text.h"
 
+#include <QtEndian>
+
 #include <bit>
 #include <string>
 
-void DataInputStream::need(int64_t n, const char* what) const {
-    if (n < 0 || n > remaining())
-        throw DataStreamException(std::string("end of data reading ") + what + ": need " + std::to_string(n) +
-                                  " bytes at offset " + std::to_string(pos_) + ", " +
-                                  std::to_string(remaining()) + " left");
+void DataInputStream::endOfData(int64_t n, const char* what) const {
+    throw DataStreamException(std::string("end of data reading ") + what + ": need " + std::to_string(n) +
+                              " bytes at offset " + std::to_string(pos_) + ", " +
+                              std::to_string(remaining()) + " left");
 }
 
 void DataInputStream::setLength(int64_t pos) {
@@ -19,9 +20,7 @@ void DataInputStream::setLength(int64_t pos) {
 
 template <typename U> U DataInputStream::readBig() {
     need(sizeof(U), "value");
-    U v = 0;
-    const auto* p = reinterpret_cast<const unsigned char*>(data_.constData()) + pos_;
-    for (size_t i = 0; i < sizeof(U); ++i) v = static_cast<U>((v << 8) | p[i]);
+    const U v = qFromBigEndian<U>(data_.constData() + pos_);
     pos_ += sizeof(U);
     return v;
 }

@@ -34,7 +34,12 @@ public:
     [[nodiscard]] int64_t remaining() const { return data_.size() - pos_; }
 
 private:
-    void need(int64_t n, const char* what) const;
+    // Throws unless n bytes are left; the check is inline, the exception is built out of line.
+    void need(int64_t n, const char* what) const {
+        if (n < 0 || n > remaining()) [[unlikely]]
+            endOfData(n, what);
+    }
+    [[noreturn]] void endOfData(int64_t n, const char* what) const;
     template <typename U> U readBig();
 
     const QByteArray data_;

@@ -1,5 +1,7 @@
 #include "protocol/Utf8Text.h"
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace Utf8Text {
@@ -81,7 +83,12 @@ qsizetype decodeInto(const unsigned char* p, qsizetype n, char16_t* out) {
 QString decode(const char* bytes, qsizetype size) {
     if (size <= 0) return {};
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    // The ASCII run at the start, eight bytes at a time.
     qsizetype ascii = 0;
+    for (uint64_t word = 0; ascii + 8 <= size; ascii += 8) {
+        std::memcpy(&word, p + ascii, 8);
+        if (word & 0x8080808080808080ULL) break;
+    }
     while (ascii < size && p[ascii] < 0x80) ++ascii;
     if (ascii == size) return QString::fromLatin1(bytes, size);
     // Decoded into a reused buffer first, so the text gets one allocation of its exact size.
