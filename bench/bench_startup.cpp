@@ -12,6 +12,7 @@
 #include "platform/DocumentStore.h"
 #include "protocol/ProtocolSettings.h"
 #include "shell/CityList.h"
+#include "shell/EditionTable.h"
 #include "shell/LocalFiles.h"
 #include "shell/LocalLists.h"
 #include "protocol/BusLineVerObj.h"
@@ -105,9 +106,14 @@ RunResult runOnce(const QString& documents, const QString& program = QStringLite
     QProcess process;
     process.setProgram(program);
     const Simulator& sim = simulator();
-    process.setArguments({QStringLiteral("--self-test"), QStringLiteral("--no-launch-wait"), QStringLiteral("--documents"),
+    QStringList arguments{QStringLiteral("--self-test"), QStringLiteral("--no-launch-wait"), QStringLiteral("--documents"),
                           documents, QStringLiteral("--city-list"), QStringLiteral("127.0.0.1:%1").arg(sim.cityList->port()),
-                          QStringLiteral("--bus-server"), QStringLiteral("127.0.0.1:%1").arg(sim.bus->port())});
+                          QStringLiteral("--bus-server"), QStringLiteral("127.0.0.1:%1").arg(sim.bus->port())};
+    // The shipped edition settings, wherever the benchmark is started from: the edition is known
+    // and its services start, as for a user.
+    const QString editions = EditionTable::settingsFile();
+    if (!editions.isEmpty()) arguments << QStringLiteral("--editions") << editions;
+    process.setArguments(arguments);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(env);
