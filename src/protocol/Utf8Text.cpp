@@ -1,5 +1,6 @@
 #include "protocol/Utf8Text.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -83,6 +84,15 @@ qsizetype decodeInto(const unsigned char* p, qsizetype n, char16_t* out) {
 QString decode(const char* bytes, qsizetype size) {
     if (size <= 0) return {};
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    if (size == 1 && p[0] < 0x80) {
+        // One ASCII character (status codes, flags, directions): shared, not allocated each time.
+        static const auto single = [] {
+            std::array<QString, 128> texts;
+            for (size_t c = 0; c < texts.size(); ++c) texts[c] = QString(QChar(static_cast<char16_t>(c)));
+            return texts;
+        }();
+        return single[p[0]];
+    }
     // The ASCII run at the start, eight bytes at a time.
     qsizetype ascii = 0;
     for (uint64_t word = 0; ascii + 8 <= size; ascii += 8) {
