@@ -32,7 +32,7 @@ trap 'exit 130' INT TERM
 # The simulator prints one line of application arguments once it listens.
 mkdir -p "$root/build"
 portfile=$(mktemp)
-"$sim" --print-ports >"$portfile" 2>"$root/build/sim.log" &
+"$sim" --print-ports --encrypt-replies >"$portfile" 2>"$root/build/sim.log" &
 pids+=($!)
 for _ in $(seq 100); do [[ -s $portfile ]] && break; sleep 0.1; done
 sim_args=()

@@ -105,7 +105,10 @@ void BusServer::serve(const QHttpServerRequest& http, QHttpServerResponder&& res
     }
 
     QByteArray payload = reply.payload;
-    const bool encrypt = reply.encrypt.value_or(encrypt_) || fault.corruptCipher;
+    // Encrypted when the server is set to encrypt and the request names the cipher version it
+    // encrypts with ("aversion: 1.0"); any other request gets the plain payload.
+    const bool clientDecrypts = request.header(H::kAversion) == Conventions::kAversion;
+    const bool encrypt = reply.encrypt.value_or(encrypt_ && clientDecrypts) || fault.corruptCipher;
     QList<QPair<QByteArray, QByteArray>> headers;
     headers.append({H::kAversion, fault.aversion.isEmpty() ? QByteArray(Conventions::kAversion) : fault.aversion.toUtf8()});
     if (encrypt) {

@@ -53,6 +53,7 @@ public:
     [[nodiscard]] quint16 port() const { return port_; }
 
     void setHandler(int32_t cmdType, Handler handler);
+    // On: replies to requests with "aversion: 1.0" are encrypted (docs/PROTOCOL.md, Reply).
     void setEncryptReplies(bool on) { encrypt_ = on; }
     [[nodiscard]] bool encryptReplies() const { return encrypt_; }
     void setFault(int32_t cmdType, const Fault& fault);

@@ -431,8 +431,8 @@ void RealtimeViewController::checkBusInfoForStation(int32_t stationIndex, int32_
 void RealtimeViewController::showTips() {
     if (!tipsView) return;
     const QList<QVariantMap> near = m_model.hasStations()
-                                        ? getNearAndNextBus(m_model.rTimeBus(), m_model.selectedIndex(), 2,
-                                                            m_model.lats(), m_model.lngs())
+                                        ? RealtimeTips::getNearAndNextBus(m_model.rTimeBus(), m_model.selectedIndex(), 2,
+                                                                          m_model.geometry(), m_model.lats(), m_model.lngs())
                                         : QList<QVariantMap>{};
     tipsNoneLabel1->setVisible(near.isEmpty());
     tipsNoneLabel1->setText(near.isEmpty() ? QStringLiteral("等待发车...") : QString());

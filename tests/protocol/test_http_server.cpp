@@ -69,6 +69,43 @@ TEST_F(HttpFixture, ServerRefusesBadRequests) {
     EXPECT_EQ(server.requests().size(), 1);
 }
 
+// A server set to encrypt does so for a request that names the cipher version ("aversion: 1.0")
+// and answers any other in the plain form.
+TEST_F(HttpFixture, EncryptingServerAnswersPlainWithoutTheCipherVersion) {
+    server.setEncryptReplies(true);
+    const QString url = QStringLiteral("http://127.0.0.1:%1/xiamen/").arg(server.port()) + Conventions::kServletPath;
+    const QByteArray payload = QByteArray::fromHex("00000005");
+    const QString ts = "20261213080000";
+    QNetworkAccessManager nam;
+    for (const char* aversion : {"1.0", "", "2.0"}) {
+        SCOPED_TRACE(aversion);
+        QNetworkRequest request{QUrl(url)};
+        request.setRawHeader("timeStamp", ts.toLatin1());
+        request.setRawHeader("sign", Crypto::requestSignature(payload, ts, "0123456789abcdef", kTestSecret).toLatin1());
+        if (*aversion) request.setRawHeader("aversion", aversion);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/octet-stream");
+        QNetworkReply* reply = nam.post(request, HttpProcessorEnvelope::encode(CommandType::kVisit, payload));
+        ASSERT_TRUE(TestEnvironment::spinUntil([&] { return reply->isFinished(); }));
+        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        const auto env = HttpProcessorEnvelope::decode(reply->readAll());
+        ASSERT_TRUE(env.has_value());
+        const bool encrypted = QByteArray(aversion) == "1.0";
+        EXPECT_EQ(reply->hasRawHeader("token"), encrypted);
+        EXPECT_EQ(reply->hasRawHeader("sessionId"), encrypted);
+        EXPECT_EQ(reply->hasRawHeader("signature"), encrypted);
+        if (encrypted) {
+            const QString signature = QString::fromLatin1(reply->rawHeader("signature"));
+            const QString key = Crypto::replyKey(QString::fromLatin1(reply->rawHeader("token")),
+                                                 QString::fromLatin1(reply->rawHeader("sessionId")), signature);
+            EXPECT_EQ(env->payload.size(), 16);   // one cipher block of padding
+            EXPECT_EQ(Crypto::aes128_decrypt(env->payload, key, signature), QByteArray());
+        } else {
+            EXPECT_TRUE(env->payload.isEmpty());
+        }
+        delete reply;
+    }
+}
+
 // A byte example of the envelope, as the protocol document gives it.
 TEST(HttpEnvelope, ByteExample) {
     EXPECT_EQ(HttpProcessorEnvelope::encode(32, QByteArray::fromHex("00000005")).toHex(' '), "00 00 00 20 00 00 00 04 00 00 00 05");
