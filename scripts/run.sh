@@ -53,7 +53,10 @@ if [[ "${1:-}" == "--tour" ]]; then
   exit 0
 fi
 
-mkdir -p "$docs"
+# The documents hold the signed-in user and favourites: owner-only, also when made earlier.
+mkdir -p "$(dirname "$docs")"
+mkdir -p -m 700 "$docs"
+chmod 700 "$docs"
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   # No display: a virtual one, served to this machine only (never Qt's own VNC platform,
   # which listens on every interface).
