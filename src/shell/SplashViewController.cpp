@@ -465,7 +465,7 @@ void SplashViewController::sendUserVisitCount() {
     AppDelegate* app = AppDelegate::app();
     CounterParam param;
     param.visitType = kVisitType;
-    auto* processor = new HttpProcessor(param.serialize(), CommandType::kVisit, this);
+    auto* processor = new HttpProcessor(param, CommandType::kVisit, this);
     processor->beginRequest();
     ++m_visitReports;
     CrashReporter::shared().setUserIdentifier(app ? app->user.value(QStringLiteral("mobile")).toString() : QString());
