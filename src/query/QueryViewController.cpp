@@ -351,7 +351,7 @@ void QueryViewController::searchNearStations() {
     param.searchtype = QStringLiteral("公交站");
     param.perpage_count = kNearPageSize;
     param.page_index = 1;
-    auto* processor = new HttpProcessor(param.serialize(), CommandType::kNearbySearch, this);
+    auto* processor = new HttpProcessor(param, CommandType::kNearbySearch, this);
     processor->expectReply<MerchantVector>();
     m_request = processor;
     processor->beginRequest();

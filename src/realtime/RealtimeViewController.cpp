@@ -146,12 +146,10 @@ void RealtimeViewController::cancelRequest() {
 
 void RealtimeViewController::load(Trigger trigger) {
     cancelRequest();
-    QByteArray payload;
-    int32_t command = 0;
+    HttpProcessor* processor = nullptr;
     if (isBusNumberMode()) {
         if (busSearchParamObj.busNumber.trimmed().isEmpty()) return;
-        payload = busSearchParamObj.serialize();
-        command = CommandType::kBusNumber;
+        processor = new HttpProcessor(busSearchParamObj, CommandType::kBusNumber, this);
     } else {
         if (busLineDirectionObj.routeNumber.trimmed().isEmpty()) return;
         BusLineDirectionVector vector;
@@ -159,10 +157,8 @@ void RealtimeViewController::load(Trigger trigger) {
         asked.readAllStation = asked.readAllStation || !m_model.hasStations();
         vector.busLineDirections.append(asked);
         vector.stationName = asked.stationName;
-        payload = vector.serialize();
-        command = CommandType::kLineRealtime;
+        processor = new HttpProcessor(vector, CommandType::kLineRealtime, this);
     }
-    auto* processor = new HttpProcessor(payload, command, this);
     processor->expectReply<RouteRTimeInfoVector>();
     processor->setRequestParam(QVariantMap{{QStringLiteral("generation"), m_generation},
                                            {QStringLiteral("trigger"), static_cast<int>(trigger)}});

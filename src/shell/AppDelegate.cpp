@@ -483,7 +483,7 @@ void AppDelegate::checkServerStationData() {
 
     VersionParamObj param;
     param.stationVersion = localStationVersion;
-    auto* processor = new HttpProcessor(param.serialize(), CommandType::kStationVersion, this);
+    auto* processor = new HttpProcessor(param, CommandType::kStationVersion, this);
     processor->setRequestParam(code);
     processor->expectReply<OnlineStationObj>();
     m_stationRequest = processor;
@@ -509,7 +509,7 @@ void AppDelegate::checkServerRouteData() {
     const QString mobile = user.value(QStringLiteral("mobile")).toString();
     if (!mobile.isEmpty()) param.userPhone = mobile;
     param.stationVersion = localRouteVersion;
-    auto* processor = new HttpProcessor(param.serialize(), CommandType::kRouteVersion, this);
+    auto* processor = new HttpProcessor(param, CommandType::kRouteVersion, this);
     processor->setRequestParam(code);
     processor->expectReply<RoutesVersionAndData>();
     m_routeRequest = processor;
