@@ -139,7 +139,7 @@ void QueryViewController::buildViews() {
     nearStationButton = new UIButton(QStringLiteral("附近站点"), this);
     nearStationButton->setObjectName(QStringLiteral("nearStationButton"));
     connect(nearStationButton, &QPushButton::clicked, this, [this] { searchNearStationsAction(); });
-    xinhaoImageView = new UIImageView(QStringLiteral("xinhao_01"), nearStationButton);
+    xinhaoImageView = new UIImageView(QString::asprintf("xinhao_%02d", kXinHaoFrames), nearStationButton);
     xinhaoImageView->setObjectName(QStringLiteral("xinhaoImageView"));
     xinhaoImageView->setFixedSize(20, 20);
     xinhaoImageView->setScaledContents(true);
