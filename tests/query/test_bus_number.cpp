@@ -79,6 +79,18 @@ TEST_F(BusNumberTest, ATypedNumberFindsTheSimulatedVehicleAndTheHistoryQueriesIt
     settle(again);
 }
 
+TEST_F(BusNumberTest, ALongNumberIsCutBeforeItIsSent) {
+    auto s = openScreen();
+    ASSERT_TRUE(driver().type("busnumberTextField", QString(60, QChar(u'8'))));
+    ASSERT_TRUE(driver().tap("queryButton"));
+    auto* line = qobject_cast<RealtimeViewController*>(driver().topScreen());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->busSearchParamObj.busNumber, QString(QueryBusNumberViewController::kMaxNumberLength, QChar(u'8')));
+    settle(line);
+    EXPECT_EQ(BusSearchParamObj::deserialize(bus->requests().last().payload).busNumber.size(),
+              QueryBusNumberViewController::kMaxNumberLength);
+}
+
 TEST_F(BusNumberTest, DeletingAnEntryRewritesTheFile) {
     app->historyOfBusnumber = {QVariantMap{{"busnumber", "浙A-31001"}}, QVariantMap{{"busnumber", "31002"}},
                                QVariantMap{{"busnumber", "浙A-31003"}}};
