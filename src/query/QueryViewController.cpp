@@ -84,6 +84,12 @@ void QueryViewController::viewDidLoad() {
 
 void QueryViewController::viewWillAppear(bool animated) {
     BaseUIViewController::viewWillAppear(animated);
+    // A position that came before this screen was shown counts as one arriving now.
+    if (wantsMyPositionAsStart() && isCurrentLngLat()) {
+        startParam = myPositionPoint();
+        startParam.remove(QStringLiteral("tag"));
+        showPoint(startParam, true);
+    }
     reloadHistory();
     showBanner();
     const AppDelegate* app = AppDelegate::app();
