@@ -33,7 +33,10 @@ int main(int argc, char** argv) {
     const QCommandLineOption mapSearchPortOption(QStringLiteral("mapsearch-port"),
                                                  QStringLiteral("Map search port (0: any free one)."), QStringLiteral("N"),
                                                  QStringLiteral("0"));
-    parser.addOptions({portOption, printPorts, settingsOption, mapSearchPortOption});
+    const QCommandLineOption encryptOption(
+        QStringLiteral("encrypt-replies"),
+        QStringLiteral("Encrypt the bus server's replies to requests that send \"aversion: 1.0\"."));
+    parser.addOptions({portOption, printPorts, settingsOption, mapSearchPortOption, encryptOption});
     parser.process(app);
 
     bool portOk = false;
@@ -51,6 +54,7 @@ int main(int argc, char** argv) {
     }
 
     BusServer bus(settings->signText);
+    bus.setEncryptReplies(parser.isSet(encryptOption));
     BusHandlers::registerBasicHandlers(bus);
     VersionHandlers::registerVersionHandlers(bus);
     DataflowHandlers::registerDataflowHandlers(bus);

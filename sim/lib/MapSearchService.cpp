@@ -2,6 +2,8 @@
 
 #include "sim/lib/CityListService.h"
 
+#include "sim/lib/GuardedTcpServer.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHttpServerRequest>
@@ -119,7 +121,7 @@ MapSearchService::MapSearchService(const QString& dataDir, QObject* parent) : QO
 }
 
 quint16 MapSearchService::listen(quint16 port) {
-    m_port = m_server.listen(QHostAddress::LocalHost, port);
+    m_port = sim::GuardedTcpServer::listenPort(m_server, port);
     return m_port;
 }
 

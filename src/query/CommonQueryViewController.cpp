@@ -302,7 +302,7 @@ void CommonQueryViewController::resolveStation(const QString& name) {
     param.searchtype = QStringLiteral("公交站");
     param.perpage_count = 1;
     param.page_index = 1;
-    auto* processor = new HttpProcessor(param.serialize(), CommandType::kNearbySearch, this);
+    auto* processor = new HttpProcessor(param, CommandType::kNearbySearch, this);
     processor->expectReply<MerchantVector>();
     processor->setRequestParam(name);
     m_resolve = processor;

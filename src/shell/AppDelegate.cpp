@@ -26,6 +26,7 @@
 #include "protocol/VersionParamObj.h"
 #include "shell/CityList.h"
 #include "shell/LocalFiles.h"
+#include "shell/DecimalText.h"
 #include "shell/LocalLists.h"
 #include "shell/CityListRequest.h"
 #include "shell/EditionTable.h"
@@ -281,19 +282,23 @@ void AppDelegate::setUpShareURL(const QString& url) {
 
 QList<PointDouble> AppDelegate::getNiHePointsFrmStr(const QString& text) {
     // "lat,lng;lat,lng;...": x takes the longitude, y the latitude. Pairs that do not read as
-    // two finite numbers in range are skipped.
+    // two finite numbers in range are skipped. Read in place, number by number.
     QList<PointDouble> points;
-    const QStringList pairs = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    points.reserve(pairs.size());
-    for (const QString& pair : pairs) {
-        const QStringList latLng = pair.split(QLatin1Char(','));
-        if (latLng.size() != 2) continue;
-        bool okLat = false, okLng = false;
-        const double lat = latLng[0].trimmed().toDouble(&okLat);
-        const double lng = latLng[1].trimmed().toDouble(&okLng);
-        if (!okLat || !okLng || !std::isfinite(lat) || !std::isfinite(lng)) continue;
-        if (std::fabs(lat) > 90.0 || std::fabs(lng) > 180.0) continue;
-        points.append(PointDouble{lng, lat});
+    const QStringView all(text);
+    points.reserve(all.count(QLatin1Char(';')) + 1);
+    qsizetype start = 0;
+    while (start <= all.size()) {
+        qsizetype end = all.indexOf(QLatin1Char(';'), start);
+        if (end < 0) end = all.size();
+        const QStringView pair = all.sliced(start, end - start);
+        start = end + 1;
+        const qsizetype comma = pair.indexOf(QLatin1Char(','));
+        if (pair.isEmpty() || comma < 0 || pair.indexOf(QLatin1Char(','), comma + 1) >= 0) continue;
+        const auto lat = DecimalText::parse(pair.first(comma));
+        const auto lng = DecimalText::parse(pair.sliced(comma + 1));
+        if (!lat || !lng || !std::isfinite(*lat) || !std::isfinite(*lng)) continue;
+        if (std::fabs(*lat) > 90.0 || std::fabs(*lng) > 180.0) continue;
+        points.append(PointDouble{*lng, *lat});
     }
     return points;
 }
@@ -478,7 +483,7 @@ void AppDelegate::checkServerStationData() {
 
     VersionParamObj param;
     param.stationVersion = localStationVersion;
-    auto* processor = new HttpProcessor(param.serialize(), CommandType::kStationVersion, this);
+    auto* processor = new HttpProcessor(param, CommandType::kStationVersion, this);
     processor->setRequestParam(code);
     processor->expectReply<OnlineStationObj>();
     m_stationRequest = processor;
@@ -504,7 +509,7 @@ void AppDelegate::checkServerRouteData() {
     const QString mobile = user.value(QStringLiteral("mobile")).toString();
     if (!mobile.isEmpty()) param.userPhone = mobile;
     param.stationVersion = localRouteVersion;
-    auto* processor = new HttpProcessor(param.serialize(), CommandType::kRouteVersion, this);
+    auto* processor = new HttpProcessor(param, CommandType::kRouteVersion, this);
     processor->setRequestParam(code);
     processor->expectReply<RoutesVersionAndData>();
     m_routeRequest = processor;

@@ -266,7 +266,7 @@ TEST_F(RealtimeScreenTest, FailuresAreToldByCommandTypeAndRefreshFailuresAreSile
     struct Case {
         const char* what;
         bool vehicle;
-        const char* number;   // route or vehicle number
+        QString number;   // route or vehicle number
         int32_t faultyCommand;
         QString toast;
         bool closes;
@@ -276,6 +276,9 @@ TEST_F(RealtimeScreenTest, FailuresAreToldByCommandTypeAndRefreshFailuresAreSile
         {"vehicle request fails", true, "浙A-31001", CommandType::kBusNumber, "暂无该车辆的运营信息...", true},
         {"unknown line", false, "999路", 0, "没有找到该线路或该线路已停运", true},
         {"unknown vehicle", true, "浙A-00000", 0, "暂无该车辆的运营信息...", true},
+        // Texts too long for the wire (65,535 UTF-8 bytes): not sent, told like a failure.
+        {"vehicle number too long to send", true, QString(70000, u'1'), 0, "暂无该车辆的运营信息...", true},
+        {"line number too long to send", false, QString(70000, u'1'), 0, "数据加载失败,请稍候再试...", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -285,10 +288,10 @@ TEST_F(RealtimeScreenTest, FailuresAreToldByCommandTypeAndRefreshFailuresAreSile
         auto* screen = new RealtimeViewController();
         if (c.vehicle) {
             screen->showType = 1;
-            screen->busSearchParamObj.busNumber = QString::fromUtf8(c.number);
+            screen->busSearchParamObj.busNumber = c.number;
             screen->busSearchParamObj.isFirstSearch = true;
         } else {
-            screen->busLineDirectionObj.routeNumber = QString::fromUtf8(c.number);
+            screen->busLineDirectionObj.routeNumber = c.number;
             screen->busLineDirectionObj.upperOrDown = QStringLiteral("0");
         }
         QPointer<RealtimeViewController> s(screen);

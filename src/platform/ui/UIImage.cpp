@@ -15,6 +15,7 @@ struct ImageState {
     QStringList paths;
     bool pathsSet = false;
     QHash<QString, QPixmap> cache;
+    QHash<QString, QString> pathCache;   // name -> file, empty when none: one disk look-up per name
     QSet<QString> reportedMissing;
 };
 
@@ -52,6 +53,7 @@ void UIImage::setSearchPaths(const QStringList& dirs)
     s.paths = dirs;
     s.pathsSet = true;
     s.cache.clear();
+    s.pathCache.clear();
     s.reportedMissing.clear();
 }
 
@@ -66,6 +68,16 @@ QStringList UIImage::searchPaths()
 }
 
 QString UIImage::pathFor(const QString& name)
+{
+    auto& s = state();
+    if (auto it = s.pathCache.constFind(name); it != s.pathCache.constEnd())
+        return *it;
+    const QString path = findPath(name);
+    s.pathCache.insert(name, path);
+    return path;
+}
+
+QString UIImage::findPath(const QString& name)
 {
     if (!isSafeName(name))
         return {};

@@ -20,5 +20,7 @@ public:
     [[nodiscard]] static bool isSafeName(const QString& name);
 
 private:
+    // The file of a picture, looked up on disk once per name (until the search paths change).
     [[nodiscard]] static QString pathFor(const QString& name);
+    [[nodiscard]] static QString findPath(const QString& name);
 };
