@@ -4,6 +4,9 @@
 #include "platform/ui/UINavigationController.h"
 #include "query/LiveArrivalsEntryViewController.h"
 #include "query/StationResultViewController.h"
+#include "query/TransferDetailViewController.h"
+#include "query/ZhanZhanResultDetailViewController.h"
+#include "query/ZhanZhanResultViewController.h"
 #include "realtime/RealtimeViewController.h"
 #include "shell/AppTour.h"
 #include "shell/ScreenFactory.h"
@@ -57,6 +60,11 @@ void registerScreens() {
     ScreenFactory::registerScreen(QLatin1String(RealtimeViewController::kStationScreen),
                                   [] { return new StationResultViewController(); });
     ScreenFactory::registerScreen(QStringLiteral("RealtimeViewController"), [] { return new RealtimeViewController(); });
+    // The plans of a journey: intent "startPoint", "endPoint", "needSaveHistory".
+    ScreenFactory::registerScreen(QStringLiteral("ZhanZhanResultViewController"), [] { return new ZhanZhanResultViewController(); });
+    ScreenFactory::registerScreen(QStringLiteral("ZhanZhanResultDetailViewController"),
+                                  [] { return new ZhanZhanResultDetailViewController(); });
+    ScreenFactory::registerScreen(QStringLiteral("TransferDetailViewController"), [] { return new TransferDetailViewController(); });
     if (!ScreenFactory::has(QStringLiteral("query"))) {
         ScreenFactory::registerScreen(QStringLiteral("query"), [] { return new LiveArrivalsEntryViewController(); });
         static bool stepsAdded = false;
