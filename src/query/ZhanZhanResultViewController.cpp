@@ -54,6 +54,11 @@ void ZhanZhanResultViewController::viewDidLoad() {
     BaseUIViewController::viewDidLoad();
     if (intent.contains(QStringLiteral("startPoint"))) startPoint = intent.value(QStringLiteral("startPoint")).toMap();
     if (intent.contains(QStringLiteral("endPoint"))) endPoint = intent.value(QStringLiteral("endPoint")).toMap();
+    // An opener that set only the application object's points.
+    if (const AppDelegate* app = AppDelegate::app(); app && startPoint.isEmpty() && endPoint.isEmpty()) {
+        startPoint = app->startPoint;
+        endPoint = app->endPoint;
+    }
     if (intent.contains(QStringLiteral("needSaveHistory")))
         needSaveHistory = intent.value(QStringLiteral("needSaveHistory")).toBool();
     setTitle(QStringLiteral("换乘方案"));

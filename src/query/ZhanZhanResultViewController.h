@@ -7,7 +7,8 @@
 //
 // Opened with startPoint, endPoint (point dictionaries, map coordinates) and needSaveHistory,
 // set directly or through the screen factory in intent: "startPoint", "endPoint" (QVariantMap),
-// "needSaveHistory" (bool). The device's own position ("我的位置" with empty coordinates) is
+// "needSaveHistory" (bool); with neither point given, the application object's startPoint and
+// endPoint (as the query home sets them). The device's own position ("我的位置" with empty coordinates) is
 // taken from the application object when the plans are asked for.
 //
 // The screen keeps its own points: it hands them to the application object's startPoint and
