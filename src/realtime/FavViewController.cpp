@@ -369,6 +369,8 @@ void FavViewController::buildViews() {
     addFavButton->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 0.8px solid rgb(235,235,242); "
                                                "border-radius: 1px; color: rgb(68,152,255); font-size: 15px; }"));
     connect(addFavButton, &QPushButton::clicked, this, [this] { addFavAction(); });
+    // A tab's screen may load while it is already on show.
+    for (QWidget* w : std::initializer_list<QWidget*>{scView, routeTableView, addFavButton}) w->show();
     layoutViews();
 }
 
