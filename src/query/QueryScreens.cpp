@@ -2,6 +2,7 @@
 
 #include "platform/ui/ScreenDriver.h"
 #include "platform/ui/UINavigationController.h"
+#include "query/JourneyTour.h"
 #include "query/LiveArrivalsEntryViewController.h"
 #include "query/StationResultViewController.h"
 #include "query/TransferDetailViewController.h"
@@ -65,6 +66,7 @@ void registerScreens() {
     ScreenFactory::registerScreen(QStringLiteral("ZhanZhanResultDetailViewController"),
                                   [] { return new ZhanZhanResultDetailViewController(); });
     ScreenFactory::registerScreen(QStringLiteral("TransferDetailViewController"), [] { return new TransferDetailViewController(); });
+    JourneyTour::addSteps();
     if (!ScreenFactory::has(QStringLiteral("query"))) {
         ScreenFactory::registerScreen(QStringLiteral("query"), [] { return new LiveArrivalsEntryViewController(); });
         static bool stepsAdded = false;

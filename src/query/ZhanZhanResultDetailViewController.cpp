@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kHeaderHeight = 86;
+constexpr int kHeaderHeight = 96;
 constexpr int kSwipeDistance = 40;
 const QString kMapTitle = QStringLiteral("换乘地图");
 
@@ -449,19 +449,21 @@ void ZhanZhanResultDetailViewController::buildViews() {
     selectorView->installEventFilter(this);
     fanganLabel = ui::makeLabel(selectorView, "fanganLabel", 15, QColor(0x33, 0x33, 0x33));
     huanchengLabel = ui::makeLabel(selectorView, "huanchengLabel", 15, QColor(0x44, 0x98, 0xFF));
-    commentsLabel = ui::makeLabel(selectorView, "commentsLabel", 12, QColor(0x88, 0x88, 0x88));
+    commentsLabel = ui::makeLabel(selectorView, "commentsLabel", 11, QColor(0x88, 0x88, 0x88));
     startPointNameLabel = ui::makeLabel(topView, "startPointNameLabel", 12, QColor(0x66, 0x66, 0x66));
     endPointNameLabel = ui::makeLabel(topView, "endPointNameLabel", 12, QColor(0x66, 0x66, 0x66));
-    startPointNameLabel->setText(startPointName);
-    endPointNameLabel->setText(endPointName);
+    startPointNameLabel->setText(QStringLiteral("起 %1").arg(startPointName));
+    endPointNameLabel->setText(QStringLiteral("终 %1").arg(endPointName));
     previousButton = new UIButton(QStringLiteral("‹"), selectorView);
     previousButton->setObjectName(QStringLiteral("previousPlanButton"));
     nextButton = new UIButton(QStringLiteral("›"), selectorView);
     nextButton->setObjectName(QStringLiteral("nextPlanButton"));
-    transferDetailButton = new UIButton(QStringLiteral("简要"), selectorView);
+    transferDetailButton = new UIButton(QStringLiteral("简要"), topView);
     transferDetailButton->setObjectName(QStringLiteral("transferDetailButton"));
-    auto* mapButton = new UIButton(QStringLiteral("地图"), selectorView);
+    auto* mapButton = new UIButton(QStringLiteral("地图"), topView);
     mapButton->setObjectName(QStringLiteral("showInMapButton"));
+    previousButton->setFixedWidth(32);
+    nextButton->setFixedWidth(32);
     connect(previousButton, &QPushButton::clicked, this, [this] { handleSwipeFrom(Swipe::Right); });
     connect(nextButton, &QPushButton::clicked, this, [this] { handleSwipeFrom(Swipe::Left); });
     connect(transferDetailButton, &QPushButton::clicked, this, [this] { showTransferDetail(); });
@@ -470,17 +472,19 @@ void ZhanZhanResultDetailViewController::buildViews() {
     grid->setContentsMargins(8, 4, 8, 2);
     grid->addWidget(previousButton, 0, 0, 2, 1);
     grid->addWidget(fanganLabel, 0, 1);
-    grid->addWidget(huanchengLabel, 0, 2);
-    grid->addWidget(transferDetailButton, 0, 3);
-    grid->addWidget(mapButton, 0, 4);
+    grid->addWidget(huanchengLabel, 0, 2, 1, 3);
     grid->addWidget(commentsLabel, 1, 1, 1, 4);
     grid->addWidget(nextButton, 0, 5, 2, 1);
     grid->setColumnStretch(2, 1);
     auto* points = new QGridLayout(topView);
-    points->setContentsMargins(0, 0, 0, 4);
-    points->addWidget(selectorView, 0, 0, 1, 2);
+    points->setContentsMargins(0, 0, 8, 4);
+    points->addWidget(selectorView, 0, 0, 1, 4);
     points->addWidget(startPointNameLabel, 1, 0, Qt::AlignCenter);
     points->addWidget(endPointNameLabel, 1, 1, Qt::AlignCenter);
+    points->addWidget(transferDetailButton, 1, 2);
+    points->addWidget(mapButton, 1, 3);
+    points->setColumnStretch(0, 1);
+    points->setColumnStretch(1, 1);
     detailTableView = new UITableView(this);
     detailTableView->setObjectName(QStringLiteral("detailTableView"));
     detailTableView->setSeparatorStyle(UITableView::SeparatorStyle::None);

@@ -66,9 +66,10 @@ ZhanZhanResultItemViewCell::ZhanZhanResultItemViewCell(QWidget* parent)
     v->addWidget(m_directLine);
     v->addWidget(m_changeLine);
     v->addWidget(m_secondLine);
-    auto* figures = rowOf(c, {route_list_stations, route_list_use_time, route_list_distance, route_list_walk});
-    figures->layout()->setSpacing(10);
-    v->addWidget(figures);
+    for (auto* figures : {rowOf(c, {route_list_stations, route_list_use_time}), rowOf(c, {route_list_distance, route_list_walk})}) {
+        figures->layout()->setSpacing(12);
+        v->addWidget(figures);
+    }
     v->addWidget(tipPassTimeLabel);
     v->addStretch(1);
 }
@@ -77,7 +78,7 @@ int ZhanZhanResultItemViewCell::heightFor(const QVariantMap& row) {
     const bool change = row.value(QStringLiteral("TransferVector")).value<Transfer>().transferType == 1;
     const QString warning = text(row, "tip_pass_time");
     const int warnings = warning.isEmpty() ? 0 : static_cast<int>(warning.count(QLatin1Char('\n'))) + 1;
-    return 112 + (change ? 22 : 0) + warnings * 18;
+    return 130 + (change ? 22 : 0) + warnings * 18;
 }
 
 void ZhanZhanResultItemViewCell::setRow(const QVariantMap& row, bool best) {

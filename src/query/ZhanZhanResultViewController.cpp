@@ -1,6 +1,7 @@
 #include "query/ZhanZhanResultViewController.h"
 
 #include "platform/Clock.h"
+#include "platform/GPSAdjust.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Labels.h"
@@ -84,9 +85,27 @@ void ZhanZhanResultViewController::viewWillDisappear(bool animated) {
 
 void ZhanZhanResultViewController::shareThePoints() {
     if (AppDelegate* app = AppDelegate::app()) {
-        app->startPoint = startPoint;
-        app->endPoint = endPoint;
+        app->startPoint = m_locatedStart.isEmpty() ? startPoint : m_locatedStart;
+        app->endPoint = m_locatedEnd.isEmpty() ? endPoint : m_locatedEnd;
     }
+}
+
+void ZhanZhanResultViewController::locatePoints(const BusProposalReusult& proposal) {
+    const auto located = [](const QVariantMap& point, const QString& lat, const QString& lng) {
+        bool okLat = false, okLng = false;
+        const double la = lat.toDouble(&okLat), ln = lng.toDouble(&okLng);
+        if (JourneyRows::isMyPosition(point) || !point.value(QStringLiteral("lat")).toString().trimmed().isEmpty() ||
+            !okLat || !okLng)
+            return QVariantMap{};
+        const QPointF map = GPSAdjust::adjust(QPointF(ln, la));
+        QVariantMap out = point;
+        out.insert(QStringLiteral("lat"), QString::asprintf("%f", map.y()));
+        out.insert(QStringLiteral("lng"), QString::asprintf("%f", map.x()));
+        return out;
+    };
+    m_locatedStart = located(startPoint, proposal.StartPointLat, proposal.StartPointLng);
+    m_locatedEnd = located(endPoint, proposal.EndPointLat, proposal.EndPointLng);
+    if (isAppeared() || appearance() == Appearance::Appearing) shareThePoints();
 }
 
 void ZhanZhanResultViewController::stopTimer() {
@@ -115,6 +134,8 @@ void ZhanZhanResultViewController::showTransfersByStart(const QVariantMap& start
     cancelRequests();
     ++m_generation;
     showRealtime = false;
+    m_locatedStart.clear();
+    m_locatedEnd.clear();
     dataArray.clear();
     rtimeDictionary.clear();
     routeRTimeInfoVector = RouteRTimeInfoVector{};
@@ -229,6 +250,7 @@ void ZhanZhanResultViewController::HttpRequestSucess(const HttpReply&, const QBy
     const auto* reply = processor->reply<ZhanZhanSearchResultObj>();
     if (!reply) return;
     zhanZhanSearchResultObj = *reply;
+    locatePoints(reply->busProposal);
     if (AppDelegate* app = AppDelegate::app()) app->zhanZhanSearchResultObj = *reply;
     dataArray = JourneyRows::getBusProposalResultData(*reply, Clock::currentDateTime().time());
     showRealtime = !dataArray.isEmpty();
@@ -314,8 +336,8 @@ void ZhanZhanResultViewController::didSelectRowAtIndexPath(UITableView* tableVie
         auto* detail = new ZhanZhanResultDetailViewController();
         detail->dataList = dataArray;
         detail->detail_Transfer_Index = indexPath.section;
-        detail->intent.insert(QStringLiteral("startPoint"), startPoint);
-        detail->intent.insert(QStringLiteral("endPoint"), endPoint);
+        detail->intent.insert(QStringLiteral("startPoint"), m_locatedStart.isEmpty() ? startPoint : m_locatedStart);
+        detail->intent.insert(QStringLiteral("endPoint"), m_locatedEnd.isEmpty() ? endPoint : m_locatedEnd);
         detail->setHidesBottomBarWhenPushed(true);
         nav->pushViewController(detail, true);
         return;

@@ -13,7 +13,9 @@
 //
 // The screen keeps its own points: it hands them to the application object's startPoint and
 // endPoint (which the map screen reads) each time it appears, so two plan lists on different
-// tabs do not take each other's points.
+// tabs do not take each other's points. A point named by a stop alone is handed on with the
+// position the answer gives it (in map coordinates), so the map does not take it for the
+// device's own position; history and favourites keep it as it was given.
 //
 // Main thread only. One refresh timer, a child of the screen, only while it is shown. A new
 // query moves a generation on: replies of an earlier query (plans or live arrivals) are
@@ -103,6 +105,7 @@ private:
     void updateFollowButton();
     void updatePoints();
     void shareThePoints();
+    void locatePoints(const BusProposalReusult& proposal);
     void stopTimer();
     void cancelRequests();
     void hideProgress();
@@ -112,4 +115,5 @@ private:
     QPointer<HttpProcessor> m_live;
     quint64 m_generation = 0;
     bool m_showsProgress = false;
+    QVariantMap m_locatedStart, m_locatedEnd;   // the points as handed on (see above)
 };

@@ -163,8 +163,7 @@ void FavViewController::updateEditButton() {
     UIBarButtonItem item = UIBarButtonItem::withTitle(m_editing ? QStringLiteral("完成") : QStringLiteral("编辑"), [self] {
         if (self) self->addCollectOrNot();
     });
-    item.imageName = m_editing ? QStringLiteral("icon_confirm") : QStringLiteral("icon_edit");
-    item.size = QSize(30, 30);
+    item.size = QSize(48, 30);
     item.fontPointSize = 15;
     item.titleColor = QColor(0, 122, 255);
     item.highlightedTitleColor = QColor(230, 230, 230);

@@ -3,6 +3,7 @@
 #include "platform/ui/ScreenDriver.h"
 #include "platform/ui/UINavigationController.h"
 #include "realtime/FavViewController.h"
+#include "realtime/FavouritesTour.h"
 #include "realtime/RealtimeMapViewController.h"
 #include "realtime/RealtimeViewController.h"
 #include "shell/AppDelegate.h"
@@ -51,6 +52,7 @@ void registerScreens() {
     // The favourites tab.
     ScreenFactory::registerScreen(QStringLiteral("favorites"), [] { return new FavViewController(); });
     ScreenFactory::registerScreen(QStringLiteral("FavViewController"), [] { return new FavViewController(); });
+    FavouritesTour::addSteps();
 }
 
 }  // namespace RealtimeScreens

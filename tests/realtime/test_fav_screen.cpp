@@ -147,7 +147,7 @@ TEST_F(FavTest, MovingAndDeletingRowsRewriteTheFiles) {
               QStringList({"27路", "7路", "B1路"}));
     // The edit button shows the move-up buttons; one tap moves a row up by one.
     ASSERT_TRUE(driver().tap("editButton"));
-    EXPECT_EQ(f->navigationItem()->rightBarButtonItem().imageName, "icon_confirm");
+    EXPECT_EQ(f->navigationItem()->rightBarButtonItem().title, "完成");
     auto* cell = lineCell(f, 2);
     ASSERT_NE(cell, nullptr);
     ASSERT_TRUE(cell->moveUpButton->isVisible());
