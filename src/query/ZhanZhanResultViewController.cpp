@@ -237,13 +237,7 @@ void ZhanZhanResultViewController::HttpRequestSucess(const HttpReply&, const QBy
     else return;
     if (processor->requestParam().toULongLong() != m_generation) return;   // an earlier query
     if (commandType == CommandType::kLineRealtime) {
-        const auto* reply = processor->reply<RouteRTimeInfoVector>();
-        if (!reply) return;
-        routeRTimeInfoVector = *reply;
-        rtimeDictionary.clear();
-        for (const RouteRTimeInfoObj& info : reply->items)
-            rtimeDictionary.insert(JourneyRows::rtimeKey(info), parseNearAndNextBusByStation(info));
-        if (zhanzhanResultTableView) zhanzhanResultTableView->reloadData();
+        if (const auto* reply = processor->reply<RouteRTimeInfoVector>()) applyRealtime(*reply);
         return;
     }
     hideProgress();
@@ -274,6 +268,14 @@ void ZhanZhanResultViewController::HttpRequestFaild(const HttpReply& reply, Http
 }
 
 // ---------------------------------------------------------------- table
+
+void ZhanZhanResultViewController::applyRealtime(const RouteRTimeInfoVector& reply) {
+    routeRTimeInfoVector = reply;
+    rtimeDictionary.clear();
+    for (const RouteRTimeInfoObj& info : reply.items)
+        rtimeDictionary.insert(JourneyRows::rtimeKey(info), parseNearAndNextBusByStation(info));
+    if (zhanzhanResultTableView) zhanzhanResultTableView->reloadData();
+}
 
 QList<ZhanZhanResultViewController::LineAt> ZhanZhanResultViewController::linesOf(int section) const {
     QList<LineAt> lines;

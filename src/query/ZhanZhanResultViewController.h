@@ -79,6 +79,8 @@ public:
     void addCollectOrNot();
     void initTimerAndFire();
     void readRTimeBus();
+    // A live-arrival reply applied to the rows of the plans shown.
+    void applyRealtime(const RouteRTimeInfoVector& reply);
     void HttpRequestSucess(const HttpReply& reply, const QByteArray& sourceBin, int32_t commandType,
                            HttpProcessor* processor) override;
     void HttpRequestFaild(const HttpReply& reply, HttpProcessor* processor) override;

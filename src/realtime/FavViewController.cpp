@@ -126,9 +126,11 @@ void FavViewController::HttpRequestSucess(const HttpReply&, const QByteArray&, i
     if (processor != m_request) return;
     m_request = nullptr;
     if (processor->requestParam().toULongLong() != m_generation) return;
-    const auto* reply = processor->reply<RouteRTimeInfoVector>();
-    if (!reply) return;
-    for (const RouteRTimeInfoObj& info : reply->items)
+    if (const auto* reply = processor->reply<RouteRTimeInfoVector>()) applyRealtime(*reply);
+}
+
+void FavViewController::applyRealtime(const RouteRTimeInfoVector& reply) {
+    for (const RouteRTimeInfoObj& info : reply.items)
         rtimeDictionary.insert(JourneyRows::rtimeKey(info), parseNearAndNextBusByStation(info));
     if (routeTableView) routeTableView->reloadData();
 }

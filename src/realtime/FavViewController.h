@@ -18,6 +18,7 @@
 #include "platform/ui/UITableViewDataSource.h"
 #include "protocol/BusLineDirectionVector.h"
 #include "protocol/HttpProcessorDelegate.h"
+#include "protocol/RouteRTimeInfoVector.h"
 #include "shell/BaseUIViewController.h"
 #include "shell/RTimeLineObj.h"
 
@@ -57,6 +58,8 @@ public:
     void viewWillDisappear(bool animated) override;
 
     void readRTimeBus();
+    // A live-arrival reply applied: each followed line's nearest and next bus, rows redrawn.
+    void applyRealtime(const RouteRTimeInfoVector& reply);
     void switchAction(int row);
     void segmentChanged(int index);
     void addCollectOrNot();   // editing on and off
