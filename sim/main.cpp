@@ -4,6 +4,7 @@
 #include "sim/lib/CityListService.h"
 #include "sim/lib/JourneyPlanner.h"
 #include "sim/lib/MapSearchService.h"
+#include "sim/lib/NearbyHandlers.h"
 #include "sim/lib/RealtimeHandlers.h"
 #include "sim/lib/VersionHandlers.h"
 
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "trovu-sim: no line data (realtime-lines.json); live arrivals answer nothing found\n");
     const auto network = std::make_shared<const sim::TransitNetwork>(loaded.value_or(sim::TransitNetwork{}));
     RealtimeHandlers::registerRealtimeHandlers(bus, network);
+    NearbyHandlers::registerNearbyHandlers(bus, network);   // nearby stops (130) from the same stops
     if (bus.listen(static_cast<quint16>(port)) == 0) {
         std::fprintf(stderr, "trovu-sim: cannot listen on 127.0.0.1:%u\n", port);
         return 1;
