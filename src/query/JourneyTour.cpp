@@ -1,6 +1,8 @@
 #include "query/JourneyTour.h"
 
+#include "platform/ui/MKMapView.h"
 #include "platform/ui/ScreenDriver.h"
+#include "platform/ui/Toast.h"
 #include "platform/ui/UINavigationController.h"
 #include "query/ZhanZhanResultDetailViewController.h"
 #include "query/ZhanZhanResultViewController.h"
@@ -41,7 +43,8 @@ bool tourPlans(ScreenDriver& driver, AppWiring&) {
     if (!AppTour::waitFor([&] { return guard && !guard->dataArray.isEmpty() && !guard->rtimeDictionary.isEmpty(); }, kWaitMs))
         return false;
     if (!guard->isFollowed()) driver.tap(QStringLiteral("followButton"));
-    return AppTour::waitFor([&] { return guard && !guard->isRequestInFlight(); }, kWaitMs);
+    // The picture without the follow toast over it.
+    return AppTour::waitFor([&] { return guard && !guard->isRequestInFlight() && Toast::currentText().isEmpty(); }, kWaitMs);
 }
 
 ZhanZhanResultDetailViewController* detailOnTop(ScreenDriver& driver) {
@@ -66,10 +69,14 @@ bool tourDetail(ScreenDriver& driver, AppWiring&) {
 
 bool tourPlanMap(ScreenDriver& driver, AppWiring&) {
     if (!detailOnTop(driver) || !driver.tap(QStringLiteral("showInMapButton"))) return false;
-    return AppTour::waitFor([&] {
+    const bool drawn = AppTour::waitFor([&] {
         auto* map = qobject_cast<RealtimeMapViewController*>(driver.topScreen());
         return map && map->isShown() && map->busLineStations1 && !map->isRequestInFlight();
     }, kWaitMs);
+    // Opened on the start; two levels out, as a pinch would, to show the legs.
+    auto* map = qobject_cast<RealtimeMapViewController*>(driver.topScreen());
+    if (drawn && map->mapView) map->mapView->setZoomLevel(map->mapView->zoomLevel() - 2);
+    return drawn;
 }
 
 }  // namespace
