@@ -1,6 +1,7 @@
 // One refresh cycle of the favourites tab with 50 followed lines and one live tick of a plan
 // list of 20 plans, on shown screens (offscreen), from the simulator's reply bytes:
 //   FavouritesRefresh/Cycle   request bytes, decode, nearest and next bus of each line, rows
+//   FavouritesRefresh/Decode  the decoding of its reply alone
 //   PlanListTick/Cycle        the same for the 30 line directions of 20 plans (10 with a change)
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
@@ -81,6 +82,19 @@ void BM_Favourites(benchmark::State& state) {
     if (fav->rtimeDictionary.size() != kLines) state.SkipWithError("not every line has its live row");
 }
 
+void BM_FavouritesDecode(benchmark::State& state) {
+    BusLineDirectionVector asked;
+    for (int l = 0; l < kLines; ++l) {
+        BusLineDirectionObj d;
+        d.routeNumber = QStringLiteral("%1路").arg(l + 1);
+        d.upperOrDown = QStringLiteral("0");
+        d.stationName = stopOf(l, 20);
+        asked.busLineDirections.append(d);
+    }
+    const QByteArray reply = RealtimeHandlers::lineRealtime(benchCity(), asked, kAt).serialize();
+    for (auto _ : state) benchmark::DoNotOptimize(RouteRTimeInfoVector::deserialize(reply));
+}
+
 // 20 plans: 10 on one line, 10 with a change between two lines.
 QVariantList planRows() {
     QList<Transfer> transfers;
@@ -132,6 +146,7 @@ void BM_PlanList(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Favourites)->Name("FavouritesRefresh/Cycle")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FavouritesDecode)->Name("FavouritesRefresh/Decode")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlanList)->Name("PlanListTick/Cycle")->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
