@@ -511,14 +511,6 @@ void AppDelegate::checkServerRouteData() {
     processor->beginRequest();
 }
 
-void AppDelegate::reloadNewsForQuanGuo(bool) {
-    newsOfTextNews.clear();
-    newsOfBigBanner.clear();
-    newsOfPopWindow.clear();
-    exceptionItem.reset();
-    RunLoop::post(this, [] { NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("newsLoaded")); });
-}
-
 bool AppDelegate::isCheckingLocalData() const { return m_stationRequest || m_routeRequest; }
 
 void AppDelegate::forgetRequest(HttpProcessor* processor) {
@@ -535,11 +527,17 @@ void AppDelegate::HttpRequestSucess(const HttpReply& reply, const QByteArray&, i
     forgetRequest(processor);
     if (commandType == CommandType::kStationVersion) handleStationReply(reply, processor);
     else if (commandType == CommandType::kRouteVersion) handleRouteReply(reply, processor);
+    else if (commandType == CommandType::kNewsList || commandType == CommandType::kBannerList)
+        handleNewsReply(processor, true);
 }
 
 void AppDelegate::HttpRequestFaild(const HttpReply& reply, HttpProcessor* processor) {
     forgetRequest(processor);
     if (!processor) return;
+    if (processor->cmdType() == CommandType::kNewsList || processor->cmdType() == CommandType::kBannerList) {
+        handleNewsReply(processor, false);
+        return;
+    }
     if (processor->cmdType() == CommandType::kStationVersion || processor->cmdType() == CommandType::kRouteVersion)
         Log::line(QStringLiteral("数据异常: %1").arg(QString::fromLatin1(toString(reply.failure))));
 }
