@@ -2,6 +2,8 @@
 
 #include "platform/ui/ScreenDriver.h"
 #include "platform/ui/UINavigationController.h"
+#include "realtime/FavViewController.h"
+#include "realtime/FavouritesTour.h"
 #include "realtime/RealtimeMapViewController.h"
 #include "realtime/RealtimeViewController.h"
 #include "shell/AppDelegate.h"
@@ -47,6 +49,10 @@ void registerScreens() {
         return map;
     });
     AppTour::addStep(QStringLiteral("line-map"), tourLineMap);
+    // The favourites tab.
+    ScreenFactory::registerScreen(QStringLiteral("favorites"), [] { return new FavViewController(); });
+    ScreenFactory::registerScreen(QStringLiteral("FavViewController"), [] { return new FavViewController(); });
+    FavouritesTour::addSteps();
 }
 
 }  // namespace RealtimeScreens
