@@ -1,5 +1,6 @@
 #include "query/LiveArrivalsEntryViewController.h"
 
+#include "platform/NotificationCenter.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UITableViewCell.h"
 #include "query/StationResultViewController.h"
@@ -23,6 +24,11 @@ void LiveArrivalsEntryViewController::viewDidLoad() {
     entryTable->setGeometry(rect());
     entryTable->setDataSource(this);
     entryTable->setDelegate(this);
+    // The lists of a city arrive after the screen appeared when the server has newer ones.
+    NotificationCenter::defaultCenter().addObserver(this, QLatin1String(AppDelegate::kLocalListsChanged),
+                                                    [this](const Notification&) {
+                                                        if (entryTable) entryTable->reloadData();
+                                                    });
 }
 
 void LiveArrivalsEntryViewController::viewWillAppear(bool animated) {

@@ -468,11 +468,13 @@ void AppDelegate::checkServerStationData() {
     if (!CityList::isSafeCityCode(code)) {
         localStations.clear();
         localStationVersion.clear();
+        announceLocalListsChanged();
         return;
     }
     LocalLists::Stations saved = LocalLists::loadStations(code);
     localStations = std::move(saved.stations);
     localStationVersion = saved.version;
+    announceLocalListsChanged();
 
     VersionParamObj param;
     param.stationVersion = localStationVersion;
@@ -489,11 +491,13 @@ void AppDelegate::checkServerRouteData() {
     if (!CityList::isSafeCityCode(code)) {
         localRoutes.clear();
         localRouteVersion.clear();
+        announceLocalListsChanged();
         return;
     }
     LocalLists::Routes saved = LocalLists::loadRoutes(code, currentCity.value(QStringLiteral("cityname")).toString());
     localRoutes = std::move(saved.routes);
     localRouteVersion = saved.version;
+    announceLocalListsChanged();
 
     VersionParamObj param;
     param.iPhoneVersion = BundleInfo::mainBundle().buildVersion;
@@ -513,6 +517,10 @@ void AppDelegate::reloadNewsForQuanGuo(bool) {
     newsOfPopWindow.clear();
     exceptionItem.reset();
     RunLoop::post(this, [] { NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("newsLoaded")); });
+}
+
+void AppDelegate::announceLocalListsChanged() {
+    NotificationCenter::defaultCenter().postNotificationName(QLatin1String(kLocalListsChanged));
 }
 
 bool AppDelegate::isCheckingLocalData() const { return m_stationRequest || m_routeRequest; }
@@ -558,6 +566,7 @@ void AppDelegate::handleStationReply(const HttpReply&, HttpProcessor* processor)
     LocalLists::saveStations(code, fresh);
     localStations = std::move(fresh.stations);
     localStationVersion = fresh.version;
+    announceLocalListsChanged();
 }
 
 void AppDelegate::handleRouteReply(const HttpReply&, HttpProcessor* processor) {
@@ -579,4 +588,5 @@ void AppDelegate::handleRouteReply(const HttpReply&, HttpProcessor* processor) {
     LocalLists::saveRoutes(code, fresh);
     localRoutes = std::move(fresh.routes);
     localRouteVersion = fresh.version;
+    announceLocalListsChanged();
 }

@@ -156,6 +156,9 @@ public:
     [[nodiscard]] QUrl cityListUrl() const;
 
     // --- local stop and line lists
+    // Posted (no object) each time localStations or localRoutes is replaced; screens that show
+    // them reload.
+    static constexpr char kLocalListsChanged[] = "localListsChanged";
     void loadLocalData();
     void checkServerStationData();
     void checkServerRouteData();
@@ -197,6 +200,7 @@ private:
     void handleRouteReply(const HttpReply& reply, HttpProcessor* processor);
     [[nodiscard]] bool belongsToCurrentCity(HttpProcessor* processor) const;
     void forgetRequest(HttpProcessor* processor);
+    void announceLocalListsChanged();
 
     bool m_editionKnown = false;
     ProtocolSettings m_protocolSettings;
