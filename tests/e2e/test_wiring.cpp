@@ -16,6 +16,11 @@ protected:
 };
 
 TEST_F(WiringE2E, TheQueryTabFillsWhenTheLocalListsArriveAfterItAppeared) {
+    // The version checks of the city change go unanswered, so the tab appears empty.
+    BusServer::Fault silent;
+    silent.noAnswer = true;
+    bus->setFault(CommandType::kStationVersion, silent);
+    bus->setFault(CommandType::kRouteVersion, silent);
     start();
     ASSERT_TRUE(waitForCityChoice());
     ASSERT_TRUE(chooseCity(QStringLiteral("杭州")));
@@ -25,8 +30,10 @@ TEST_F(WiringE2E, TheQueryTabFillsWhenTheLocalListsArriveAfterItAppeared) {
     ASSERT_NE(stack, nullptr);
     auto* entry = qobject_cast<LiveArrivalsEntryViewController*>(stack->topViewController());
     ASSERT_NE(entry, nullptr);
-    // First start: nothing saved, so the tab appeared empty; the server's lists come later.
-    EXPECT_EQ(entry->entryTable->numberOfRowsInSection(LiveArrivalsEntryViewController::LinesSection), 0);
+    ASSERT_EQ(entry->entryTable->numberOfRowsInSection(LiveArrivalsEntryViewController::LinesSection), 0);
+    // The lists come while the tab is shown (as a data resync from the settings brings them).
+    bus->clearFaults();
+    app().loadLocalData();
     ASSERT_TRUE(waitFor([&] { return !app().isLoadingLocalData(); }));
     ASSERT_FALSE(app().localRoutes.isEmpty());
     EXPECT_EQ(entry->entryTable->numberOfRowsInSection(LiveArrivalsEntryViewController::LinesSection),
