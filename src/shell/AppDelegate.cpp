@@ -8,6 +8,7 @@
 #include "platform/MapSearch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PushService.h"
+#include "platform/Resources.h"
 #include "platform/RunLoop.h"
 #include "platform/ShareService.h"
 #include "platform/ui/AudioPlayer.h"
@@ -129,7 +130,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap& launchOptions
     }
     // 7. Window.
     if (!window) window = new UIWindow();
-    window->setStyleSheet(QStringLiteral("background: white;"));
+    window->setStyleSheet(QLatin1String(kWindowStyleSheet));
     window->makeKeyAndVisible();
     // 8. Status bar (system version 7 or later everywhere this runs).
     statusBarStyle = 0;
@@ -234,14 +235,10 @@ void AppDelegate::setUpJPush(const QVariantMap& launchOptions) {
 
 void AppDelegate::initAudioPlayer() {
     AudioPlayer::setSessionCategory(QStringLiteral("playback"), 1);
-    QString path;
-    for (const QString& dir : {QStringLiteral("resources/sounds"), QStringLiteral("../resources/sounds"),
-                               QStringLiteral("../../resources/sounds"), QStringLiteral("../../../resources/sounds")}) {
-        const QString candidate = QDir(QCoreApplication::applicationDirPath()).filePath(dir + "/gps.m4a");
-        if (QFileInfo(candidate).isFile()) {
-            path = QDir::cleanPath(candidate);
-            break;
-        }
+    QString path = Resources::filePath(QStringLiteral("sounds/gps.m4a"));
+    if (!QFileInfo(path).isFile()) {
+        Log::line(QStringLiteral("reminder sound sounds/gps.m4a not found; the reminder is silent"));
+        path.clear();
     }
     delete audioPlayer;
     audioPlayer = new AudioPlayer(path, this);

@@ -53,6 +53,8 @@ public:
     [[nodiscard]] static AppDelegate* app();
 
     // --- window and screens
+    // The window's style sheet; it reaches every widget of every screen.
+    static constexpr char kWindowStyleSheet[] = "background: white;";
     QPointer<UIWindow> window;
     QPointer<UIViewController> splash;
     QPointer<UIViewController> currentView;   // the screen shown last (not owned)
@@ -142,6 +144,9 @@ public:
     void initConfigsOfDefine();
     // The value under key in the row of the display name; empty when either is unknown.
     [[nodiscard]] static QString getConfigOfDefine(const QString& key);
+
+    // Whether the edition is in the edition table, so its services were started at launch.
+    [[nodiscard]] bool servicesStarted() const { return m_editionKnown; }
 
     // --- city list
     // "host" or "host:port" that replaces the host of the edition's city-list address
