@@ -25,6 +25,7 @@
 #include "protocol/OnlineStationObj.h"
 #include "protocol/RoutesVersionAndData.h"
 #include "protocol/VersionParamObj.h"
+#include "shell/BaseUIViewController.h"
 #include "shell/CityList.h"
 #include "shell/LocalFiles.h"
 #include "shell/LocalLists.h"
@@ -72,6 +73,7 @@ AppDelegate::AppDelegate() : m_requestContext(std::make_unique<AppRequestContext
 
 AppDelegate::~AppDelegate() {
     NotificationCenter::defaultCenter().removeObserver(this);
+    if (g_app == this) HttpProcessor::setUpdateAlertHook({});
     if (RequestContext::current() == m_requestContext.get()) RequestContext::setCurrent(nullptr);
     if (g_app == this) g_app = nullptr;
     delete m_cityRequest;
@@ -128,6 +130,11 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap& launchOptions
         else
             Log::line(QStringLiteral("protocol settings not loaded: %1").arg(path.isEmpty() ? QStringLiteral("no file") : error));
     }
+    // The request pipeline's alert for a server that speaks an unsupported version.
+    QPointer<AppDelegate> self(this);
+    HttpProcessor::setUpdateAlertHook([self](const HttpProcessor::UpdateAlert& alert) {
+        if (self) self->showUpdateAlert(alert);
+    });
     // 7. Window.
     if (!window) window = new UIWindow();
     window->setStyleSheet(QLatin1String(kWindowStyleSheet));
@@ -363,6 +370,29 @@ void AppDelegate::commonNotificationAction(const Notification& notification) {
     applicationIconBadgeNumber = 0;
 }
 
+void AppDelegate::checkVersionOnce() {
+    if (m_versionChecked || versionInfo.isEmpty()) return;
+    m_versionChecked = true;
+    // What "以后再说" recorded in an earlier run; the settings are loaded later, at the city change.
+    if (configs.isEmpty()) LocalFiles::reloadConfigs(*this);
+    QPointer<AppDelegate> self(this);
+    RunLoop::post(this, [self] {
+        if (!self) return;
+        auto* screen = qobject_cast<BaseUIViewController*>(self->currentView.data());
+        if (!screen) screen = qobject_cast<BaseUIViewController*>(self->splash.data());
+        if (screen) screen->checkAppVersionAndAlert(self->versionInfo);
+    });
+}
+
+void AppDelegate::showUpdateAlert(const HttpProcessor::UpdateAlert& alert) {
+    if (m_updateAlertShown) return;   // once per run, however many requests met the old version
+    m_updateAlertShown = true;
+    const QString address = alert.storeAddress;
+    showAlert({}, alert.message, {alert.cancelTitle, alert.confirmTitle}, [address](int button) {
+        if (button == 1 && !address.isEmpty()) URLOpener::openURL(QUrl(address));
+    });
+}
+
 void AppDelegate::showAlert(const QString& title, const QString& message, const QStringList& buttons,
                             std::function<void(int)> action) {
     auto* alert = new UIAlertView(title, message, nullptr, buttons.value(0), buttons.mid(1));
@@ -433,6 +463,7 @@ void AppDelegate::requestFinished(const QByteArray& body) {
     }
     cities = parsed->cities;
     versionInfo = parsed->versionInfo;
+    checkVersionOnce();
     LocalFiles::saveList(QString::fromLatin1(LocalFiles::kCities), cities);
     Log::line(QStringLiteral("城市列表获取成功"));
     NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("reloadCityResult"), QStringLiteral("1"));

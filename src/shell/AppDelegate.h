@@ -8,6 +8,7 @@
 // Main thread only. Created by main() (one at a time; app() is the latest alive), lives until
 // the program ends. Requests it starts are children of it or hold it weakly.
 #include "platform/LocationManager.h"
+#include "protocol/HttpProcessor.h"
 #include "protocol/HttpProcessorDelegate.h"
 #include "protocol/NewsItemObj.h"
 #include "protocol/ProtocolSettings.h"
@@ -200,6 +201,10 @@ private:
     void showAlert(const QString& title, const QString& message, const QStringList& buttons,
                    std::function<void(int)> action);
     void openAppStore();
+    // The new-version alert of the city list's version information, once per run, on the screen
+    // shown when the list arrives.
+    void checkVersionOnce();
+    void showUpdateAlert(const HttpProcessor::UpdateAlert& alert);
     void loadSavedCities();
     void handleStationReply(const HttpReply& reply, HttpProcessor* processor);
     void handleRouteReply(const HttpReply& reply, HttpProcessor* processor);
@@ -208,6 +213,8 @@ private:
     void announceLocalListsChanged();
 
     bool m_editionKnown = false;
+    bool m_versionChecked = false;
+    bool m_updateAlertShown = false;
     ProtocolSettings m_protocolSettings;
     std::unique_ptr<RequestContext> m_requestContext;
     QPointer<CityListRequest> m_cityRequest;

@@ -7,6 +7,8 @@
 #include "platform/MapSearch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
+#include "platform/ui/FontScale.h"
+#include "platform/ui/KeyboardNotifier.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
 #include "protocol/HttpProcessorAddress.h"
@@ -243,6 +245,9 @@ bool AppWiring::start(const QVariantMap& launchOptions) {
     NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("reloadCityResult"), [this](const Notification& n) {
         m_cityListResult = n.object.toString();
     });
+    // The font-size setting on every label, and the keyboard's show and hide notices.
+    FontScale::install();
+    KeyboardNotifier::install();
     m_app = std::make_unique<AppDelegate>();
     m_app->cityListHost = m_options.cityListHost;
     if (!m_options.busServer.isEmpty()) {
