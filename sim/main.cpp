@@ -3,6 +3,7 @@
 #include "sim/lib/BusServer.h"
 #include "sim/lib/CityListService.h"
 #include "sim/lib/MapSearchService.h"
+#include "sim/lib/NearbyHandlers.h"
 #include "sim/lib/RealtimeHandlers.h"
 #include "sim/lib/VersionHandlers.h"
 
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     VersionHandlers::registerVersionHandlers(bus);
     if (!RealtimeHandlers::registerRealtimeHandlers(bus))
         std::fprintf(stderr, "trovu-sim: no line data (realtime-lines.json); live arrivals answer nothing found\n");
+    NearbyHandlers::registerNearbyHandlers(bus);   // nearby stops (130) from the same stops
     if (bus.listen(static_cast<quint16>(port)) == 0) {
         std::fprintf(stderr, "trovu-sim: cannot listen on 127.0.0.1:%u\n", port);
         return 1;

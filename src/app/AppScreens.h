@@ -7,6 +7,6 @@
 #include "realtime/RealtimeScreens.h"
 
 inline void registerAppScreens() {
-    QueryScreens::registerScreens();   // line and stop screens; a query-tab entry until the query home
+    QueryScreens::registerScreens();   // the query tab, search, bus-number query, line and stop screens
     RealtimeScreens::registerScreens();   // the map screen, the nearby tab
 }

@@ -10,7 +10,7 @@
 #include "platform/ui/KeyboardNotifier.h"
 #include "platform/ui/UITextField.h"
 #include "protocol/HttpProcessor.h"
-#include "query/LiveArrivalsEntryViewController.h"
+#include "query/CommonQueryViewController.h"
 #include "shell/BaseUIViewController.h"
 #include "sim/lib/MapSearchService.h"
 
@@ -51,31 +51,28 @@ protected:
     }
 };
 
-TEST_F(WiringE2E, TheQueryTabFillsWhenTheLocalListsArriveAfterItAppeared) {
-    // The version checks of the city change go unanswered, so the tab appears empty.
+TEST_F(WiringE2E, TheSearchScreenFindsLinesOfListsThatArriveAfterItAppeared) {
+    // The version checks of the city change go unanswered, so the lists are empty at first.
     BusServer::Fault silent;
     silent.noAnswer = true;
     bus->setFault(CommandType::kStationVersion, silent);
     bus->setFault(CommandType::kRouteVersion, silent);
     start();
-    ASSERT_TRUE(waitForCityChoice());
-    ASSERT_TRUE(chooseCity(QStringLiteral("杭州")));
+    openMainOn(QStringLiteral("杭州"));
+    auto* search = new CommonQueryViewController();
+    search->searchType = 1;   // lines
+    qobject_cast<UINavigationController*>(splash()->main->selectedViewController())->pushViewController(search, false);
     settle();
-    ASSERT_TRUE(splash()->isShowingMain());
-    auto* stack = qobject_cast<UINavigationController*>(splash()->main->selectedViewController());
-    ASSERT_NE(stack, nullptr);
-    auto* entry = qobject_cast<LiveArrivalsEntryViewController*>(stack->topViewController());
-    ASSERT_NE(entry, nullptr);
-    ASSERT_EQ(entry->entryTable->numberOfRowsInSection(LiveArrivalsEntryViewController::LinesSection), 0);
-    // The lists come while the tab is shown (as a data resync from the settings brings them).
+    ASSERT_TRUE(driver->type(QStringLiteral("searchBar"), QStringLiteral("B1")));
+    RunLoop::advance(CommonQueryViewController::kTypingPause);
+    settle();
+    ASSERT_TRUE(search->searchResult.isEmpty());
+    // The lists come while the screen is shown (as a data resync from the settings brings them).
     bus->clearFaults();
     app().loadLocalData();
     ASSERT_TRUE(waitFor([&] { return !app().isLoadingLocalData(); }));
     ASSERT_FALSE(app().localRoutes.isEmpty());
-    EXPECT_EQ(entry->entryTable->numberOfRowsInSection(LiveArrivalsEntryViewController::LinesSection),
-              app().localRoutes.size());
-    EXPECT_EQ(entry->entryTable->numberOfRowsInSection(LiveArrivalsEntryViewController::StopsSection),
-              app().localStations.size());
+    EXPECT_FALSE(search->searchResult.isEmpty());
 }
 
 TEST_F(WiringE2E, TheLocatedCityPromptComesOnTheFirstScreenThatOffersIt) {
