@@ -2,10 +2,14 @@
 #include "sim/lib/BusHandlers.h"
 #include "sim/lib/BusServer.h"
 #include "sim/lib/CityListService.h"
+#include "sim/lib/DataflowHandlers.h"
 #include "sim/lib/MapSearchService.h"
 #include "sim/lib/NearbyHandlers.h"
+#include "sim/lib/NewsHandlers.h"
 #include "sim/lib/RealtimeHandlers.h"
+#include "sim/lib/UserCenterService.h"
 #include "sim/lib/VersionHandlers.h"
+#include "sim/lib/WebHost.h"
 
 #include "protocol/ProtocolSettings.h"
 
@@ -49,9 +53,16 @@ int main(int argc, char** argv) {
     BusServer bus(settings->signText);
     BusHandlers::registerBasicHandlers(bus);
     VersionHandlers::registerVersionHandlers(bus);
+    DataflowHandlers::registerDataflowHandlers(bus);
     if (!RealtimeHandlers::registerRealtimeHandlers(bus))
         std::fprintf(stderr, "trovu-sim: no line data (realtime-lines.json); live arrivals answer nothing found\n");
     NearbyHandlers::registerNearbyHandlers(bus);   // nearby stops (130) from the same stops
+    // The operator's web pages (and a host that is not the operator's); news items link to them.
+    WebHost web;
+    if (!web.listen(WebHost::kDefaultPort, WebHost::kDefaultOtherPort))
+        std::fprintf(stderr, "trovu-sim: web host cannot listen on 127.0.0.1\n");
+    if (!NewsHandlers::registerNewsHandlers(bus, web.base(), web.otherBase()))
+        std::fprintf(stderr, "trovu-sim: no news data (news.json); news answers empty lists\n");
     if (bus.listen(static_cast<quint16>(port)) == 0) {
         std::fprintf(stderr, "trovu-sim: cannot listen on 127.0.0.1:%u\n", port);
         return 1;
@@ -67,6 +78,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "trovu-sim: cannot start the map search on 127.0.0.1:%u\n", mapSearchPort);
         return 1;
     }
+    // The user centre on its usual port 8099, else any free one (named in the printed arguments).
+    UserCenterService userCenter;
+    if (userCenter.listen(UserCenterService::kDefaultPort) == 0 && userCenter.listen(0) == 0)
+        std::fprintf(stderr, "trovu-sim: user centre cannot listen on 127.0.0.1\n");
     if (parser.isSet(printPorts)) {
         // One line of the application's arguments (scripts/run.sh passes it on); a new
         // service adds its own flag here.
@@ -74,6 +89,8 @@ int main(int argc, char** argv) {
         if (cityList.port() != 0) args << QStringLiteral("--city-list 127.0.0.1:%1").arg(cityList.port());
         args << QStringLiteral("--bus-server 127.0.0.1:%1").arg(bus.port());
         args << QStringLiteral("--map-search 127.0.0.1:%1").arg(mapSearch.port());
+        if (userCenter.port() != 0) args << QStringLiteral("--user-center 127.0.0.1:%1").arg(userCenter.port());
+        if (web.port() != 0) args << QStringLiteral("--web-host 127.0.0.1:%1").arg(web.port());
         std::printf("%s\n", qPrintable(args.join(QLatin1Char(' '))));
         std::fflush(stdout);
     }

@@ -539,6 +539,7 @@ void AppDelegate::checkServerRouteData() {
     processor->beginRequest();
 }
 
+<<<<<<< HEAD
 void AppDelegate::reloadNewsForQuanGuo(bool) {
     newsOfTextNews.clear();
     newsOfBigBanner.clear();
@@ -551,6 +552,8 @@ void AppDelegate::announceLocalListsChanged() {
     NotificationCenter::defaultCenter().postNotificationName(QLatin1String(kLocalListsChanged));
 }
 
+=======
+>>>>>>> main
 bool AppDelegate::isCheckingLocalData() const { return m_stationRequest || m_routeRequest; }
 
 void AppDelegate::forgetRequest(HttpProcessor* processor) {
@@ -567,11 +570,17 @@ void AppDelegate::HttpRequestSucess(const HttpReply& reply, const QByteArray&, i
     forgetRequest(processor);
     if (commandType == CommandType::kStationVersion) handleStationReply(reply, processor);
     else if (commandType == CommandType::kRouteVersion) handleRouteReply(reply, processor);
+    else if (commandType == CommandType::kNewsList || commandType == CommandType::kBannerList)
+        handleNewsReply(processor, true);
 }
 
 void AppDelegate::HttpRequestFaild(const HttpReply& reply, HttpProcessor* processor) {
     forgetRequest(processor);
     if (!processor) return;
+    if (processor->cmdType() == CommandType::kNewsList || processor->cmdType() == CommandType::kBannerList) {
+        handleNewsReply(processor, false);
+        return;
+    }
     if (processor->cmdType() == CommandType::kStationVersion || processor->cmdType() == CommandType::kRouteVersion)
         Log::line(QStringLiteral("数据异常: %1").arg(QString::fromLatin1(toString(reply.failure))));
 }

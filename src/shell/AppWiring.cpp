@@ -1,5 +1,7 @@
 #include "shell/AppWiring.h"
 
+#include "shell/web/WebHostPolicy.h"
+
 #include "platform/BundleInfo.h"
 #include "platform/DocumentStore.h"
 #include "platform/LocationSource.h"
@@ -18,7 +20,9 @@
 #include "shell/EditionTable.h"
 #include "shell/PlaceholderViewController.h"
 #include "shell/ScreenFactory.h"
+#include "shell/ServiceSettings.h"
 #include "shell/SplashViewController.h"
+#include "shell/menus/MenuScreens.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -108,6 +112,9 @@ QString AppWiring::usage() {
         "  --bus-server HOST:PORT send every bus-server request there (default: each city's server)\n"
         "  --map-search HOST:PORT map search service (default: %1)\n"
         "  --position LAT,LNG     the device's position (device coordinates)\n"
+        "  --user-center HOST:PORT user centre: sign-in, registration (default: 127.0.0.1:8099)\n"
+        "  --carrier-number DIGITS carrier's service number for package applications (default: 10086)\n"
+        "  --web-host HOST:PORT   a loopback web host whose pages get the script bridge\n"
         "  --tour DIR             walk launch, city choice and the main tabs, save PNGs in DIR, quit\n"
         "  --self-test            start, settle, print start-up time and memory, quit\n"
         "  --no-launch-wait       open the main tabs without the launch picture's wait\n")
@@ -132,10 +139,18 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     const QCommandLineOption busServer(QStringLiteral("bus-server"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption mapSearch(QStringLiteral("map-search"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption position(QStringLiteral("position"), {}, QStringLiteral("LAT,LNG"));
+    const QCommandLineOption userCenter(QStringLiteral("user-center"), {}, QStringLiteral("HOST:PORT"));
+    const QCommandLineOption carrierNumber(QStringLiteral("carrier-number"), {}, QStringLiteral("DIGITS"));
+    const QCommandLineOption webHost(QStringLiteral("web-host"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption tour(QStringLiteral("tour"), {}, QStringLiteral("DIR"));
     const QCommandLineOption selfTest(QStringLiteral("self-test"), {});
     const QCommandLineOption noWait(QStringLiteral("no-launch-wait"), {});
+<<<<<<< HEAD
     parser.addOptions({documents, edition, editions, resources, cityList, busServer, mapSearch, position, tour, selfTest, noWait});
+=======
+    parser.addOptions({documents, edition, editions, cityList, busServer, mapSearch, position, webHost, tour, selfTest, noWait,
+                       userCenter, carrierNumber});
+>>>>>>> main
     auto fail = [error](const QString& why) {
         if (error) *error = why;
         return std::nullopt;
@@ -153,6 +168,9 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     o.busServer = parser.value(busServer);
     o.mapSearch = parser.isSet(mapSearch) ? parser.value(mapSearch) : QString::fromLatin1(AppOptions::kDefaultMapSearch);
     o.position = parser.value(position);
+    o.userCenter = parser.value(userCenter);
+    o.carrierNumber = parser.value(carrierNumber);
+    o.webHost = parser.value(webHost);
     o.tourDir = parser.value(tour);
     o.selfTest = parser.isSet(selfTest);
     o.noLaunchWait = parser.isSet(noWait);
@@ -161,11 +179,14 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     if (parser.isSet(tour) && o.tourDir.isEmpty()) return fail(QStringLiteral("--tour needs a directory"));
     if (parser.isSet(edition) && o.edition.trimmed().isEmpty()) return fail(QStringLiteral("--edition needs a name"));
     for (const auto& [name, value] : {std::pair{"--city-list", o.cityListHost}, std::pair{"--bus-server", o.busServer},
-                                      std::pair{"--map-search", o.mapSearch}})
+                                      std::pair{"--map-search", o.mapSearch}, std::pair{"--user-center", o.userCenter},
+                                      std::pair{"--web-host", o.webHost}})
         if (!value.isEmpty() && !isHostPort(value))
             return fail(QStringLiteral("%1 wants HOST:PORT, not \"%2\"").arg(QLatin1String(name), value));
     if (!o.position.isEmpty() && !isPosition(o.position))
         return fail(QStringLiteral("--position wants LAT,LNG in degrees, not \"%1\"").arg(o.position));
+    if (parser.isSet(carrierNumber) && !ServiceSettings::isServiceNumber(o.carrierNumber))
+        return fail(QStringLiteral("--carrier-number wants 3 to 20 digits, not \"%1\"").arg(o.carrierNumber));
     if (o.selfTest && !o.tourDir.isEmpty()) return fail(QStringLiteral("--self-test and --tour exclude each other"));
     return o;
 }
@@ -203,10 +224,16 @@ bool AppWiring::applySettings() {
     logResources();
     if (!m_options.mapSearch.isEmpty())
         MapSearch::setServiceAddress(QUrl(QStringLiteral("http://") + m_options.mapSearch));
+    if (!m_options.userCenter.isEmpty())
+        ServiceSettings::setUserCenterAddress(QUrl(QStringLiteral("http://") + m_options.userCenter));
+    if (!m_options.carrierNumber.isEmpty()) ServiceSettings::setCarrierServiceNumber(m_options.carrierNumber);
     if (!m_options.position.isEmpty() && !LocationSource::shared().setPositionFromSetting(m_options.position)) {
         Log::line(QStringLiteral("the position setting does not read as LAT,LNG"));
         return false;
     }
+    WebHostPolicy::loadDefaultSettings();
+    if (!m_options.webHost.isEmpty() && !WebHostPolicy::addOperatorOrigin(QStringLiteral("http://") + m_options.webHost))
+        return false;
     return true;
 }
 
@@ -223,6 +250,7 @@ void AppWiring::logResources() const {
 }
 
 void AppWiring::registerStandInScreens() {
+    MenuScreens::registerScreens();
     for (const StandIn& s : kStandIns) {
         const QString key = QString::fromLatin1(s.key);
         if (ScreenFactory::has(key)) continue;

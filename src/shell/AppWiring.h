@@ -30,6 +30,9 @@ struct AppOptions {
     QString busServer;      // --bus-server HOST:PORT (every bus-server request, city and nationwide)
     QString mapSearch;      // --map-search HOST:PORT
     QString position;       // --position LAT,LNG (device coordinates)
+    QString userCenter;     // --user-center HOST:PORT (default ServiceSettings::kDefaultUserCenter)
+    QString carrierNumber;  // --carrier-number DIGITS (package applications; default 10086)
+    QString webHost;        // --web-host HOST:PORT (a loopback web host counted as an operator host)
     QString tourDir;        // --tour DIR
     bool selfTest = false;  // --self-test
     bool noLaunchWait = false;   // --no-launch-wait: no deliberate wait before the first tab bar
