@@ -539,21 +539,10 @@ void AppDelegate::checkServerRouteData() {
     processor->beginRequest();
 }
 
-<<<<<<< HEAD
-void AppDelegate::reloadNewsForQuanGuo(bool) {
-    newsOfTextNews.clear();
-    newsOfBigBanner.clear();
-    newsOfPopWindow.clear();
-    exceptionItem.reset();
-    RunLoop::post(this, [] { NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("newsLoaded")); });
-}
-
 void AppDelegate::announceLocalListsChanged() {
     NotificationCenter::defaultCenter().postNotificationName(QLatin1String(kLocalListsChanged));
 }
 
-=======
->>>>>>> main
 bool AppDelegate::isCheckingLocalData() const { return m_stationRequest || m_routeRequest; }
 
 void AppDelegate::forgetRequest(HttpProcessor* processor) {

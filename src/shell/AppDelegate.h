@@ -223,9 +223,7 @@ private:
     void handleRouteReply(const HttpReply& reply, HttpProcessor* processor);
     [[nodiscard]] bool belongsToCurrentCity(HttpProcessor* processor) const;
     void forgetRequest(HttpProcessor* processor);
-<<<<<<< HEAD
     void announceLocalListsChanged();
-=======
     void handleNewsReply(HttpProcessor* processor, bool ok);
     void openWebPage(UIViewController* target, const QString& address);
 
@@ -235,7 +233,6 @@ private:
         QList<QPointer<HttpProcessor>> requests;
     };
     NewsSource m_newsSources[2];   // [0] the city's server, [1] the nationwide one
->>>>>>> main
 
     bool m_editionKnown = false;
     bool m_versionChecked = false;

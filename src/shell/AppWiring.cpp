@@ -145,12 +145,8 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     const QCommandLineOption tour(QStringLiteral("tour"), {}, QStringLiteral("DIR"));
     const QCommandLineOption selfTest(QStringLiteral("self-test"), {});
     const QCommandLineOption noWait(QStringLiteral("no-launch-wait"), {});
-<<<<<<< HEAD
-    parser.addOptions({documents, edition, editions, resources, cityList, busServer, mapSearch, position, tour, selfTest, noWait});
-=======
-    parser.addOptions({documents, edition, editions, cityList, busServer, mapSearch, position, webHost, tour, selfTest, noWait,
-                       userCenter, carrierNumber});
->>>>>>> main
+    parser.addOptions({documents, edition, editions, resources, cityList, busServer, mapSearch, position, webHost, tour,
+                       selfTest, noWait, userCenter, carrierNumber});
     auto fail = [error](const QString& why) {
         if (error) *error = why;
         return std::nullopt;
