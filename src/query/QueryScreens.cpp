@@ -20,7 +20,7 @@ namespace QueryScreens {
 
 namespace {
 
-constexpr int kTourWaitMs = 8000;
+constexpr int kTourWaitMs = AppTour::kStepTimeoutMs;
 constexpr int kQueryTab = 1;
 
 // The query home brought to the front with its stack at the root (the tab bar hides under a

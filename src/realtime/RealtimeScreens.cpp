@@ -14,14 +14,16 @@ namespace RealtimeScreens {
 
 namespace {
 
-constexpr int kTourWaitMs = 8000;
+constexpr int kTourWaitMs = AppTour::kStepTimeoutMs;
 
 // A line of the current city on its line screen, then its map with the buses on it.
 bool tourLineMap(ScreenDriver& driver, AppWiring&) {
     const AppDelegate* app = AppDelegate::app();
+    // The city's line list may still be on its way.
+    if (!app || !AppTour::waitFor([app] { return !app->localRoutes.isEmpty(); }, kTourWaitMs)) return false;
     UIViewController* top = driver.topScreen();
     UINavigationController* nav = top ? top->navigationController() : nullptr;
-    if (!app || app->localRoutes.isEmpty() || !nav) return false;
+    if (!nav) return false;
     auto* line = new RealtimeViewController();
     line->busLineDirectionObj.routeNumber = app->localRoutes.first().routeNumber;
     line->busLineDirectionObj.upperOrDown = app->localRoutes.first().upperOrDown;
