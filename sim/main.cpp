@@ -1,11 +1,16 @@
 // The simulated operator: serves the bus server (and later the other services) on loopback.
+#include "sim/lib/BraceletService.h"
 #include "sim/lib/BusHandlers.h"
+#include "sim/lib/CardHandlers.h"
+#include "sim/lib/FeedbackHandlers.h"
+#include "sim/lib/TopUpService.h"
 #include "sim/lib/BusServer.h"
 #include "sim/lib/CityListService.h"
 #include "sim/lib/MapSearchService.h"
 #include "sim/lib/RealtimeHandlers.h"
 #include "sim/lib/VersionHandlers.h"
 
+#include "protocol/CardSettings.h"
 #include "protocol/ProtocolSettings.h"
 
 #include <QCommandLineParser>
@@ -50,6 +55,18 @@ int main(int argc, char** argv) {
     VersionHandlers::registerVersionHandlers(bus);
     if (!RealtimeHandlers::registerRealtimeHandlers(bus))
         std::fprintf(stderr, "trovu-sim: no line data (realtime-lines.json); live arrivals answer nothing found\n");
+    // Card services: the bracelets' purse cards (also behind commands 180 and 181), the top-up
+    // service on its usual port (any free one when taken), feedback per sender.
+    const auto card = CardSettings::loadDefault();
+    if (!card) return 2;
+    BraceletService bracelets(card->purseLoadKey, card->purseTacKey, card->cardPin);
+    CardHandlers::registerCardHandlers(bus, bracelets);
+    FeedbackHandlers feedback(bus);
+    TopUpService topUp(card->topUpSecret, card->purseLoadKey, card->purseTacKey);
+    if (bracelets.listen(0) == 0 || (topUp.listen(static_cast<quint16>(card->topUpPort)) == 0 && topUp.listen(0) == 0)) {
+        std::fprintf(stderr, "trovu-sim: card services cannot listen on 127.0.0.1\n");
+        return 1;
+    }
     if (bus.listen(static_cast<quint16>(port)) == 0) {
         std::fprintf(stderr, "trovu-sim: cannot listen on 127.0.0.1:%u\n", port);
         return 1;
@@ -72,6 +89,7 @@ int main(int argc, char** argv) {
         if (cityList.port() != 0) args << QStringLiteral("--city-list 127.0.0.1:%1").arg(cityList.port());
         args << QStringLiteral("--bus-server 127.0.0.1:%1").arg(bus.port());
         args << QStringLiteral("--map-search 127.0.0.1:%1").arg(mapSearch.port());
+        args << QStringLiteral("--bracelet 127.0.0.1:%1 --top-up 127.0.0.1:%2").arg(bracelets.port()).arg(topUp.port());
         std::printf("%s\n", qPrintable(args.join(QLatin1Char(' '))));
         std::fflush(stdout);
     }

@@ -45,13 +45,15 @@ std::optional<ProtocolSettings> ProtocolSettings::load(const QString& path, QStr
     return s;
 }
 
-QString ProtocolSettings::defaultPath() {
-    const QString fromEnv = qEnvironmentVariable(kPathVariable);
+QString ProtocolSettings::defaultPath() { return findResource(kFileName, kPathVariable); }
+
+QString ProtocolSettings::findResource(const char* fileName, const char* pathVariable) {
+    const QString fromEnv = qEnvironmentVariable(pathVariable);
     if (!fromEnv.isEmpty()) return fromEnv;
     if (!QCoreApplication::instance()) return {};
     QDir dir(QCoreApplication::applicationDirPath());
     for (int up = 0; up < 5; ++up) {
-        const QString candidate = dir.filePath(QStringLiteral("resources/") + QLatin1String(kFileName));
+        const QString candidate = dir.filePath(QStringLiteral("resources/") + QLatin1String(fileName));
         if (QFileInfo::exists(candidate)) return candidate;
         if (!dir.cdUp()) break;
     }

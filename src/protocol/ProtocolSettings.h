@@ -18,6 +18,8 @@ struct ProtocolSettings {
     // The file to read: $TROVU_PROTOCOL_SETTINGS when set, else resources/protocol.json found in the
     // program's folder or one of its parents (empty when none is found).
     [[nodiscard]] static QString defaultPath();
+    // $pathVariable when set, else resources/<fileName> in the program's folder or a parent.
+    [[nodiscard]] static QString findResource(const char* fileName, const char* pathVariable);
     // The store address for an application identifier (digits only; empty text otherwise).
     [[nodiscard]] QString storeAddressFor(const QString& appId) const;
 };
