@@ -79,6 +79,10 @@ void BraceletService::serve(const QHttpServerRequest& request, QHttpServerRespon
         responder.write(QHttpServerResponder::StatusCode::ServiceUnavailable);
         return;
     }
+    if (!fault.refuseWith.isEmpty()) {
+        responder.write(fault.refuseWith.toLatin1(), "text/plain");
+        return;
+    }
     ++m_commands;
     m_log << hex;
     const QByteArray answer = card->transmit(*command);

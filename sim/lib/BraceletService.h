@@ -10,7 +10,7 @@
 //
 // Faults, one shot each, chosen by the command's leading hex: no answer; a disconnection
 // before the command reaches the card; a disconnection after the card executed it (its answer
-// lost); a latency in seconds on the platform clock. Main thread only.
+// lost); a refusal with a status word; a latency in seconds on the platform clock. Main thread only.
 #include "sim/lib/PurseCard.h"
 
 #include <QHttpServer>
@@ -30,6 +30,7 @@ public:
         bool disconnectBefore = false;
         bool disconnectAfter = false;
         double latencySeconds = 0;
+        QString refuseWith;      // answer this status word without executing the command
     };
     struct Device {
         QString name;

@@ -28,13 +28,13 @@ inline constexpr char kBadState[] = "6985";
 }
 // CREDIT FOR LOAD: date and time (14 digits) and MAC2 (8 hex digits); the answer is the TAC.
 [[nodiscard]] inline QString creditForLoad(const QString& dateTime, const QString& mac2) {
-    return QStringLiteral("805200000B%1%200").arg(dateTime, mac2);
+    return QStringLiteral("805200000B") + dateTime + mac2 + QStringLiteral("00");
 }
 // READ RECORD n of the transaction file (short file 0x18).
 [[nodiscard]] inline QString readRecord(int n) { return QStringLiteral("00B2%1C400").arg(n, 2, 16, QLatin1Char('0')).toUpper(); }
 // GET TRANSACTION PROVE of a load by its online serial (4 hex digits): MAC2 and TAC, 8 bytes.
 [[nodiscard]] inline QString transactionProof(const QString& serialHex) {
-    return QStringLiteral("805A000202%108").arg(serialHex);
+    return QStringLiteral("805A000202") + serialHex + QStringLiteral("08");
 }
 
 }  // namespace PurseCommands
