@@ -20,6 +20,7 @@
 #include "sim/lib/BraceletService.h"
 #include "sim/lib/TopUpService.h"
 
+#include <QThreadPool>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -53,8 +54,9 @@ protected:
         ProgressHUD::dismiss();
         for (UIAlertView* a : UIAlertView::visibleAlerts()) delete a;
         window.reset();
-        // Worker threads may still hold a channel: let them finish before the services go.
-        QThreadPool::globalInstance()->waitForDone(5000);
+        // Card commands still running on worker threads are answered by the services on this
+        // thread: keep the loop going until they are done, before the services go.
+        TestEnvironment::spinUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; });
         QCoreApplication::processEvents();
         topUp.reset();
         bracelets.reset();

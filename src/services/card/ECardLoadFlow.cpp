@@ -22,6 +22,11 @@ ECardLoadFlow::~ECardLoadFlow() {
 // ---------------------------------------------------------------- card jobs
 
 template <typename R> void ECardLoadFlow::onCard(std::function<R(SEChannel&)> work, std::function<void(R)> done) {
+    // One command sequence at a time on the channel: a later one waits for the earlier.
+    if (m_cardJob) {
+        m_cardQueue.append([this, work, done] { onCard<R>(work, done); });
+        return;
+    }
     const std::shared_ptr<SEChannel> channel = m_channel;
     if (!channel) {
         QMetaObject::invokeMethod(this, [done] { done(R{}); }, Qt::QueuedConnection);
@@ -37,6 +42,7 @@ template <typename R> void ECardLoadFlow::onCard(std::function<R(SEChannel&)> wo
             self->m_cardJob = false;
             // A card that changed meanwhile gets nothing of the earlier card's answers.
             done(generation == self->m_cardGeneration ? result : R{});
+            if (self && !self->m_cardJob && !self->m_cardQueue.isEmpty()) self->m_cardQueue.takeFirst()();
         }, Qt::QueuedConnection);
     });
 }
@@ -48,6 +54,7 @@ void ECardLoadFlow::setService(std::shared_ptr<SEService> service) {
 
 void ECardLoadFlow::clearCard() {
     ++m_cardGeneration;
+    m_cardQueue.clear();
     m_card.reset();
     if (m_service) m_service->closeChannels();
     m_channel.reset();

@@ -101,6 +101,7 @@ private:
     quint64 m_cardGeneration = 0;
     bool m_busy = false;
     bool m_cardJob = false;
+    QList<std::function<void()>> m_cardQueue;
     QString m_payingOrder;
     QString m_payingMobile;
     int64_t m_payingCents = 0;
