@@ -17,6 +17,7 @@
 #include "services/card/ECardLoadFlow.h"
 #include "services/card/ECardLoadJournal.h"
 #include "services/card/TopUpClient.h"
+#include "shell/AppDelegate.h"
 #include "sim/lib/BraceletService.h"
 #include "sim/lib/TopUpService.h"
 
