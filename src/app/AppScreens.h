@@ -5,8 +5,12 @@
 // the application starts; a name left unregistered gets a stand-in screen.
 #include "query/QueryScreens.h"
 #include "realtime/RealtimeScreens.h"
+#include "services/card/CardScreens.h"
+#include "services/feedback/FeedbackScreens.h"
 
 inline void registerAppScreens() {
     QueryScreens::registerScreens();   // line and stop screens; a query-tab entry until the query home
     RealtimeScreens::registerScreens();   // the map screen, the nearby tab
+    CardScreens::registerScreens();       // card query, bracelet top-up, card records
+    FeedbackScreens::registerScreens();   // feedback
 }

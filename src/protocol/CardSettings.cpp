@@ -42,6 +42,16 @@ std::optional<CardSettings> CardSettings::load(const QString& path, QString* err
 
 QString CardSettings::defaultPath() { return ProtocolSettings::findResource(kFileName, kPathVariable); }
 
+namespace {
+QString& addressOverride() {
+    static QString a;
+    return a;
+}
+}  // namespace
+
+void CardSettings::setTopUpAddressOverride(const QString& hostPort) { addressOverride() = hostPort; }
+QString CardSettings::topUpAddressOverride() { return addressOverride(); }
+
 std::optional<CardSettings> CardSettings::loadDefault() {
     QString error;
     auto s = load(defaultPath(), &error);

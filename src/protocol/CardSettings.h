@@ -22,4 +22,7 @@ struct CardSettings {
     [[nodiscard]] static QString defaultPath();
     // The file at defaultPath(), or nullopt (reason logged without any value).
     [[nodiscard]] static std::optional<CardSettings> loadDefault();
+    // "host:port" from the command line that replaces topUpHost and topUpPort; empty: none.
+    static void setTopUpAddressOverride(const QString& hostPort);
+    [[nodiscard]] static QString topUpAddressOverride();
 };

@@ -1,5 +1,9 @@
 #include "shell/AppWiring.h"
 
+#include "platform/CardBraceletLink.h"
+#include "platform/ui/WalletPayment.h"
+#include "protocol/CardSettings.h"
+
 #include "platform/BundleInfo.h"
 #include "platform/DocumentStore.h"
 #include "platform/LocationSource.h"
@@ -100,6 +104,8 @@ QString AppWiring::usage() {
         "  --city-list HOST:PORT  host of the city-list download (default: the edition's address)\n"
         "  --bus-server HOST:PORT send every bus-server request there (default: each city's server)\n"
         "  --map-search HOST:PORT map search service (default: %1)\n"
+        "  --bracelet HOST:PORT   the simulated bracelets (default: none found)\n"
+        "  --top-up HOST:PORT     card top-up service (default: resources/card.json)\n"
         "  --position LAT,LNG     the device's position (device coordinates)\n"
         "  --tour DIR             walk launch, city choice and the main tabs, save PNGs in DIR, quit\n"
         "  --self-test            start, settle, print start-up time and memory, quit\n"
@@ -124,10 +130,12 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     const QCommandLineOption busServer(QStringLiteral("bus-server"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption mapSearch(QStringLiteral("map-search"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption position(QStringLiteral("position"), {}, QStringLiteral("LAT,LNG"));
+    const QCommandLineOption bracelet(QStringLiteral("bracelet"), {}, QStringLiteral("HOST:PORT"));
+    const QCommandLineOption topUp(QStringLiteral("top-up"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption tour(QStringLiteral("tour"), {}, QStringLiteral("DIR"));
     const QCommandLineOption selfTest(QStringLiteral("self-test"), {});
     const QCommandLineOption noWait(QStringLiteral("no-launch-wait"), {});
-    parser.addOptions({documents, edition, editions, cityList, busServer, mapSearch, position, tour, selfTest, noWait});
+    parser.addOptions({documents, edition, editions, cityList, busServer, mapSearch, position, tour, selfTest, noWait, bracelet, topUp});
     auto fail = [error](const QString& why) {
         if (error) *error = why;
         return std::nullopt;
@@ -144,6 +152,8 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     o.busServer = parser.value(busServer);
     o.mapSearch = parser.isSet(mapSearch) ? parser.value(mapSearch) : QString::fromLatin1(AppOptions::kDefaultMapSearch);
     o.position = parser.value(position);
+    o.bracelet = parser.value(bracelet);
+    o.topUp = parser.value(topUp);
     o.tourDir = parser.value(tour);
     o.selfTest = parser.isSet(selfTest);
     o.noLaunchWait = parser.isSet(noWait);
@@ -151,7 +161,8 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     if (parser.isSet(tour) && o.tourDir.isEmpty()) return fail(QStringLiteral("--tour needs a directory"));
     if (parser.isSet(edition) && o.edition.trimmed().isEmpty()) return fail(QStringLiteral("--edition needs a name"));
     for (const auto& [name, value] : {std::pair{"--city-list", o.cityListHost}, std::pair{"--bus-server", o.busServer},
-                                      std::pair{"--map-search", o.mapSearch}})
+                                      std::pair{"--map-search", o.mapSearch}, std::pair{"--bracelet", o.bracelet},
+                                      std::pair{"--top-up", o.topUp}})
         if (!value.isEmpty() && !isHostPort(value))
             return fail(QStringLiteral("%1 wants HOST:PORT, not \"%2\"").arg(QLatin1String(name), value));
     if (!o.position.isEmpty() && !isPosition(o.position))
@@ -191,6 +202,13 @@ bool AppWiring::applySettings() {
     if (!m_options.editionsFile.isEmpty()) EditionTable::setSettingsFile(m_options.editionsFile);
     if (!m_options.mapSearch.isEmpty())
         MapSearch::setServiceAddress(QUrl(QStringLiteral("http://") + m_options.mapSearch));
+    // The card kit's bracelets and the top-up service (its wallet on the same host).
+    CardBraceletLink::setServiceAddress(m_options.bracelet);
+    CardSettings::setTopUpAddressOverride(m_options.topUp);
+    if (const auto card = CardSettings::loadDefault())
+        WalletPayment::setServiceAddress(m_options.topUp.isEmpty()
+                                             ? QStringLiteral("%1:%2").arg(card->topUpHost).arg(card->topUpPort)
+                                             : m_options.topUp);
     if (!m_options.position.isEmpty() && !LocationSource::shared().setPositionFromSetting(m_options.position)) {
         Log::line(QStringLiteral("the position setting does not read as LAT,LNG"));
         return false;

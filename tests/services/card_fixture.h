@@ -43,7 +43,7 @@ protected:
         ASSERT_NE(topUp->listen(0), 0);
         CardBraceletLink::setServiceAddress(QStringLiteral("127.0.0.1:%1").arg(bracelets->port()));
         WalletPayment::setServiceAddress(QStringLiteral("127.0.0.1:%1").arg(topUp->port()));
-        TopUpClient::setAddressOverride(QStringLiteral("127.0.0.1:%1").arg(topUp->port()));
+        CardSettings::setTopUpAddressOverride(QStringLiteral("127.0.0.1:%1").arg(topUp->port()));
         BluetoothDiscovery::clear();
         window = std::make_unique<QWidget>();
         window->resize(375, 667);
@@ -63,7 +63,7 @@ protected:
         bracelets.reset();
         CardBraceletLink::setServiceAddress({});
         WalletPayment::setServiceAddress({});
-        TopUpClient::setAddressOverride({});
+        CardSettings::setTopUpAddressOverride({});
         Log::setCaptureHook({});
         env.reset();
     }

@@ -9,11 +9,6 @@
 #include <QUrl>
 
 namespace {
-QString& addressOverride() {
-    static QString a;
-    return a;
-}
-
 // One request's receiver: calls the completion once and goes.
 class Call : public QObject, public JsonHttpDelegate {
 public:
@@ -31,13 +26,11 @@ private:
 };
 }  // namespace
 
-void TopUpClient::setAddressOverride(const QString& hostPort) { addressOverride() = hostPort; }
-
 std::optional<TopUpClient::Config> TopUpClient::defaultConfig() {
     const auto settings = CardSettings::loadDefault();
     if (!settings) return std::nullopt;
     Config c{settings->topUpHost, static_cast<quint16>(settings->topUpPort), settings->topUpSecret, settings->cardPin};
-    const QString over = addressOverride();
+    const QString over = CardSettings::topUpAddressOverride();
     if (const qsizetype colon = over.lastIndexOf(QLatin1Char(':')); colon > 0) {
         c.host = over.left(colon);
         c.port = static_cast<quint16>(over.mid(colon + 1).toUInt());

@@ -24,10 +24,8 @@ public:
         QByteArray secret;
         QString pin;
     };
-    // The card settings file, with the host and port replaced by setAddressOverride.
+    // The card settings file, with the host and port replaced by CardSettings::topUpAddressOverride().
     [[nodiscard]] static std::optional<Config> defaultConfig();
-    // "host:port" from the command line (--top-up); empty: the settings' own.
-    static void setAddressOverride(const QString& hostPort);
 
     explicit TopUpClient(Config config, QObject* parent = nullptr);
 
