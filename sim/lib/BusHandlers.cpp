@@ -3,6 +3,7 @@
 
 #include "protocol/CommandTypes.h"
 #include "protocol/DataInputStream.h"
+#include "protocol/FeedbackReplyVector.h"
 #include "protocol/GeneralParam.h"
 
 namespace BusHandlers {
@@ -39,6 +40,10 @@ void registerBasicHandlers(BusServer& server) {
         DataInputStream in(request.payload);
         (void)in.readInt();  // visitType
         return BusServer::Reply{};
+    });
+    server.setHandler(CommandType::kFeedbackPages, [](const BusServer::Request& request) {
+        (void)readGeneralParamRequest(request.payload);  // int1 page index, int2 page size
+        return BusServer::Reply{FeedbackReplyVector{}.serialize(), {}};
     });
     server.setHandler(CommandType::kDataflowOrders, echo);
 }
