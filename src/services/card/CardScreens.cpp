@@ -1,6 +1,7 @@
 #include "services/card/CardScreens.h"
 
 #include "platform/BluetoothDiscovery.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/ScreenDriver.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIAlertView.h"
@@ -85,6 +86,7 @@ bool tourTopUpDone(ScreenDriver& driver, AppWiring&) {
 }
 
 bool tourCardRecords(ScreenDriver& driver, AppWiring&) {
+    AppTour::waitFor([] { return !ProgressHUD::isShown(); }, kTourWaitMs);   // the top-up's result goes by itself
     if (!topUpScreen(driver) || !driver.tap(QStringLiteral("recordsButton"))) return false;
     return AppTour::waitFor([&] { return qobject_cast<LaKaLaRecordsViewController*>(driver.topScreen()) != nullptr; }, kTourWaitMs);
 }

@@ -18,8 +18,9 @@ bool tourFeedback(ScreenDriver& driver, AppWiring&) {
     top->navigationController()->pushViewController(screen, false);
     driver.settle();
     if (!AppTour::waitFor([&] { return !screen->isRequestInFlight() && !screen->feedbacks.isEmpty(); }, 10000)) return false;
-    driver.type(QStringLiteral("feedbackTextField"), QStringLiteral("希望增加南昌的实时公交。"));
-    driver.tap(QStringLiteral("feedbackSubmitButton"));
+    if (!driver.type(QStringLiteral("feedbackTextField"), QStringLiteral("希望增加南昌的实时公交。")) ||
+        !driver.tap(QStringLiteral("feedbackSubmitButton")))
+        return false;
     return AppTour::waitFor([&] {
         return !screen->isRequestInFlight() && !screen->feedbacks.isEmpty() &&
                screen->feedbacks.last().content == QStringLiteral("希望增加南昌的实时公交。");
