@@ -27,6 +27,7 @@ FeedbackAndReplyViewCell::FeedbackAndReplyViewCell(QWidget* parent)
     }
     contentUIView = new QWidget(c);
     contentUIView->setObjectName(QStringLiteral("contentUIView"));
+    contentUIView->setAttribute(Qt::WA_StyledBackground, true);
     contentImage = new UIImageView(contentUIView);
     contentLabel = ui::makeLabel(contentUIView, "contentLabel", 14, QColor(0x33, 0x33, 0x33));
     contentLabel->setWordWrap(true);
@@ -41,8 +42,12 @@ void FeedbackAndReplyViewCell::setMessage(const Message& message, int bubbleWidt
     timeLabel->setText(message.time);
     meImage->setVisible(m_mine);
     otherImage->setVisible(!m_mine);
-    meImage->setImageNamed(QStringLiteral("user_detault_avatar%1").arg(sex == 1 ? 2 : sex == 2 ? 3 : 0));
-    contentImage->setImageNamed(m_mine ? QStringLiteral("message_send_box_self1") : QStringLiteral("message_send_box_other1"));
+    // The pictures "user_detault_avatar0/2/3" and the bubbles "message_send_box_self1/other1"
+    // are not among the resources: the picture says who speaks and the bubble is drawn.
+    // The user's own picture: its colour follows the profile's "sex" (0 保密, 1 男, 2 女).
+    const char* tint = sex == 1 ? "#cfe3ff" : sex == 2 ? "#ffd9e6" : "#e4e4e8";
+    meImage->setStyleSheet(QStringLiteral("border-radius: 18px; background: %1; color: #567; font-size: 11px;").arg(QLatin1String(tint)));
+    contentImage->hide();
     contentUIView->setStyleSheet(m_mine ? QStringLiteral("#contentUIView { background: #c9e7ff; border-radius: 6px; }")
                                         : QStringLiteral("#contentUIView { background: #ffffff; border: 1px solid #e3e3e8; border-radius: 6px; }"));
     layoutParts();
