@@ -139,7 +139,12 @@ TEST(TopUpReplies, ValuesAreCheckedBeforeUse) {
 TEST(TopUpReplies, SignatureCoversTheSortedPairsExceptSign) {
     const QMap<QString, QString> params{{"time", "20261213080000"}, {"channel", "brel"}, {"cost", "5000"}, {"sign", "x"}};
     EXPECT_EQ(TopUpProtocol::signingText(params), "channel=brel&cost=5000&time=20261213080000");
-    EXPECT_EQ(TopUpProtocol::signature(params, "secret-1").size(), 64);
+    // Computed with Python's hmac module over the same sorted pairs (docs/PROTOCOL.md).
+    const QMap<QString, QString> order{{"channel", "brel"}, {"platform", "iOS"}, {"time", "20261213080000"},
+                                       {"cost", "5000"}, {"phone", "13800138000"}, {"cardid", "0791000000012345"},
+                                       {"nonce", "5f0c2a9e7b41d836"}};
+    EXPECT_EQ(TopUpProtocol::signature(order, "kel-4b9e21d07c3a58f6"),
+              "1a8bfa0cace926ccab49d525eaad757d7f60c4fe8d9729bfb5f5a07ecd527310");
     EXPECT_TRUE(TopUpProtocol::verifySignature(params, TopUpProtocol::signature(params, "secret-1"), "secret-1"));
     EXPECT_FALSE(TopUpProtocol::verifySignature(params, TopUpProtocol::signature(params, "secret-1"), "secret-2"));
 }
