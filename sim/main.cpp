@@ -6,8 +6,11 @@
 #include "sim/lib/TopUpService.h"
 #include "sim/lib/BusServer.h"
 #include "sim/lib/CityListService.h"
+#include "sim/lib/DataflowHandlers.h"
 #include "sim/lib/MapSearchService.h"
+#include "sim/lib/NearbyHandlers.h"
 #include "sim/lib/RealtimeHandlers.h"
+#include "sim/lib/UserCenterService.h"
 #include "sim/lib/VersionHandlers.h"
 
 #include "protocol/CardSettings.h"
@@ -53,8 +56,10 @@ int main(int argc, char** argv) {
     BusServer bus(settings->signText);
     BusHandlers::registerBasicHandlers(bus);
     VersionHandlers::registerVersionHandlers(bus);
+    DataflowHandlers::registerDataflowHandlers(bus);
     if (!RealtimeHandlers::registerRealtimeHandlers(bus))
         std::fprintf(stderr, "trovu-sim: no line data (realtime-lines.json); live arrivals answer nothing found\n");
+    NearbyHandlers::registerNearbyHandlers(bus);   // nearby stops (130) from the same stops
     // Card services: the bracelets' purse cards (also behind commands 180 and 181), the top-up
     // service on its usual port (any free one when taken), feedback per sender.
     const auto card = CardSettings::loadDefault();
@@ -82,6 +87,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "trovu-sim: cannot start the map search on 127.0.0.1:%u\n", mapSearchPort);
         return 1;
     }
+    // The user centre on its usual port 8099, else any free one (named in the printed arguments).
+    UserCenterService userCenter;
+    if (userCenter.listen(UserCenterService::kDefaultPort) == 0 && userCenter.listen(0) == 0)
+        std::fprintf(stderr, "trovu-sim: user centre cannot listen on 127.0.0.1\n");
     if (parser.isSet(printPorts)) {
         // One line of the application's arguments (scripts/run.sh passes it on); a new
         // service adds its own flag here.
@@ -89,6 +98,7 @@ int main(int argc, char** argv) {
         if (cityList.port() != 0) args << QStringLiteral("--city-list 127.0.0.1:%1").arg(cityList.port());
         args << QStringLiteral("--bus-server 127.0.0.1:%1").arg(bus.port());
         args << QStringLiteral("--map-search 127.0.0.1:%1").arg(mapSearch.port());
+        if (userCenter.port() != 0) args << QStringLiteral("--user-center 127.0.0.1:%1").arg(userCenter.port());
         args << QStringLiteral("--bracelet 127.0.0.1:%1 --top-up 127.0.0.1:%2").arg(bracelets.port()).arg(topUp.port());
         std::printf("%s\n", qPrintable(args.join(QLatin1Char(' '))));
         std::fflush(stdout);

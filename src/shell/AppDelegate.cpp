@@ -468,11 +468,13 @@ void AppDelegate::checkServerStationData() {
     if (!CityList::isSafeCityCode(code)) {
         localStations.clear();
         localStationVersion.clear();
+        NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("localListsChanged"));
         return;
     }
     LocalLists::Stations saved = LocalLists::loadStations(code);
     localStations = std::move(saved.stations);
     localStationVersion = saved.version;
+    NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("localListsChanged"));
 
     VersionParamObj param;
     param.stationVersion = localStationVersion;
@@ -489,11 +491,13 @@ void AppDelegate::checkServerRouteData() {
     if (!CityList::isSafeCityCode(code)) {
         localRoutes.clear();
         localRouteVersion.clear();
+        NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("localListsChanged"));
         return;
     }
     LocalLists::Routes saved = LocalLists::loadRoutes(code, currentCity.value(QStringLiteral("cityname")).toString());
     localRoutes = std::move(saved.routes);
     localRouteVersion = saved.version;
+    NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("localListsChanged"));
 
     VersionParamObj param;
     param.iPhoneVersion = BundleInfo::mainBundle().buildVersion;
@@ -558,6 +562,7 @@ void AppDelegate::handleStationReply(const HttpReply&, HttpProcessor* processor)
     LocalLists::saveStations(code, fresh);
     localStations = std::move(fresh.stations);
     localStationVersion = fresh.version;
+    NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("localListsChanged"));
 }
 
 void AppDelegate::handleRouteReply(const HttpReply&, HttpProcessor* processor) {
@@ -579,4 +584,5 @@ void AppDelegate::handleRouteReply(const HttpReply&, HttpProcessor* processor) {
     LocalLists::saveRoutes(code, fresh);
     localRoutes = std::move(fresh.routes);
     localRouteVersion = fresh.version;
+    NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("localListsChanged"));
 }

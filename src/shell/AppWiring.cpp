@@ -17,7 +17,9 @@
 #include "shell/EditionTable.h"
 #include "shell/PlaceholderViewController.h"
 #include "shell/ScreenFactory.h"
+#include "shell/ServiceSettings.h"
 #include "shell/SplashViewController.h"
+#include "shell/menus/MenuScreens.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -107,6 +109,8 @@ QString AppWiring::usage() {
         "  --bracelet HOST:PORT   the simulated bracelets (default: none found)\n"
         "  --top-up HOST:PORT     card top-up service (default: resources/card.json)\n"
         "  --position LAT,LNG     the device's position (device coordinates)\n"
+        "  --user-center HOST:PORT user centre: sign-in, registration (default: 127.0.0.1:8099)\n"
+        "  --carrier-number DIGITS carrier's service number for package applications (default: 10086)\n"
         "  --tour DIR             walk launch, city choice and the main tabs, save PNGs in DIR, quit\n"
         "  --self-test            start, settle, print start-up time and memory, quit\n"
         "  --no-launch-wait       open the main tabs without the launch picture's wait\n")
@@ -130,12 +134,15 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     const QCommandLineOption busServer(QStringLiteral("bus-server"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption mapSearch(QStringLiteral("map-search"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption position(QStringLiteral("position"), {}, QStringLiteral("LAT,LNG"));
+    const QCommandLineOption userCenter(QStringLiteral("user-center"), {}, QStringLiteral("HOST:PORT"));
+    const QCommandLineOption carrierNumber(QStringLiteral("carrier-number"), {}, QStringLiteral("DIGITS"));
     const QCommandLineOption bracelet(QStringLiteral("bracelet"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption topUp(QStringLiteral("top-up"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption tour(QStringLiteral("tour"), {}, QStringLiteral("DIR"));
     const QCommandLineOption selfTest(QStringLiteral("self-test"), {});
     const QCommandLineOption noWait(QStringLiteral("no-launch-wait"), {});
-    parser.addOptions({documents, edition, editions, cityList, busServer, mapSearch, position, tour, selfTest, noWait, bracelet, topUp});
+    parser.addOptions({documents, edition, editions, cityList, busServer, mapSearch, position, tour, selfTest, noWait,
+                       userCenter, carrierNumber, bracelet, topUp});
     auto fail = [error](const QString& why) {
         if (error) *error = why;
         return std::nullopt;
@@ -152,6 +159,8 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     o.busServer = parser.value(busServer);
     o.mapSearch = parser.isSet(mapSearch) ? parser.value(mapSearch) : QString::fromLatin1(AppOptions::kDefaultMapSearch);
     o.position = parser.value(position);
+    o.userCenter = parser.value(userCenter);
+    o.carrierNumber = parser.value(carrierNumber);
     o.bracelet = parser.value(bracelet);
     o.topUp = parser.value(topUp);
     o.tourDir = parser.value(tour);
@@ -161,12 +170,14 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     if (parser.isSet(tour) && o.tourDir.isEmpty()) return fail(QStringLiteral("--tour needs a directory"));
     if (parser.isSet(edition) && o.edition.trimmed().isEmpty()) return fail(QStringLiteral("--edition needs a name"));
     for (const auto& [name, value] : {std::pair{"--city-list", o.cityListHost}, std::pair{"--bus-server", o.busServer},
-                                      std::pair{"--map-search", o.mapSearch}, std::pair{"--bracelet", o.bracelet},
-                                      std::pair{"--top-up", o.topUp}})
+                                      std::pair{"--map-search", o.mapSearch}, std::pair{"--user-center", o.userCenter},
+                                      std::pair{"--bracelet", o.bracelet}, std::pair{"--top-up", o.topUp}})
         if (!value.isEmpty() && !isHostPort(value))
             return fail(QStringLiteral("%1 wants HOST:PORT, not \"%2\"").arg(QLatin1String(name), value));
     if (!o.position.isEmpty() && !isPosition(o.position))
         return fail(QStringLiteral("--position wants LAT,LNG in degrees, not \"%1\"").arg(o.position));
+    if (parser.isSet(carrierNumber) && !ServiceSettings::isServiceNumber(o.carrierNumber))
+        return fail(QStringLiteral("--carrier-number wants 3 to 20 digits, not \"%1\"").arg(o.carrierNumber));
     if (o.selfTest && !o.tourDir.isEmpty()) return fail(QStringLiteral("--self-test and --tour exclude each other"));
     return o;
 }
@@ -202,6 +213,9 @@ bool AppWiring::applySettings() {
     if (!m_options.editionsFile.isEmpty()) EditionTable::setSettingsFile(m_options.editionsFile);
     if (!m_options.mapSearch.isEmpty())
         MapSearch::setServiceAddress(QUrl(QStringLiteral("http://") + m_options.mapSearch));
+    if (!m_options.userCenter.isEmpty())
+        ServiceSettings::setUserCenterAddress(QUrl(QStringLiteral("http://") + m_options.userCenter));
+    if (!m_options.carrierNumber.isEmpty()) ServiceSettings::setCarrierServiceNumber(m_options.carrierNumber);
     // The card kit's bracelets and the top-up service (its wallet on the same host).
     CardBraceletLink::setServiceAddress(m_options.bracelet);
     CardSettings::setTopUpAddressOverride(m_options.topUp);
@@ -217,6 +231,7 @@ bool AppWiring::applySettings() {
 }
 
 void AppWiring::registerStandInScreens() {
+    MenuScreens::registerScreens();
     for (const StandIn& s : kStandIns) {
         const QString key = QString::fromLatin1(s.key);
         if (ScreenFactory::has(key)) continue;

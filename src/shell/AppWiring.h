@@ -31,6 +31,8 @@ struct AppOptions {
     QString bracelet;       // --bracelet HOST:PORT (the simulated bracelets' service)
     QString topUp;          // --top-up HOST:PORT (the card top-up service; default: the card settings')
     QString position;       // --position LAT,LNG (device coordinates)
+    QString userCenter;     // --user-center HOST:PORT (default ServiceSettings::kDefaultUserCenter)
+    QString carrierNumber;  // --carrier-number DIGITS (package applications; default 10086)
     QString tourDir;        // --tour DIR
     bool selfTest = false;  // --self-test
     bool noLaunchWait = false;   // --no-launch-wait: no deliberate wait before the first tab bar
