@@ -81,8 +81,10 @@ bool tourTopUpDone(ScreenDriver& driver, AppWiring&) {
     if (!AppTour::waitFor([] { return !UIAlertView::visibleAlerts().isEmpty(); }, kTourWaitMs)) return false;
     UIAlertView::visibleAlerts().first()->clickButtonAtIndex(1);
     const int64_t before = screen->eCardInfo() ? screen->eCardInfo()->balanceCents() : 0;
-    return AppTour::waitFor([&] { return !screen->flow()->busy() && screen->eCardInfo() && screen->eCardInfo()->balanceCents() > before; },
-                            kTourWaitMs);
+    const bool loaded = AppTour::waitFor(
+        [&] { return !screen->flow()->busy() && screen->eCardInfo() && screen->eCardInfo()->balanceCents() > before; }, kTourWaitMs);
+    AppTour::waitFor([] { return !ProgressHUD::isShown(); }, kTourWaitMs);   // "充值成功!" goes by itself
+    return loaded;
 }
 
 bool tourCardRecords(ScreenDriver& driver, AppWiring&) {
