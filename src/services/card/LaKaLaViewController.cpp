@@ -240,6 +240,7 @@ void LaKaLaViewController::resetDisconnected() {
     if (m_channelTimer) m_channelTimer->invalidate();
     connectDevice->setSelected(false);
     connectDevice->setChecked(false);
+    connectDevice->setText(QStringLiteral("连接手环"));
     if (m_flow) m_flow->clearCard();
     connectTipLabel->show();
     cardInfoView->hide();
@@ -294,6 +295,7 @@ void LaKaLaViewController::showCard(bool ok) {
     cardInfoView->show();
     connectDevice->setSelected(true);
     connectDevice->setChecked(true);
+    connectDevice->setText(QStringLiteral("已连接"));
 }
 
 QString LaKaLaViewController::signParam(const QVariantMap& params) const {
