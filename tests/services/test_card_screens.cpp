@@ -113,10 +113,14 @@ TEST_F(ScreenTest, TheCardQueryShowsTheBraceletsMoneyAndKeepsTheBalanceWhenRecor
     EXPECT_EQ(driver().currentToast(), "查询消费记录失败，请稍后再试...");
 }
 
-TEST_F(ScreenTest, ABalanceForAnEarlierCardNumberIsDropped) {
+TEST_F(ScreenTest, AnUnknownCardSaysSoAndTheNextQueryShowsItsOwnCard) {
     auto* s = open<ECardViewController>("ECardViewController");
     ASSERT_TRUE(driver().type("cardNOTextField", "0791000000099999"));   // not a card the simulator knows
     ASSERT_TRUE(driver().tap("queryButton"));
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return !s->isRequestInFlight(); }));
+    driver().settle();
+    EXPECT_EQ(driver().currentToast(), "余额查询失败,请稍候再试...");
+    EXPECT_FALSE(s->balanceView->isVisible());
     ASSERT_TRUE(driver().type("cardNOTextField", BraceletService::kDemoCardCode));
     ASSERT_TRUE(driver().tap("queryButton"));
     ASSERT_TRUE(TestEnvironment::spinUntil([&] { return !s->isRequestInFlight(); }));
