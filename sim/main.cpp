@@ -1,5 +1,9 @@
 // The simulated operator: serves the bus server (and later the other services) on loopback.
+#include "sim/lib/BraceletService.h"
 #include "sim/lib/BusHandlers.h"
+#include "sim/lib/CardHandlers.h"
+#include "sim/lib/FeedbackHandlers.h"
+#include "sim/lib/TopUpService.h"
 #include "sim/lib/BusServer.h"
 #include "sim/lib/CityListService.h"
 #include "sim/lib/DataflowHandlers.h"
@@ -12,6 +16,7 @@
 #include "sim/lib/VersionHandlers.h"
 #include "sim/lib/WebHost.h"
 
+#include "protocol/CardSettings.h"
 #include "protocol/ProtocolSettings.h"
 
 #include <QCommandLineParser>
@@ -72,6 +77,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "trovu-sim: web host cannot listen on 127.0.0.1\n");
     if (!NewsHandlers::registerNewsHandlers(bus, web.base(), web.otherBase()))
         std::fprintf(stderr, "trovu-sim: no news data (news.json); news answers empty lists\n");
+    // Card services: the bracelets' purse cards (also behind commands 180 and 181), the top-up
+    // service on its usual port (any free one when taken), feedback per sender.
+    const auto card = CardSettings::loadDefault();
+    if (!card) return 2;
+    BraceletService bracelets(card->purseLoadKey, card->purseTacKey, card->cardPin);
+    CardHandlers::registerCardHandlers(bus, bracelets);
+    FeedbackHandlers feedback(bus);
+    TopUpService topUp(card->topUpSecret, card->purseLoadKey, card->purseTacKey);
+    if (bracelets.listen(0) == 0 || (topUp.listen(static_cast<quint16>(card->topUpPort)) == 0 && topUp.listen(0) == 0)) {
+        std::fprintf(stderr, "trovu-sim: card services cannot listen on 127.0.0.1\n");
+        return 1;
+    }
     if (bus.listen(static_cast<quint16>(port)) == 0) {
         std::fprintf(stderr, "trovu-sim: cannot listen on 127.0.0.1:%u\n", port);
         return 1;
@@ -103,6 +120,7 @@ int main(int argc, char** argv) {
         args << QStringLiteral("--map-search 127.0.0.1:%1").arg(mapSearch.port());
         if (userCenter.port() != 0) args << QStringLiteral("--user-center 127.0.0.1:%1").arg(userCenter.port());
         if (web.port() != 0) args << QStringLiteral("--web-host 127.0.0.1:%1").arg(web.port());
+        args << QStringLiteral("--bracelet 127.0.0.1:%1 --top-up 127.0.0.1:%2").arg(bracelets.port()).arg(topUp.port());
         std::printf("%s\n", qPrintable(args.join(QLatin1Char(' '))));
         std::fflush(stdout);
     }

@@ -47,10 +47,12 @@ std::optional<ProtocolSettings> ProtocolSettings::load(const QString& path, QStr
     return s;
 }
 
-QString ProtocolSettings::defaultPath() {
-    const QString fromEnv = qEnvironmentVariable(kPathVariable);
+QString ProtocolSettings::defaultPath() { return findResource(kFileName, kPathVariable); }
+
+QString ProtocolSettings::findResource(const char* fileName, const char* pathVariable) {
+    const QString fromEnv = qEnvironmentVariable(pathVariable);
     if (!fromEnv.isEmpty()) return fromEnv;
-    const QString path = Resources::filePath(QLatin1String(kFileName));
+    const QString path = Resources::filePath(QLatin1String(fileName));
     return QFileInfo(path).isFile() ? path : QString();
 }
 

@@ -18,6 +18,8 @@ struct ProtocolSettings {
     // The file to read: $TROVU_PROTOCOL_SETTINGS when set, else protocol.json of the resources
     // directory (platform/Resources.h); empty when there is none.
     [[nodiscard]] static QString defaultPath();
+    // $pathVariable when set, else resources/<fileName> in the program's folder or a parent.
+    [[nodiscard]] static QString findResource(const char* fileName, const char* pathVariable);
     // The store address for an application identifier (digits only; empty text otherwise).
     [[nodiscard]] QString storeAddressFor(const QString& appId) const;
 };

@@ -1,6 +1,9 @@
 #include "shell/AppWiring.h"
 
 #include "shell/web/WebHostPolicy.h"
+#include "platform/CardBraceletLink.h"
+#include "platform/ui/WalletPayment.h"
+#include "protocol/CardSettings.h"
 
 #include "platform/BundleInfo.h"
 #include "platform/DocumentStore.h"
@@ -111,6 +114,8 @@ QString AppWiring::usage() {
         "  --city-list HOST:PORT  host of the city-list download (default: the edition's address)\n"
         "  --bus-server HOST:PORT send every bus-server request there (default: each city's server)\n"
         "  --map-search HOST:PORT map search service (default: %1)\n"
+        "  --bracelet HOST:PORT   the simulated bracelets (default: none found)\n"
+        "  --top-up HOST:PORT     card top-up service (default: resources/card.json)\n"
         "  --position LAT,LNG     the device's position (device coordinates)\n"
         "  --user-center HOST:PORT user centre: sign-in, registration (default: 127.0.0.1:8099)\n"
         "  --carrier-number DIGITS carrier's service number for package applications (default: 10086)\n"
@@ -142,11 +147,13 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     const QCommandLineOption userCenter(QStringLiteral("user-center"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption carrierNumber(QStringLiteral("carrier-number"), {}, QStringLiteral("DIGITS"));
     const QCommandLineOption webHost(QStringLiteral("web-host"), {}, QStringLiteral("HOST:PORT"));
+    const QCommandLineOption bracelet(QStringLiteral("bracelet"), {}, QStringLiteral("HOST:PORT"));
+    const QCommandLineOption topUp(QStringLiteral("top-up"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption tour(QStringLiteral("tour"), {}, QStringLiteral("DIR"));
     const QCommandLineOption selfTest(QStringLiteral("self-test"), {});
     const QCommandLineOption noWait(QStringLiteral("no-launch-wait"), {});
     parser.addOptions({documents, edition, editions, resources, cityList, busServer, mapSearch, position, webHost, tour,
-                       selfTest, noWait, userCenter, carrierNumber});
+                       selfTest, noWait, userCenter, carrierNumber, bracelet, topUp});
     auto fail = [error](const QString& why) {
         if (error) *error = why;
         return std::nullopt;
@@ -167,6 +174,8 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     o.userCenter = parser.value(userCenter);
     o.carrierNumber = parser.value(carrierNumber);
     o.webHost = parser.value(webHost);
+    o.bracelet = parser.value(bracelet);
+    o.topUp = parser.value(topUp);
     o.tourDir = parser.value(tour);
     o.selfTest = parser.isSet(selfTest);
     o.noLaunchWait = parser.isSet(noWait);
@@ -177,6 +186,7 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     for (const auto& [name, value] : {std::pair{"--city-list", o.cityListHost}, std::pair{"--bus-server", o.busServer},
                                       std::pair{"--map-search", o.mapSearch}, std::pair{"--user-center", o.userCenter},
                                       std::pair{"--web-host", o.webHost}})
+                                      std::pair{"--bracelet", o.bracelet}, std::pair{"--top-up", o.topUp}})
         if (!value.isEmpty() && !isHostPort(value))
             return fail(QStringLiteral("%1 wants HOST:PORT, not \"%2\"").arg(QLatin1String(name), value));
     if (!o.position.isEmpty() && !isPosition(o.position))
@@ -223,6 +233,13 @@ bool AppWiring::applySettings() {
     if (!m_options.userCenter.isEmpty())
         ServiceSettings::setUserCenterAddress(QUrl(QStringLiteral("http://") + m_options.userCenter));
     if (!m_options.carrierNumber.isEmpty()) ServiceSettings::setCarrierServiceNumber(m_options.carrierNumber);
+    // The card kit's bracelets and the top-up service (its wallet on the same host).
+    CardBraceletLink::setServiceAddress(m_options.bracelet);
+    CardSettings::setTopUpAddressOverride(m_options.topUp);
+    if (const auto card = CardSettings::loadDefault())
+        WalletPayment::setServiceAddress(m_options.topUp.isEmpty()
+                                             ? QStringLiteral("%1:%2").arg(card->topUpHost).arg(card->topUpPort)
+                                             : m_options.topUp);
     if (!m_options.position.isEmpty() && !LocationSource::shared().setPositionFromSetting(m_options.position)) {
         Log::line(QStringLiteral("the position setting does not read as LAT,LNG"));
         return false;

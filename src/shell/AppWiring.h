@@ -29,6 +29,8 @@ struct AppOptions {
     QString cityListHost;   // --city-list HOST:PORT (replaces the host of the edition's city-list address)
     QString busServer;      // --bus-server HOST:PORT (every bus-server request, city and nationwide)
     QString mapSearch;      // --map-search HOST:PORT
+    QString bracelet;       // --bracelet HOST:PORT (the simulated bracelets' service)
+    QString topUp;          // --top-up HOST:PORT (the card top-up service; default: the card settings')
     QString position;       // --position LAT,LNG (device coordinates)
     QString userCenter;     // --user-center HOST:PORT (default ServiceSettings::kDefaultUserCenter)
     QString carrierNumber;  // --carrier-number DIGITS (package applications; default 10086)
