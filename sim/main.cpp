@@ -4,17 +4,20 @@
 #include "sim/lib/CityListService.h"
 #include "sim/lib/MapSearchService.h"
 #include "sim/lib/RealtimeHandlers.h"
+#include "sim/lib/TileService.h"
 #include "sim/lib/VersionHandlers.h"
 
 #include "protocol/ProtocolSettings.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringList>
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The tile server draws text: a GUI application, without a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Simulated bus operator on 127.0.0.1"));
     parser.addHelpOption();
@@ -65,6 +68,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "trovu-sim: cannot start the map search on 127.0.0.1:%u\n", mapSearchPort);
         return 1;
     }
+    TileService tiles;
+    if (tiles.listen(TileService::kDefaultPort) == 0 && tiles.listen(0) == 0)
+        std::fprintf(stderr, "trovu-sim: the tile server cannot listen on 127.0.0.1\n");
     if (parser.isSet(printPorts)) {
         // One line of the application's arguments (scripts/run.sh passes it on); a new
         // service adds its own flag here.
@@ -72,6 +78,7 @@ int main(int argc, char** argv) {
         if (cityList.port() != 0) args << QStringLiteral("--city-list 127.0.0.1:%1").arg(cityList.port());
         args << QStringLiteral("--bus-server 127.0.0.1:%1").arg(bus.port());
         args << QStringLiteral("--map-search 127.0.0.1:%1").arg(mapSearch.port());
+        if (tiles.port() != 0) args << QStringLiteral("--map-tiles %1").arg(tiles.urlTemplate());
         std::printf("%s\n", qPrintable(args.join(QLatin1Char(' '))));
         std::fflush(stdout);
     }

@@ -5,6 +5,7 @@
 #include "platform/LocationSource.h"
 #include "platform/Log.h"
 #include "platform/MapSearch.h"
+#include "platform/ui/MapTileLayer.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
 #include "protocol/HttpProcessorAddress.h"
@@ -100,11 +101,12 @@ QString AppWiring::usage() {
         "  --city-list HOST:PORT  host of the city-list download (default: the edition's address)\n"
         "  --bus-server HOST:PORT send every bus-server request there (default: each city's server)\n"
         "  --map-search HOST:PORT map search service (default: %1)\n"
+        "  --map-tiles TEMPLATE   map tile address with {z}, {x} and {y}, or none (default: %2)\n"
         "  --position LAT,LNG     the device's position (device coordinates)\n"
         "  --tour DIR             walk launch, city choice and the main tabs, save PNGs in DIR, quit\n"
         "  --self-test            start, settle, print start-up time and memory, quit\n"
         "  --no-launch-wait       open the main tabs without the launch picture's wait\n")
-        .arg(QLatin1String(AppOptions::kDefaultMapSearch));
+        .arg(QLatin1String(AppOptions::kDefaultMapSearch), QLatin1String(AppOptions::kDefaultMapTiles));
 }
 
 bool AppWiring::isHostPort(const QString& text) {
@@ -123,11 +125,12 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     const QCommandLineOption cityList(QStringLiteral("city-list"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption busServer(QStringLiteral("bus-server"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption mapSearch(QStringLiteral("map-search"), {}, QStringLiteral("HOST:PORT"));
+    const QCommandLineOption mapTiles(QStringLiteral("map-tiles"), {}, QStringLiteral("TEMPLATE"));
     const QCommandLineOption position(QStringLiteral("position"), {}, QStringLiteral("LAT,LNG"));
     const QCommandLineOption tour(QStringLiteral("tour"), {}, QStringLiteral("DIR"));
     const QCommandLineOption selfTest(QStringLiteral("self-test"), {});
     const QCommandLineOption noWait(QStringLiteral("no-launch-wait"), {});
-    parser.addOptions({documents, edition, editions, cityList, busServer, mapSearch, position, tour, selfTest, noWait});
+    parser.addOptions({documents, edition, editions, cityList, busServer, mapSearch, mapTiles, position, tour, selfTest, noWait});
     auto fail = [error](const QString& why) {
         if (error) *error = why;
         return std::nullopt;
@@ -143,6 +146,8 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     o.cityListHost = parser.value(cityList);
     o.busServer = parser.value(busServer);
     o.mapSearch = parser.isSet(mapSearch) ? parser.value(mapSearch) : QString::fromLatin1(AppOptions::kDefaultMapSearch);
+    o.mapTiles = parser.isSet(mapTiles) ? parser.value(mapTiles) : QString::fromLatin1(AppOptions::kDefaultMapTiles);
+    if (o.mapTiles == QLatin1String("none")) o.mapTiles.clear();
     o.position = parser.value(position);
     o.tourDir = parser.value(tour);
     o.selfTest = parser.isSet(selfTest);
@@ -154,6 +159,8 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
                                       std::pair{"--map-search", o.mapSearch}})
         if (!value.isEmpty() && !isHostPort(value))
             return fail(QStringLiteral("%1 wants HOST:PORT, not \"%2\"").arg(QLatin1String(name), value));
+    if (!MapTileLayer::isUsableTemplate(o.mapTiles))
+        return fail(QStringLiteral("--map-tiles wants an http(s) address with {z}, {x} and {y}, not \"%1\"").arg(o.mapTiles));
     if (!o.position.isEmpty() && !isPosition(o.position))
         return fail(QStringLiteral("--position wants LAT,LNG in degrees, not \"%1\"").arg(o.position));
     if (o.selfTest && !o.tourDir.isEmpty()) return fail(QStringLiteral("--self-test and --tour exclude each other"));
@@ -191,6 +198,7 @@ bool AppWiring::applySettings() {
     if (!m_options.editionsFile.isEmpty()) EditionTable::setSettingsFile(m_options.editionsFile);
     if (!m_options.mapSearch.isEmpty())
         MapSearch::setServiceAddress(QUrl(QStringLiteral("http://") + m_options.mapSearch));
+    MapTileLayer::shared().setUrlTemplate(m_options.mapTiles);
     if (!m_options.position.isEmpty() && !LocationSource::shared().setPositionFromSetting(m_options.position)) {
         Log::line(QStringLiteral("the position setting does not read as LAT,LNG"));
         return false;

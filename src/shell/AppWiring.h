@@ -28,12 +28,14 @@ struct AppOptions {
     QString cityListHost;   // --city-list HOST:PORT (replaces the host of the edition's city-list address)
     QString busServer;      // --bus-server HOST:PORT (every bus-server request, city and nationwide)
     QString mapSearch;      // --map-search HOST:PORT
+    QString mapTiles;       // --map-tiles TEMPLATE (http(s) address with {z}, {x}, {y}; "none": no tiles)
     QString position;       // --position LAT,LNG (device coordinates)
     QString tourDir;        // --tour DIR
     bool selfTest = false;  // --self-test
     bool noLaunchWait = false;   // --no-launch-wait: no deliberate wait before the first tab bar
 
     static constexpr char kDefaultMapSearch[] = "127.0.0.1:18092";
+    static constexpr char kDefaultMapTiles[] = "http://127.0.0.1:18093/tiles/{z}/{x}/{y}.png";
 };
 
 class AppWiring : public QObject {
