@@ -4,6 +4,7 @@
 #include "sim/lib/CityListService.h"
 #include "sim/lib/MapSearchService.h"
 #include "sim/lib/RealtimeHandlers.h"
+#include "sim/lib/OfflineMapService.h"
 #include "sim/lib/TileService.h"
 #include "sim/lib/VersionHandlers.h"
 
@@ -71,6 +72,9 @@ int main(int argc, char** argv) {
     TileService tiles;
     if (tiles.listen(TileService::kDefaultPort) == 0 && tiles.listen(0) == 0)
         std::fprintf(stderr, "trovu-sim: the tile server cannot listen on 127.0.0.1\n");
+    OfflineMapService offlineMaps;
+    if (offlineMaps.listen(OfflineMapService::kDefaultPort) == 0 && offlineMaps.listen(0) == 0)
+        std::fprintf(stderr, "trovu-sim: the offline-map server cannot listen on 127.0.0.1\n");
     if (parser.isSet(printPorts)) {
         // One line of the application's arguments (scripts/run.sh passes it on); a new
         // service adds its own flag here.
@@ -79,6 +83,7 @@ int main(int argc, char** argv) {
         args << QStringLiteral("--bus-server 127.0.0.1:%1").arg(bus.port());
         args << QStringLiteral("--map-search 127.0.0.1:%1").arg(mapSearch.port());
         if (tiles.port() != 0) args << QStringLiteral("--map-tiles %1").arg(tiles.urlTemplate());
+        if (offlineMaps.port() != 0) args << QStringLiteral("--offline-maps %1").arg(offlineMaps.address());
         std::printf("%s\n", qPrintable(args.join(QLatin1Char(' '))));
         std::fflush(stdout);
     }

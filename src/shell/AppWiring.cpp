@@ -5,7 +5,9 @@
 #include "platform/LocationSource.h"
 #include "platform/Log.h"
 #include "platform/MapSearch.h"
+#include "platform/OfflineMapStore.h"
 #include "platform/ui/MapTileLayer.h"
+#include "platform/ui/OfflineMapTiles.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
 #include "protocol/HttpProcessorAddress.h"
@@ -102,11 +104,13 @@ QString AppWiring::usage() {
         "  --bus-server HOST:PORT send every bus-server request there (default: each city's server)\n"
         "  --map-search HOST:PORT map search service (default: %1)\n"
         "  --map-tiles TEMPLATE   map tile address with {z}, {x} and {y}, or none (default: %2)\n"
+        "  --offline-maps HOST:PORT offline-map packages (default: %3)\n"
         "  --position LAT,LNG     the device's position (device coordinates)\n"
         "  --tour DIR             walk launch, city choice and the main tabs, save PNGs in DIR, quit\n"
         "  --self-test            start, settle, print start-up time and memory, quit\n"
         "  --no-launch-wait       open the main tabs without the launch picture's wait\n")
-        .arg(QLatin1String(AppOptions::kDefaultMapSearch), QLatin1String(AppOptions::kDefaultMapTiles));
+        .arg(QLatin1String(AppOptions::kDefaultMapSearch), QLatin1String(AppOptions::kDefaultMapTiles),
+             QLatin1String(AppOptions::kDefaultOfflineMaps));
 }
 
 bool AppWiring::isHostPort(const QString& text) {
@@ -126,11 +130,12 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     const QCommandLineOption busServer(QStringLiteral("bus-server"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption mapSearch(QStringLiteral("map-search"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption mapTiles(QStringLiteral("map-tiles"), {}, QStringLiteral("TEMPLATE"));
+    const QCommandLineOption offlineMaps(QStringLiteral("offline-maps"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption position(QStringLiteral("position"), {}, QStringLiteral("LAT,LNG"));
     const QCommandLineOption tour(QStringLiteral("tour"), {}, QStringLiteral("DIR"));
     const QCommandLineOption selfTest(QStringLiteral("self-test"), {});
     const QCommandLineOption noWait(QStringLiteral("no-launch-wait"), {});
-    parser.addOptions({documents, edition, editions, cityList, busServer, mapSearch, mapTiles, position, tour, selfTest, noWait});
+    parser.addOptions({documents, edition, editions, cityList, busServer, mapSearch, mapTiles, offlineMaps, position, tour, selfTest, noWait});
     auto fail = [error](const QString& why) {
         if (error) *error = why;
         return std::nullopt;
@@ -148,6 +153,7 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     o.mapSearch = parser.isSet(mapSearch) ? parser.value(mapSearch) : QString::fromLatin1(AppOptions::kDefaultMapSearch);
     o.mapTiles = parser.isSet(mapTiles) ? parser.value(mapTiles) : QString::fromLatin1(AppOptions::kDefaultMapTiles);
     if (o.mapTiles == QLatin1String("none")) o.mapTiles.clear();
+    o.offlineMaps = parser.isSet(offlineMaps) ? parser.value(offlineMaps) : QString::fromLatin1(AppOptions::kDefaultOfflineMaps);
     o.position = parser.value(position);
     o.tourDir = parser.value(tour);
     o.selfTest = parser.isSet(selfTest);
@@ -156,7 +162,7 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     if (parser.isSet(tour) && o.tourDir.isEmpty()) return fail(QStringLiteral("--tour needs a directory"));
     if (parser.isSet(edition) && o.edition.trimmed().isEmpty()) return fail(QStringLiteral("--edition needs a name"));
     for (const auto& [name, value] : {std::pair{"--city-list", o.cityListHost}, std::pair{"--bus-server", o.busServer},
-                                      std::pair{"--map-search", o.mapSearch}})
+                                      std::pair{"--map-search", o.mapSearch}, std::pair{"--offline-maps", o.offlineMaps}})
         if (!value.isEmpty() && !isHostPort(value))
             return fail(QStringLiteral("%1 wants HOST:PORT, not \"%2\"").arg(QLatin1String(name), value));
     if (!MapTileLayer::isUsableTemplate(o.mapTiles))
@@ -199,6 +205,9 @@ bool AppWiring::applySettings() {
     if (!m_options.mapSearch.isEmpty())
         MapSearch::setServiceAddress(QUrl(QStringLiteral("http://") + m_options.mapSearch));
     MapTileLayer::shared().setUrlTemplate(m_options.mapTiles);
+    OfflineMapStore::shared().setServiceAddress(m_options.offlineMaps);
+    OfflineMapStore::shared().setDirectory({});   // <documents>/offline-maps
+    OfflineMapTiles::install();
     if (!m_options.position.isEmpty() && !LocationSource::shared().setPositionFromSetting(m_options.position)) {
         Log::line(QStringLiteral("the position setting does not read as LAT,LNG"));
         return false;

@@ -29,6 +29,7 @@ struct AppOptions {
     QString busServer;      // --bus-server HOST:PORT (every bus-server request, city and nationwide)
     QString mapSearch;      // --map-search HOST:PORT
     QString mapTiles;       // --map-tiles TEMPLATE (http(s) address with {z}, {x}, {y}; "none": no tiles)
+    QString offlineMaps;    // --offline-maps HOST:PORT (the offline-map store's server)
     QString position;       // --position LAT,LNG (device coordinates)
     QString tourDir;        // --tour DIR
     bool selfTest = false;  // --self-test
@@ -36,6 +37,7 @@ struct AppOptions {
 
     static constexpr char kDefaultMapSearch[] = "127.0.0.1:18092";
     static constexpr char kDefaultMapTiles[] = "http://127.0.0.1:18093/tiles/{z}/{x}/{y}.png";
+    static constexpr char kDefaultOfflineMaps[] = "127.0.0.1:18094";
 };
 
 class AppWiring : public QObject {
