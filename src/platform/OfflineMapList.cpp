@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace {
 constexpr qsizetype kMaxText = 64;
 
@@ -26,7 +28,7 @@ std::optional<OfflineItem> itemFrom(const QJsonValue& value) {
     item.sha256 = o.value(QLatin1String("sha256")).toString();
     const double size = o.value(QLatin1String("size")).toDouble(-1);
     if (item.name.trimmed().isEmpty() || !OfflineMapList::isPackageCode(item.adcode) ||
-        !kDigest.match(item.sha256).hasMatch() || !(size > 0 && size <= double(OfflineMapList::kMaxPackageBytes)))
+        !kDigest.match(item.sha256).hasMatch() || !(size >= 1 && size <= double(OfflineMapList::kMaxPackageBytes) && size == std::floor(size)))
         return std::nullopt;
     item.size = static_cast<qint64>(size);
     return item;

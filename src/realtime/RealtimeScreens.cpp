@@ -2,6 +2,7 @@
 
 #include "platform/ui/ScreenDriver.h"
 #include "platform/ui/UINavigationController.h"
+#include "realtime/OfflineDetailViewController.h"
 #include "realtime/RealtimeMapViewController.h"
 #include "realtime/RealtimeViewController.h"
 #include "shell/AppDelegate.h"
@@ -40,6 +41,7 @@ bool tourLineMap(ScreenDriver& driver, AppWiring&) {
 
 void registerScreens() {
     ScreenFactory::registerScreen(QStringLiteral("RealtimeMapViewController"), [] { return new RealtimeMapViewController(); });
+    ScreenFactory::registerScreen(QStringLiteral("OfflineDetailViewController"), [] { return new OfflineDetailViewController(); });
     ScreenFactory::registerScreen(QStringLiteral("nearbyMap"), [] {
         auto* map = new RealtimeMapViewController();
         map->mapType = RealtimeMapViewController::kMapTypeNearby;
