@@ -31,7 +31,7 @@ class QTcpSocket;
 
 class OfflineMapService : public QObject {
 public:
-    static constexpr quint16 kDefaultPort = 18094;
+    static constexpr quint16 kDefaultPort = 18096;
     static constexpr qsizetype kMaxHeaderBytes = 8192;
     static constexpr int kIdleMs = 10000;
 

@@ -13,7 +13,7 @@
 
 class TileService : public QObject {
 public:
-    static constexpr quint16 kDefaultPort = 18093;
+    static constexpr quint16 kDefaultPort = 18095;
 
     // dataDir: the folder with map-search.json and map-pois.json (empty: sim/data).
     explicit TileService(const QString& dataDir = {}, QObject* parent = nullptr);

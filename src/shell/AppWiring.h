@@ -36,8 +36,8 @@ struct AppOptions {
     bool noLaunchWait = false;   // --no-launch-wait: no deliberate wait before the first tab bar
 
     static constexpr char kDefaultMapSearch[] = "127.0.0.1:18092";
-    static constexpr char kDefaultMapTiles[] = "http://127.0.0.1:18093/tiles/{z}/{x}/{y}.png";
-    static constexpr char kDefaultOfflineMaps[] = "127.0.0.1:18094";
+    static constexpr char kDefaultMapTiles[] = "http://127.0.0.1:18095/tiles/{z}/{x}/{y}.png";
+    static constexpr char kDefaultOfflineMaps[] = "127.0.0.1:18096";
 };
 
 class AppWiring : public QObject {

@@ -149,7 +149,7 @@ TEST(MapTiles, AddressTemplateMustBeWebAndComplete) {
         bool usable;
     } cases[] = {
         {"", true},
-        {"http://127.0.0.1:18093/tiles/{z}/{x}/{y}.png", true},
+        {"http://127.0.0.1:18095/tiles/{z}/{x}/{y}.png", true},
         {"https://tiles.example.net/{z}/{x}/{y}", true},
         {"file:///etc/{z}/{x}/{y}", false},
         {"ftp://example.net/{z}/{x}/{y}", false},

@@ -29,3 +29,18 @@ icon(out+'/pause@2x.png', 44, blue, [rect(.3, .22, .42, .78), rect(.58, .22, .7,
 icon(out+'/delete@2x.png', 44, red, [line(.28, .28, .72, .72, .06), line(.72, .28, .28, .72, .06)])
 icon(out+'/arrow_right@2x.png', 32, grey, [line(.38, .25, .62, .5, .07), line(.62, .5, .38, .75, .07)])
 icon(out+'/arrow_down@2x.png', 32, grey, [line(.25, .38, .5, .62, .07), line(.5, .62, .75, .38, .07)])
+# The scanner's window: green corner brackets around a 260 x 200 point frame.
+def bracket(x, y):
+    w, h, t, l = 1.0, 1.0, 0.012, 0.12
+    near = lambda v, e: abs(v - e) <= t
+    corner_x = x <= l or x >= 1 - l
+    corner_y = y <= l * 1.3 or y >= 1 - l * 1.3
+    return ((near(y, 0.012) or near(y, 0.988)) and corner_x) or ((near(x, 0.01) or near(x, 0.99)) and corner_y)
+def icon_wh(path, w, h, color, shape):
+    px = [0]*(w*h*4)
+    for y in range(h):
+        for x in range(w):
+            if shape((x+.5)/w, (y+.5)/h):
+                i = (y*w+x)*4; px[i:i+4] = [color[0], color[1], color[2], 255]
+    png(path, w, h, px)
+icon_wh(out+'/overlaygraphic@2x.png', 520, 400, (0x2E, 0xC8, 0x5A), bracket)
