@@ -2,17 +2,24 @@
 #include "sim/lib/BusHandlers.h"
 #include "sim/lib/BusServer.h"
 #include "sim/lib/CityListService.h"
+#include "sim/lib/DataflowHandlers.h"
 #include "sim/lib/MapSearchService.h"
+#include "sim/lib/NearbyHandlers.h"
+#include "sim/lib/NewsHandlers.h"
 #include "sim/lib/RealtimeHandlers.h"
 #include "sim/lib/OfflineMapService.h"
+#include "sim/lib/QrCodeImage.h"
 #include "sim/lib/TileService.h"
+#include "sim/lib/UserCenterService.h"
 #include "sim/lib/VersionHandlers.h"
+#include "sim/lib/WebHost.h"
 
 #include "protocol/ProtocolSettings.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -52,8 +59,16 @@ int main(int argc, char** argv) {
     BusServer bus(settings->signText);
     BusHandlers::registerBasicHandlers(bus);
     VersionHandlers::registerVersionHandlers(bus);
+    DataflowHandlers::registerDataflowHandlers(bus);
     if (!RealtimeHandlers::registerRealtimeHandlers(bus))
         std::fprintf(stderr, "trovu-sim: no line data (realtime-lines.json); live arrivals answer nothing found\n");
+    NearbyHandlers::registerNearbyHandlers(bus);   // nearby stops (130) from the same stops
+    // The operator's web pages (and a host that is not the operator's); news items link to them.
+    WebHost web;
+    if (!web.listen(WebHost::kDefaultPort, WebHost::kDefaultOtherPort))
+        std::fprintf(stderr, "trovu-sim: web host cannot listen on 127.0.0.1\n");
+    if (!NewsHandlers::registerNewsHandlers(bus, web.base(), web.otherBase()))
+        std::fprintf(stderr, "trovu-sim: no news data (news.json); news answers empty lists\n");
     if (bus.listen(static_cast<quint16>(port)) == 0) {
         std::fprintf(stderr, "trovu-sim: cannot listen on 127.0.0.1:%u\n", port);
         return 1;
@@ -75,6 +90,14 @@ int main(int argc, char** argv) {
     OfflineMapService offlineMaps;
     if (offlineMaps.listen(OfflineMapService::kDefaultPort) == 0 && offlineMaps.listen(0) == 0)
         std::fprintf(stderr, "trovu-sim: the offline-map server cannot listen on 127.0.0.1\n");
+    // The user centre on its usual port 8099, else any free one (named in the printed arguments).
+    UserCenterService userCenter;
+    if (userCenter.listen(UserCenterService::kDefaultPort) == 0 && userCenter.listen(0) == 0)
+        std::fprintf(stderr, "trovu-sim: user centre cannot listen on 127.0.0.1\n");
+    // The demo camera's pictures: QR codes of a stop, an operator page, another host's page, a text.
+    QTemporaryDir frameDir;
+    const QStringList cameraFrames =
+        frameDir.isValid() ? sim::QrCodeImage::writeDemoFrames(frameDir.path(), web.base(), web.otherBase()) : QStringList();
     if (parser.isSet(printPorts)) {
         // One line of the application's arguments (scripts/run.sh passes it on); a new
         // service adds its own flag here.
@@ -84,6 +107,9 @@ int main(int argc, char** argv) {
         args << QStringLiteral("--map-search 127.0.0.1:%1").arg(mapSearch.port());
         if (tiles.port() != 0) args << QStringLiteral("--map-tiles %1").arg(tiles.urlTemplate());
         if (offlineMaps.port() != 0) args << QStringLiteral("--offline-maps %1").arg(offlineMaps.address());
+        if (!cameraFrames.isEmpty()) args << QStringLiteral("--camera-frames %1").arg(frameDir.path());
+        if (userCenter.port() != 0) args << QStringLiteral("--user-center 127.0.0.1:%1").arg(userCenter.port());
+        if (web.port() != 0) args << QStringLiteral("--web-host 127.0.0.1:%1").arg(web.port());
         std::printf("%s\n", qPrintable(args.join(QLatin1Char(' '))));
         std::fflush(stdout);
     }

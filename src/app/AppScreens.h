@@ -5,8 +5,14 @@
 // the application starts; a name left unregistered gets a stand-in screen.
 #include "query/QueryScreens.h"
 #include "realtime/RealtimeScreens.h"
+#include "services/account/AccountScreens.h"
+#include "services/news/NewsScreens.h"
+#include "shell/web/WebScreens.h"
 
 inline void registerAppScreens() {
-    QueryScreens::registerScreens();   // line and stop screens; a query-tab entry until the query home
+    QueryScreens::registerScreens();   // the query tab, search, bus-number query, line and stop screens
     RealtimeScreens::registerScreens();   // the map screen, the nearby tab
+    AccountScreens::registerScreens();    // sign-in, registration, user centre, data-traffic screens
+    WebScreens::registerScreens();        // web pages, About, terms, debug
+    NewsScreens::registerScreens();       // news list and detail
 }

@@ -2,7 +2,9 @@
 
 #include "platform/ui/ScreenDriver.h"
 #include "platform/ui/UINavigationController.h"
-#include "query/LiveArrivalsEntryViewController.h"
+#include "query/CommonQueryViewController.h"
+#include "query/QueryBusNumberViewController.h"
+#include "query/QueryViewController.h"
 #include "query/StationResultViewController.h"
 #include "realtime/RealtimeViewController.h"
 #include "shell/AppTour.h"
@@ -17,22 +19,42 @@ namespace {
 constexpr int kTourWaitMs = 8000;
 constexpr int kQueryTab = 1;
 
-// The entry on the query tab, brought to the front with its stack at the root (the tab bar
-// hides under a screen that hides it, so back first).
-LiveArrivalsEntryViewController* showEntry(ScreenDriver& driver) {
+// The query home brought to the front with its stack at the root (the tab bar hides under a
+// screen that hides it, so back first).
+QueryViewController* showHome(ScreenDriver& driver) {
     if (UIViewController* top = driver.topScreen(); top && top->navigationController())
         top->navigationController()->popToRootViewControllerAnimated(false);
     driver.settle();
     driver.tap(QStringLiteral("tab%1").arg(kQueryTab));
     driver.settle();
-    return qobject_cast<LiveArrivalsEntryViewController*>(driver.topScreen());
+    return qobject_cast<QueryViewController*>(driver.topScreen());
+}
+
+// The search screen from the query home's search field, with text typed and its local rows in.
+CommonQueryViewController* searchFor(ScreenDriver& driver, const QString& text) {
+    if (!showHome(driver) || !driver.tap(QStringLiteral("touchActionButton"))) return nullptr;
+    auto* search = qobject_cast<CommonQueryViewController*>(driver.topScreen());
+    if (!search || !driver.type(QStringLiteral("searchBar"), text)) return nullptr;
+    return AppTour::waitFor([&] { return !search->searchResult.isEmpty(); }, kTourWaitMs) ? search : nullptr;
+}
+
+bool tapFirst(ScreenDriver& driver, CommonQueryViewController* search, CommonQueryViewController::Item::Kind kind) {
+    for (int i = 0; search && i < search->searchResult.size(); ++i)
+        if (search->searchResult[i].kind == kind) return driver.tapRow(IndexPath{0, i}, search->searchResultTableView);
+    return false;
+}
+
+bool tourHome(ScreenDriver& driver, AppWiring&) { return showHome(driver) != nullptr; }
+
+bool tourSearch(ScreenDriver& driver, const QString& text) {
+    auto* search = searchFor(driver, text);
+    // The places of the first page come after a pause in typing.
+    return search && AppTour::waitFor([&] { return !search->isLoadingPlaces() && search->placeSearchCount() > 0; }, kTourWaitMs);
 }
 
 bool tourLine(ScreenDriver& driver, AppWiring&) {
-    auto* entry = showEntry(driver);
-    if (!entry || !AppTour::waitFor([&] { return entry->entryTable->numberOfRowsInSection(0) > 0; }, kTourWaitMs) ||
-        !driver.tapRow(IndexPath{LiveArrivalsEntryViewController::LinesSection, 0}, entry->entryTable))
-        return false;
+    auto* search = searchFor(driver, QStringLiteral("B1"));
+    if (!tapFirst(driver, search, CommonQueryViewController::Item::Kind::Route)) return false;
     return AppTour::waitFor([&] {
         auto* line = qobject_cast<RealtimeViewController*>(driver.topScreen());
         return line && line->model().hasStations() && !line->isRequestInFlight();
@@ -40,15 +62,21 @@ bool tourLine(ScreenDriver& driver, AppWiring&) {
 }
 
 bool tourStop(ScreenDriver& driver, AppWiring&) {
-    auto* entry = showEntry(driver);
-
-    if (!entry || entry->entryTable->numberOfRowsInSection(LiveArrivalsEntryViewController::StopsSection) == 0 ||
-        !driver.tapRow(IndexPath{LiveArrivalsEntryViewController::StopsSection, 0}, entry->entryTable))
-        return false;
+    auto* search = searchFor(driver, QStringLiteral("武林广场"));
+    if (!tapFirst(driver, search, CommonQueryViewController::Item::Kind::Station)) return false;
     return AppTour::waitFor([&] {
         auto* stop = qobject_cast<StationResultViewController*>(driver.topScreen());
         return stop && !stop->rtimeDictionary().isEmpty();
     }, kTourWaitMs);
+}
+
+bool tourBusNumber(ScreenDriver& driver, AppWiring&) {
+    QueryViewController* home = showHome(driver);
+    if (!home || !home->navigationController()) return false;
+    home->navigationController()->pushViewController(ScreenFactory::make(QStringLiteral("QueryBusNumberViewController")),
+                                                     false);
+    driver.settle();
+    return driver.type(QStringLiteral("busnumberTextField"), QStringLiteral("浙A-31001"));
 }
 
 }  // namespace
@@ -57,14 +85,21 @@ void registerScreens() {
     ScreenFactory::registerScreen(QLatin1String(RealtimeViewController::kStationScreen),
                                   [] { return new StationResultViewController(); });
     ScreenFactory::registerScreen(QStringLiteral("RealtimeViewController"), [] { return new RealtimeViewController(); });
-    if (!ScreenFactory::has(QStringLiteral("query"))) {
-        ScreenFactory::registerScreen(QStringLiteral("query"), [] { return new LiveArrivalsEntryViewController(); });
-        static bool stepsAdded = false;
-        if (!std::exchange(stepsAdded, true)) {
-            AppTour::addStep(QStringLiteral("line"), tourLine);
-            AppTour::addStep(QStringLiteral("stop"), tourStop);
-        }
-    }
+    ScreenFactory::registerScreen(QStringLiteral("query"), [] { return new QueryViewController(); });
+    ScreenFactory::registerScreen(QStringLiteral("QueryViewController"), [] { return new QueryViewController(); });
+    ScreenFactory::registerScreen(QStringLiteral("CommonQueryViewController"), [] { return new CommonQueryViewController(); });
+    ScreenFactory::registerScreen(QStringLiteral("QueryBusNumberViewController"),
+                                  [] { return new QueryBusNumberViewController(); });
+    static bool stepsAdded = false;
+    if (std::exchange(stepsAdded, true)) return;
+    AppTour::addStep(QStringLiteral("query-home"), tourHome);
+    AppTour::addStep(QStringLiteral("search-chinese"),
+                     [](ScreenDriver& d, AppWiring&) { return tourSearch(d, QStringLiteral("火车")); });
+    AppTour::addStep(QStringLiteral("search-pinyin"),
+                     [](ScreenDriver& d, AppWiring&) { return tourSearch(d, QStringLiteral("hcdz")); });
+    AppTour::addStep(QStringLiteral("line"), tourLine);
+    AppTour::addStep(QStringLiteral("stop"), tourStop);
+    AppTour::addStep(QStringLiteral("bus-number"), tourBusNumber);
 }
 
 }  // namespace QueryScreens

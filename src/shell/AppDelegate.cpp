@@ -468,11 +468,13 @@ void AppDelegate::checkServerStationData() {
     if (!CityList::isSafeCityCode(code)) {
         localStations.clear();
         localStationVersion.clear();
+        NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("localListsChanged"));
         return;
     }
     LocalLists::Stations saved = LocalLists::loadStations(code);
     localStations = std::move(saved.stations);
     localStationVersion = saved.version;
+    NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("localListsChanged"));
 
     VersionParamObj param;
     param.stationVersion = localStationVersion;
@@ -489,11 +491,13 @@ void AppDelegate::checkServerRouteData() {
     if (!CityList::isSafeCityCode(code)) {
         localRoutes.clear();
         localRouteVersion.clear();
+        NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("localListsChanged"));
         return;
     }
     LocalLists::Routes saved = LocalLists::loadRoutes(code, currentCity.value(QStringLiteral("cityname")).toString());
     localRoutes = std::move(saved.routes);
     localRouteVersion = saved.version;
+    NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("localListsChanged"));
 
     VersionParamObj param;
     param.iPhoneVersion = BundleInfo::mainBundle().buildVersion;
@@ -505,14 +509,6 @@ void AppDelegate::checkServerRouteData() {
     processor->expectReply<RoutesVersionAndData>();
     m_routeRequest = processor;
     processor->beginRequest();
-}
-
-void AppDelegate::reloadNewsForQuanGuo(bool) {
-    newsOfTextNews.clear();
-    newsOfBigBanner.clear();
-    newsOfPopWindow.clear();
-    exceptionItem.reset();
-    RunLoop::post(this, [] { NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("newsLoaded")); });
 }
 
 bool AppDelegate::isCheckingLocalData() const { return m_stationRequest || m_routeRequest; }
@@ -531,11 +527,17 @@ void AppDelegate::HttpRequestSucess(const HttpReply& reply, const QByteArray&, i
     forgetRequest(processor);
     if (commandType == CommandType::kStationVersion) handleStationReply(reply, processor);
     else if (commandType == CommandType::kRouteVersion) handleRouteReply(reply, processor);
+    else if (commandType == CommandType::kNewsList || commandType == CommandType::kBannerList)
+        handleNewsReply(processor, true);
 }
 
 void AppDelegate::HttpRequestFaild(const HttpReply& reply, HttpProcessor* processor) {
     forgetRequest(processor);
     if (!processor) return;
+    if (processor->cmdType() == CommandType::kNewsList || processor->cmdType() == CommandType::kBannerList) {
+        handleNewsReply(processor, false);
+        return;
+    }
     if (processor->cmdType() == CommandType::kStationVersion || processor->cmdType() == CommandType::kRouteVersion)
         Log::line(QStringLiteral("数据异常: %1").arg(QString::fromLatin1(toString(reply.failure))));
 }
@@ -558,6 +560,7 @@ void AppDelegate::handleStationReply(const HttpReply&, HttpProcessor* processor)
     LocalLists::saveStations(code, fresh);
     localStations = std::move(fresh.stations);
     localStationVersion = fresh.version;
+    NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("localListsChanged"));
 }
 
 void AppDelegate::handleRouteReply(const HttpReply&, HttpProcessor* processor) {
@@ -579,4 +582,5 @@ void AppDelegate::handleRouteReply(const HttpReply&, HttpProcessor* processor) {
     LocalLists::saveRoutes(code, fresh);
     localRoutes = std::move(fresh.routes);
     localRouteVersion = fresh.version;
+    NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("localListsChanged"));
 }

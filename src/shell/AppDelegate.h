@@ -95,10 +95,23 @@ public:
     std::optional<NewsItemObj> exceptionItem;
     QPointer<QWidget> bigADImageFlowView, smallADImageFlowView;
     QList<NewsItemObj> bigImages, smallImages;
-    // Empties the text news, big banners and pop-up notices of the previous city and announces
-    // "newsLoaded" on a later turn. quanGuo: the nationwide server instead of the city's.
-    // No news request goes out here: the lists stay empty until a news source fills them.
+    // Reloads the news of one source (quanGuo: the nationwide server, else the current city's):
+    // that source's items leave all four lists and the exception item, then commands 153 (news)
+    // and 154 (banners) go out; each reply files its items (NewsRouting) beside the other
+    // source's. "newsLoaded" follows each of the two, failed or not; a reply of an earlier
+    // reload or city is dropped. The launch advertisement is posted with "loadLaunchImage"
+    // before the first opening of the main screen.
     void reloadNewsForQuanGuo(bool quanGuo);
+    // A tap on list[row] (news list, banners, launch advertisement, pop-up): sign-in check,
+    // click report (156 with the item's ID and the list's slot, to the item's server), then the
+    // action of its imgtype. controller: the screen to push onto (null: currentView).
+    void actionForNews(QList<NewsItemObj>& list, int row, UIViewController* controller);
+    // The slot code of a list, by identity: 20 pop-up, 3 text news, 2 big, 1 small banners, 5 other.
+    [[nodiscard]] int slotForList(const QList<NewsItemObj>& list) const;
+    // The paged banner view of the big banners in view (made on first use).
+    QWidget* showBigADForView(QWidget* view);
+    // Requests of the news reloads still out.
+    [[nodiscard]] int pendingNewsRequests() const;
 
     // --- shared platform objects
     QPointer<MKMapView> mapView;
@@ -136,7 +149,7 @@ public:
     void startLocation();
     void setUpShareURL(const QString& url = {});
     void commonNotificationAction(const Notification& notification);
-    void initBigBanners() {}
+    void initBigBanners();
 
     // --- edition table
     void initConfigsOfDefine();
@@ -197,6 +210,15 @@ private:
     void handleRouteReply(const HttpReply& reply, HttpProcessor* processor);
     [[nodiscard]] bool belongsToCurrentCity(HttpProcessor* processor) const;
     void forgetRequest(HttpProcessor* processor);
+    void handleNewsReply(HttpProcessor* processor, bool ok);
+    void openWebPage(UIViewController* target, const QString& address);
+
+    struct NewsSource {
+        quint64 generation = 0;
+        QString cityCode;
+        QList<QPointer<HttpProcessor>> requests;
+    };
+    NewsSource m_newsSources[2];   // [0] the city's server, [1] the nationwide one
 
     bool m_editionKnown = false;
     ProtocolSettings m_protocolSettings;

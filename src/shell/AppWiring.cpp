@@ -1,11 +1,14 @@
 #include "shell/AppWiring.h"
 
+#include "shell/web/WebHostPolicy.h"
+
 #include "platform/BundleInfo.h"
 #include "platform/DocumentStore.h"
 #include "platform/LocationSource.h"
 #include "platform/Log.h"
 #include "platform/MapSearch.h"
 #include "platform/OfflineMapStore.h"
+#include "platform/ui/AVCaptureDevice.h"
 #include "platform/ui/MapTileLayer.h"
 #include "platform/ui/OfflineMapTiles.h"
 #include "platform/ui/UINavigationController.h"
@@ -16,12 +19,15 @@
 #include "shell/EditionTable.h"
 #include "shell/PlaceholderViewController.h"
 #include "shell/ScreenFactory.h"
+#include "shell/ServiceSettings.h"
 #include "shell/SplashViewController.h"
+#include "shell/menus/MenuScreens.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -105,7 +111,11 @@ QString AppWiring::usage() {
         "  --map-search HOST:PORT map search service (default: %1)\n"
         "  --map-tiles TEMPLATE   map tile address with {z}, {x} and {y}, or none (default: %2)\n"
         "  --offline-maps HOST:PORT offline-map packages (default: %3)\n"
+        "  --camera-frames DIR    a camera that shows the PNG pictures of DIR in turn (default: no camera)\n"
         "  --position LAT,LNG     the device's position (device coordinates)\n"
+        "  --user-center HOST:PORT user centre: sign-in, registration (default: 127.0.0.1:8099)\n"
+        "  --carrier-number DIGITS carrier's service number for package applications (default: 10086)\n"
+        "  --web-host HOST:PORT   a loopback web host whose pages get the script bridge\n"
         "  --tour DIR             walk launch, city choice and the main tabs, save PNGs in DIR, quit\n"
         "  --self-test            start, settle, print start-up time and memory, quit\n"
         "  --no-launch-wait       open the main tabs without the launch picture's wait\n")
@@ -131,11 +141,16 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     const QCommandLineOption mapSearch(QStringLiteral("map-search"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption mapTiles(QStringLiteral("map-tiles"), {}, QStringLiteral("TEMPLATE"));
     const QCommandLineOption offlineMaps(QStringLiteral("offline-maps"), {}, QStringLiteral("HOST:PORT"));
+    const QCommandLineOption cameraFrames(QStringLiteral("camera-frames"), {}, QStringLiteral("DIR"));
     const QCommandLineOption position(QStringLiteral("position"), {}, QStringLiteral("LAT,LNG"));
+    const QCommandLineOption userCenter(QStringLiteral("user-center"), {}, QStringLiteral("HOST:PORT"));
+    const QCommandLineOption carrierNumber(QStringLiteral("carrier-number"), {}, QStringLiteral("DIGITS"));
+    const QCommandLineOption webHost(QStringLiteral("web-host"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption tour(QStringLiteral("tour"), {}, QStringLiteral("DIR"));
     const QCommandLineOption selfTest(QStringLiteral("self-test"), {});
     const QCommandLineOption noWait(QStringLiteral("no-launch-wait"), {});
-    parser.addOptions({documents, edition, editions, cityList, busServer, mapSearch, mapTiles, offlineMaps, position, tour, selfTest, noWait});
+    parser.addOptions({documents, edition, editions, cityList, busServer, mapSearch, mapTiles, offlineMaps, position, webHost,
+                       tour, selfTest, noWait, userCenter, carrierNumber, cameraFrames});
     auto fail = [error](const QString& why) {
         if (error) *error = why;
         return std::nullopt;
@@ -153,8 +168,12 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     o.mapSearch = parser.isSet(mapSearch) ? parser.value(mapSearch) : QString::fromLatin1(AppOptions::kDefaultMapSearch);
     o.mapTiles = parser.isSet(mapTiles) ? parser.value(mapTiles) : QString::fromLatin1(AppOptions::kDefaultMapTiles);
     if (o.mapTiles == QLatin1String("none")) o.mapTiles.clear();
+    o.cameraFrames = parser.value(cameraFrames);
     o.offlineMaps = parser.isSet(offlineMaps) ? parser.value(offlineMaps) : QString::fromLatin1(AppOptions::kDefaultOfflineMaps);
     o.position = parser.value(position);
+    o.userCenter = parser.value(userCenter);
+    o.carrierNumber = parser.value(carrierNumber);
+    o.webHost = parser.value(webHost);
     o.tourDir = parser.value(tour);
     o.selfTest = parser.isSet(selfTest);
     o.noLaunchWait = parser.isSet(noWait);
@@ -162,13 +181,16 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     if (parser.isSet(tour) && o.tourDir.isEmpty()) return fail(QStringLiteral("--tour needs a directory"));
     if (parser.isSet(edition) && o.edition.trimmed().isEmpty()) return fail(QStringLiteral("--edition needs a name"));
     for (const auto& [name, value] : {std::pair{"--city-list", o.cityListHost}, std::pair{"--bus-server", o.busServer},
-                                      std::pair{"--map-search", o.mapSearch}, std::pair{"--offline-maps", o.offlineMaps}})
+                                      std::pair{"--map-search", o.mapSearch}, std::pair{"--offline-maps", o.offlineMaps},
+                                      std::pair{"--user-center", o.userCenter}, std::pair{"--web-host", o.webHost}})
         if (!value.isEmpty() && !isHostPort(value))
             return fail(QStringLiteral("%1 wants HOST:PORT, not \"%2\"").arg(QLatin1String(name), value));
     if (!MapTileLayer::isUsableTemplate(o.mapTiles))
         return fail(QStringLiteral("--map-tiles wants an http(s) address with {z}, {x} and {y}, not \"%1\"").arg(o.mapTiles));
     if (!o.position.isEmpty() && !isPosition(o.position))
         return fail(QStringLiteral("--position wants LAT,LNG in degrees, not \"%1\"").arg(o.position));
+    if (parser.isSet(carrierNumber) && !ServiceSettings::isServiceNumber(o.carrierNumber))
+        return fail(QStringLiteral("--carrier-number wants 3 to 20 digits, not \"%1\"").arg(o.carrierNumber));
     if (o.selfTest && !o.tourDir.isEmpty()) return fail(QStringLiteral("--self-test and --tour exclude each other"));
     return o;
 }
@@ -208,14 +230,30 @@ bool AppWiring::applySettings() {
     OfflineMapStore::shared().setServiceAddress(m_options.offlineMaps);
     OfflineMapStore::shared().setDirectory({});   // <documents>/offline-maps
     OfflineMapTiles::install();
+    if (!m_options.cameraFrames.isEmpty()) {
+        const QDir frames(m_options.cameraFrames);
+        QStringList files;
+        for (const QString& name : frames.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name))
+            files << frames.filePath(name);
+        AVCaptureDevice::setFrameFiles(files);
+        AVCaptureDevice::setAvailable(!files.isEmpty());
+        AVCaptureDevice::setAuthorizationStatus(AVAuthorizationStatus::Authorized);
+    }
+    if (!m_options.userCenter.isEmpty())
+        ServiceSettings::setUserCenterAddress(QUrl(QStringLiteral("http://") + m_options.userCenter));
+    if (!m_options.carrierNumber.isEmpty()) ServiceSettings::setCarrierServiceNumber(m_options.carrierNumber);
     if (!m_options.position.isEmpty() && !LocationSource::shared().setPositionFromSetting(m_options.position)) {
         Log::line(QStringLiteral("the position setting does not read as LAT,LNG"));
         return false;
     }
+    WebHostPolicy::loadDefaultSettings();
+    if (!m_options.webHost.isEmpty() && !WebHostPolicy::addOperatorOrigin(QStringLiteral("http://") + m_options.webHost))
+        return false;
     return true;
 }
 
 void AppWiring::registerStandInScreens() {
+    MenuScreens::registerScreens();
     for (const StandIn& s : kStandIns) {
         const QString key = QString::fromLatin1(s.key);
         if (ScreenFactory::has(key)) continue;

@@ -30,7 +30,11 @@ struct AppOptions {
     QString mapSearch;      // --map-search HOST:PORT
     QString mapTiles;       // --map-tiles TEMPLATE (http(s) address with {z}, {x}, {y}; "none": no tiles)
     QString offlineMaps;    // --offline-maps HOST:PORT (the offline-map store's server)
+    QString cameraFrames;   // --camera-frames DIR (the camera shows its PNG pictures in turn)
     QString position;       // --position LAT,LNG (device coordinates)
+    QString userCenter;     // --user-center HOST:PORT (default ServiceSettings::kDefaultUserCenter)
+    QString carrierNumber;  // --carrier-number DIGITS (package applications; default 10086)
+    QString webHost;        // --web-host HOST:PORT (a loopback web host counted as an operator host)
     QString tourDir;        // --tour DIR
     bool selfTest = false;  // --self-test
     bool noLaunchWait = false;   // --no-launch-wait: no deliberate wait before the first tab bar

@@ -9,9 +9,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-namespace {
-// A small grey chevron pointing right.
-QPixmap arrowPicture() {
+QPixmap SettingItemViewCell::arrowPicture() {
     QPixmap picture(8, 14);
     picture.fill(Qt::transparent);
     QPainter p(&picture);
@@ -24,8 +22,6 @@ QPixmap arrowPicture() {
     p.drawPath(path);
     return picture;
 }
-
-}  // namespace
 
 SettingItemViewCell::SettingItemViewCell(QWidget* parent) : UITableViewCell(QString::fromLatin1(kReuseIdentifier), parent) {
     QWidget* content = contentView();

@@ -15,6 +15,9 @@ public:
 
     explicit SettingItemViewCell(QWidget* parent = nullptr);
 
+    // The small grey chevron pointing right that menu rows end with.
+    [[nodiscard]] static QPixmap arrowPicture();
+
     QPointer<QLabel> titleLabel;
     QPointer<QLabel> commentLabel;
     QPointer<QLabel> tipLabel;

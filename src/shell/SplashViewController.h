@@ -75,6 +75,12 @@ public:
     [[nodiscard]] UITabBarController* initMainViewController();
     // Picks and shows at most one pop-up notice; run 10 s after each opening of the tab bar.
     void popWindow();
+    // Reorders the pop-up list in place (PopNotice::shuffle; seeded in tests).
+    static void randomizedArray(QList<NewsItemObj>& list);
+    [[nodiscard]] static QString URLDecodedString(const QString& text);
+    // Records the answer or showing of a notice (PopHistory) in the application's history.
+    static void setPopTimeForNewsId(int64_t newsId, const QDateTime& time, int64_t flag, const QString& cityCode,
+                                    const QString& mobile);
 
     // --- settings of the previous version ("settinglist")
     [[nodiscard]] static QString getDataFilePath(const QString& name);
@@ -120,6 +126,7 @@ private:
     QString m_savedCityCode;               // the city waited for while WaitingForList
     QPointer<Timer> m_listWait;
     QPointer<QNetworkReply> m_adReply;
+    qint64 m_lastPopShownMs = -1;          // when popWindow last showed a notice
     int m_popWindowRuns = 0;
     int m_visitReports = 0;
 };

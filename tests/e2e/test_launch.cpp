@@ -2,9 +2,12 @@
 // changes, against the in-process simulator, offscreen, in virtual time.
 #include "support/LaunchFixture.h"
 
+#include "app/AppScreens.h"
+
 #include "platform/DocumentStore.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/UITableView.h"
+#include "query/QueryViewController.h"
 #include "shell/LocalFiles.h"
 
 namespace {
@@ -15,7 +18,14 @@ QVariantMap savedCityNamed(const QString& name) {
     return {};
 }
 
-class LaunchE2E : public LaunchFixture {};
+// The program's screens, as main() registers them.
+class LaunchE2E : public LaunchFixture {
+protected:
+    void SetUp() override {
+        LaunchFixture::SetUp();
+        registerAppScreens();
+    }
+};
 
 TEST_F(LaunchE2E, FirstStartGoesThroughCityChoiceToTheTabBarAndTheNextStartLandsOnTheSavedCity) {
     start();
@@ -31,6 +41,13 @@ TEST_F(LaunchE2E, FirstStartGoesThroughCityChoiceToTheTabBarAndTheNextStartLands
     UITabBarController* tabs = splash()->main;
     EXPECT_EQ(tabs->viewControllers().size(), 4);
     EXPECT_EQ(tabs->selectedIndex(), 1);
+    // The query tab is the query home, registered with the application object.
+    auto* queryStack = qobject_cast<UINavigationController*>(tabs->selectedViewController());
+    ASSERT_NE(queryStack, nullptr);
+    auto* home = qobject_cast<QueryViewController*>(queryStack->viewControllers().value(0));
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(app().queryView, home);
+    EXPECT_TRUE(driver->find(QStringLiteral("queryButton")));
     EXPECT_EQ(tabBarCount(), 1);
     EXPECT_FALSE(app().isFirstChangeCity);
     EXPECT_EQ(app().currentCity.value("citycode").toString(), "0592");

@@ -32,11 +32,11 @@ TEST_F(LocalListsTest, VersionChecksFillTheListsAndTheFilesAndANextStartReadsThe
     ASSERT_FALSE(a.currentCity.isEmpty());
     a.loadLocalData();
     ASSERT_TRUE(waitForLists(a)) << logLines.join(u'\n').toStdString();
-    EXPECT_EQ(a.localStationVersion, u"20261201"_s);
-    EXPECT_EQ(a.localRouteVersion, u"20261201"_s);
-    ASSERT_EQ(a.localStations.size(), 8);
+    EXPECT_EQ(a.localStationVersion, u"20261213"_s);
+    EXPECT_EQ(a.localRouteVersion, u"20261213"_s);
+    ASSERT_EQ(a.localStations.size(), 20);   // every stop of the demo operator's lines
     EXPECT_EQ(a.localStations[0], (LocalStationObj{u"0571"_s, u"火车东站"_s, u"hcdz"_s}));
-    ASSERT_EQ(a.localRoutes.size(), 4);
+    ASSERT_EQ(a.localRoutes.size(), 6);
     const LocalRouteObj& r = a.localRoutes[0];
     EXPECT_EQ(r.cityCode, u"0571"_s);
     EXPECT_EQ(r.cityName, u"杭州"_s);
@@ -65,7 +65,7 @@ TEST_F(LocalListsTest, VersionChecksFillTheListsAndTheFilesAndANextStartReadsThe
     EXPECT_EQ(b.localRoutes, routes);
     ASSERT_TRUE(TestEnvironment::spinUntil([&] { return !b.isCheckingLocalData(); }));
     ASSERT_EQ(bus->requests().size(), 2);
-    EXPECT_EQ(VersionParamObj::deserialize(bus->requests()[0].payload).stationVersion, u"20261201"_s);
+    EXPECT_EQ(VersionParamObj::deserialize(bus->requests()[0].payload).stationVersion, u"20261213"_s);
     EXPECT_EQ(b.localStations, stations);
     EXPECT_EQ(b.localRoutes, routes);
 }
@@ -83,7 +83,7 @@ TEST_F(LocalListsTest, EachCityKeepsItsOwnListsAndFiles) {
     EXPECT_EQ(a.localStations[0].stationNamePY, u"xmhcz"_s);
     a.currentCity = demoCity(u"0571"_s);
     a.loadLocalData();
-    EXPECT_EQ(a.localStations.size(), 8);
+    EXPECT_EQ(a.localStations.size(), 20);
     EXPECT_EQ(a.localStations[0].cityCode, u"0571"_s);
     const QStringList files = QDir(env->documentsDirectory()).entryList(QDir::Files);
     for (const char* f : {"0571-stations", "0571-routes", "0592-stations", "0592-routes"})

@@ -2,6 +2,7 @@
 
 #include "platform/RunLoop.h"
 #include "platform/ui/Toast.h"
+#include "platform/ui/UILongPressGestureRecognizer.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UINavigationController.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -245,6 +247,75 @@ void ScreenDriver::activateFor(QWidget* w) const
     if (!window->isVisible())
         window->show();
     QApplication::setActiveWindow(window);
+}
+
+void ScreenDriver::sendMouse(QWidget* target, QEvent::Type type, QPointF local) const
+{
+    const QPointF global = target->mapToGlobal(local);
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+bool ScreenDriver::scrollToEnd(UITableView* table)
+{
+    settle();
+    if (!table)
+        table = firstTable();
+    if (!table)
+        return false;
+    QScrollBar* bar = table->verticalScrollBar();
+    const int end = bar->maximum();
+    if (bar->value() == end)
+        bar->setValue(std::max(0, end - 1));   // a finger that is already at the end moves a little first
+    bar->setValue(end);
+    settle();
+    return true;
+}
+
+bool ScreenDriver::longPressRow(const IndexPath& indexPath, UITableView* table)
+{
+    settle();
+    if (!table)
+        table = firstTable();
+    if (!table || scope() != m_root.data() || indexPath.row >= table->numberOfRowsInSection(indexPath.section))
+        return false;
+    table->scrollToRowAtIndexPath(indexPath, UITableView::ScrollPosition::None, false);
+    UITableViewCell* cell = table->cellForRowAtIndexPath(indexPath);
+    if (!cell)
+        return false;
+    UILongPressGestureRecognizer* recognizer = nullptr;
+    for (QWidget* w = cell; w && !recognizer; w = w->parentWidget())
+        recognizer = w->findChild<UILongPressGestureRecognizer*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!recognizer || !recognizer->view())
+        return false;
+    const QPointF local(cell->width() / 2.0, cell->height() / 2.0);
+    QPointer<UITableViewCell> guard(cell);
+    sendMouse(cell, QEvent::MouseButtonPress, local);
+    // The finger stays down as long as the recognizer asks; then it fires as its timer would.
+    recognizer->recognize(recognizer->view()->mapFromGlobal(cell->mapToGlobal(local.toPoint())));
+    if (guard)
+        sendMouse(cell, QEvent::MouseButtonRelease, local);
+    settle();
+    return true;
+}
+
+bool ScreenDriver::swipe(const QString& objectName, bool toLeft)
+{
+    QWidget* w = find(objectName);
+    if (!w || scope() != m_root.data())
+        return false;
+    const double y = w->height() / 2.0;
+    const double from = toLeft ? w->width() * 0.8 : w->width() * 0.2;
+    const double to = toLeft ? w->width() * 0.2 : w->width() * 0.8;
+    QPointer<QWidget> guard(w);
+    sendMouse(w, QEvent::MouseButtonPress, QPointF(from, y));
+    if (guard)
+        sendMouse(w, QEvent::MouseMove, QPointF(to, y));
+    if (guard)
+        sendMouse(w, QEvent::MouseButtonRelease, QPointF(to, y));
+    settle();
+    return true;
 }
 
 bool ScreenDriver::type(const QString& fieldName, const QString& text, bool replace)

@@ -3,6 +3,8 @@
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/UIRecorder.h"
 
+#include <QEvent>
+#include <QPointF>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -37,6 +39,14 @@ public:
     bool tapRow(const IndexPath& indexPath, UITableView* table = nullptr);
     // Shows a row's delete button (the swipe) and taps it.
     bool deleteRow(const IndexPath& indexPath, UITableView* table = nullptr);
+    // Scrolls the table (the first visible one when null) to the end of its rows, as a finger
+    // would: endless scrolling sees the arrival. False when there is no such table.
+    bool scrollToEnd(UITableView* table = nullptr);
+    // Holds a finger on a row until its long-press recognizer (on the table or above it)
+    // fires, then lifts it.
+    bool longPressRow(const IndexPath& indexPath, UITableView* table = nullptr);
+    // Swipes left or right across the middle of the widget with that object name.
+    bool swipe(const QString& objectName, bool toLeft);
     // Focuses the field (the keyboard shows) and types the text, replacing what was there.
     bool type(const QString& fieldName, const QString& text, bool replace = true);
     bool pressReturn(const QString& fieldName);
@@ -69,6 +79,7 @@ private:
     template <class Overlay> bool tapTopmostButton(const QList<Overlay*>& overlays, const QString& namePrefix,
                                                    const QString& title);
     void activateFor(QWidget* w) const;
+    void sendMouse(QWidget* target, QEvent::Type type, QPointF local) const;
 
     QPointer<QWidget> m_root;
 };

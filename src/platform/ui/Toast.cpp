@@ -13,6 +13,7 @@ Toast::Toast(QWidget* host, const QString& text)
 {
     setObjectName(QStringLiteral("toast"));
     m_label->setObjectName(QStringLiteral("toastText"));
+    m_label->setTextFormat(Qt::PlainText);   // server texts show as they come, never as markup
     m_label->setWordWrap(true);
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setStyleSheet(QStringLiteral("QLabel { background: rgba(0,0,0,200); color: white; border-radius: 6px; padding: 10px; }"));

@@ -1,5 +1,6 @@
 #include "platform/ui/UIImageView.h"
 
+#include "platform/Timer.h"
 #include "platform/ui/UIImage.h"
 
 UIImageView::UIImageView(QWidget* parent)
@@ -30,4 +31,33 @@ void UIImageView::setImage(const QPixmap& pixmap)
     m_name.clear();
     setProperty("imageName", QString());
     setPixmap(pixmap);
+}
+
+void UIImageView::showFrame(const QString& name)
+{
+    setProperty("imageName", name);
+    setPixmap(UIImage::imageNamed(name));
+}
+
+void UIImageView::startAnimating()
+{
+    stopAnimating();
+    if (m_frames.isEmpty())
+        return;
+    m_frame = 0;
+    showFrame(m_frames.first());
+    const double perFrame = (m_duration > 0 ? m_duration : m_frames.size() / 30.0) / m_frames.size();
+    m_animation = Timer::scheduledTimer(this, perFrame, true, [this] {
+        m_frame = (m_frame + 1) % static_cast<int>(m_frames.size());
+        showFrame(m_frames[m_frame]);
+    });
+}
+
+void UIImageView::stopAnimating()
+{
+    if (!m_animation)
+        return;
+    m_animation->invalidate();
+    m_animation = nullptr;
+    setImageNamed(m_name);
 }

@@ -107,6 +107,15 @@ void UINavigationBar::rebuild()
         }
     }
     m_title->setText(m_top ? m_top->navigationItem()->title() : QString());
+    QWidget* titleView = m_top ? m_top->navigationItem()->titleView() : nullptr;
+    if (m_titleView && m_titleView != titleView)
+        m_titleView->hide();   // its item deletes it
+    m_titleView = titleView;
+    if (titleView) {
+        titleView->setParent(this);
+        titleView->show();
+    }
+    m_title->setVisible(!titleView);
     if (m_top) {
         UINavigationItem* item = m_top->navigationItem();
         if (!item->leftBarButtonItem().isNull()) {
@@ -144,6 +153,13 @@ void UINavigationBar::layoutParts()
     }
     const int side = std::max(leftWidth, rightWidth) + kMargin;
     m_title->setGeometry(side, 0, std::max(0, width() - 2 * side), height());
+    if (m_titleView) {
+        // A title view takes the room between the buttons.
+        const int left = leftWidth + kMargin;
+        const int right = rightWidth + kMargin;
+        const int h = std::min(m_titleView->sizeHint().height(), height() - 8);
+        m_titleView->setGeometry(left, (height() - h) / 2, std::max(0, width() - left - right), h);
+    }
 }
 
 void UINavigationBar::resizeEvent(QResizeEvent* event)

@@ -42,5 +42,6 @@ private:
     QLabel* m_title = nullptr;
     QPointer<UIButton> m_left;
     QPointer<UIButton> m_right;
+    QPointer<QWidget> m_titleView;   // the top item's title view, shown in place of the title
     QColor m_titleColor = QColor(0, 0, 0);
 };

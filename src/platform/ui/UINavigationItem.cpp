@@ -48,3 +48,19 @@ void UINavigationItem::setBackButtonTitle(const QString& title)
     m_backTitle = title;
     Q_EMIT changed();
 }
+
+UINavigationItem::~UINavigationItem()
+{
+    delete m_titleView.data();
+}
+
+void UINavigationItem::setTitleView(QWidget* view)
+{
+    if (view == m_titleView)
+        return;
+    delete m_titleView.data();
+    m_titleView = view;
+    if (view)
+        view->hide();
+    Q_EMIT changed();
+}

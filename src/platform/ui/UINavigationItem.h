@@ -3,7 +3,9 @@
 #include "platform/ui/UIBarButtonItem.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 // What a screen shows in the navigation bar while it is on top: title, bar buttons and the
 // back button. Owned by its screen. Main thread only.
@@ -14,6 +16,12 @@ public:
 
     [[nodiscard]] QString title() const { return m_title; }
     void setTitle(const QString& title);
+
+    // A view in place of the title (a search field); the item takes it and deletes it when
+    // it goes. The bar shows it while the item's screen is on top.
+    [[nodiscard]] QWidget* titleView() const { return m_titleView; }
+    void setTitleView(QWidget* view);
+    ~UINavigationItem() override;
 
     [[nodiscard]] const UIBarButtonItem& leftBarButtonItem() const { return m_left; }
     void setLeftBarButtonItem(const UIBarButtonItem& item);
@@ -35,6 +43,7 @@ Q_SIGNALS:
 private:
     QString m_title;
     QString m_backTitle;
+    QPointer<QWidget> m_titleView;
     UIBarButtonItem m_left;
     UIBarButtonItem m_right;
     bool m_hidesBackButton = false;

@@ -1,0 +1,56 @@
+#pragma once
+// The web view as the screens see it: a page widget with a navigation decision before every
+// load, title, progress, start, finish and failure reports, a script injected into every new
+// document before the page's own scripts, script calls into the page, back history, and
+// calls from the page's scripts to the application ("__trovuCall(name, [args])").
+//
+// The browser engine behind it lives in its own shared library (libtrovu_webengine), loaded
+// by WebViewFactory when the first page is made, so start-up does not load it. The interface
+// is header-only and has no meta-object, so that library needs nothing of ours.
+//
+// Main thread only. The page widget is a child of the parent given to the factory and owns
+// the engine object; the engine never calls back after the widget is gone.
+#include <QJsonArray>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+
+#include <functional>
+
+class QWidget;
+
+class WebViewEngine {
+public:
+    struct Callbacks {
+        // Every navigation, before it starts: true lets it load. isMainFrame false: a frame.
+        std::function<bool(const QUrl& url, bool isMainFrame)> decideNavigation;
+        std::function<void()> loadStarted;
+        std::function<void(int percent)> loadProgress;
+        std::function<void(bool ok)> loadFinished;
+        std::function<void(const QString& title)> titleChanged;
+        // A call of "__trovuCall(name, args)" from the current document's main world.
+        std::function<void(const QString& name, const QJsonArray& args)> bridgeCall;
+        // A script's "window.alert(text)".
+        std::function<void(const QString& text)> scriptAlert;
+    };
+
+    virtual ~WebViewEngine() = default;
+
+    [[nodiscard]] virtual QWidget* widget() = 0;
+    virtual void setCallbacks(Callbacks callbacks) = 0;
+    // Replaces the script run in every new document (main frame), before the page's scripts.
+    virtual void setDocumentScript(const QString& source) = 0;
+    virtual void load(const QUrl& url) = 0;
+    virtual void stop() = 0;
+    [[nodiscard]] virtual bool canGoBack() const = 0;
+    virtual void back() = 0;
+    [[nodiscard]] virtual QUrl url() const = 0;
+    [[nodiscard]] virtual QString title() const = 0;
+    // Runs a script in the current document; done (if any) gets its result on a later turn.
+    virtual void runJavaScript(const QString& script, std::function<void(const QVariant&)> done = {}) = 0;
+};
+
+// The C entry point of the engine library.
+extern "C" {
+using TrovuMakeWebView = WebViewEngine* (*)(QWidget* parent);
+}

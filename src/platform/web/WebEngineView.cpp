@@ -1,0 +1,180 @@
+#include "platform/web/WebEngineView.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QPointer>
+#include <QWebChannel>
+#include <QWebEngineHistory>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+
+#include <unistd.h>
+
+namespace {
+constexpr char kScriptName[] = "trovu-document";
+
+// Addresses the engine hands to the desktop (a page's "tel:" links) go to the page that
+// showed last, through its navigation decision.
+class ExternalLinks : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    static ExternalLinks& shared() {
+        static ExternalLinks* links = [] {
+            auto* l = new ExternalLinks(qApp);
+            QDesktopServices::setUrlHandler(QStringLiteral("tel"), l, "open");
+            return l;
+        }();
+        return *links;
+    }
+    QPointer<WebEnginePage> lastPage;
+public Q_SLOTS:
+    void open(const QUrl& url) {
+        if (lastPage && lastPage->callbacks && lastPage->callbacks->decideNavigation)
+            lastPage->callbacks->decideNavigation(url, true);
+    }
+};
+
+// The channel client and the queue of calls made before the channel is up.
+QString channelBootstrap() {
+    static const QString source = [] {
+        QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+        QString text;
+        if (file.open(QIODevice::ReadOnly)) text = QString::fromUtf8(file.readAll());
+        text += QStringLiteral(R"JS(
+;(function () {
+  var queue = [], bridge = null, tries = 0;
+  function flush() { while (bridge && queue.length) { var c = queue.shift(); bridge.call(c[0], c[1]); } }
+  function connect() {
+    if (window.qt && window.qt.webChannelTransport) {
+      new QWebChannel(window.qt.webChannelTransport, function (channel) { bridge = channel.objects.trovuBridge; flush(); });
+    } else if (tries++ < 50) { setTimeout(connect, 20); }
+  }
+  Object.defineProperty(window, '__trovuCall', { value: function (name, args) {
+    var list = [];
+    for (var i = 0; args && i < args.length; ++i) list.push(args[i] === undefined || args[i] === null ? '' : args[i]);
+    queue.push([String(name), list]); flush();
+  }, writable: false, configurable: false });
+  connect();
+})();
+)JS");
+        return text;
+    }();
+    return source;
+}
+}  // namespace
+
+void WebBridgeTransport::call(const QString& name, const QJsonArray& args) {
+    if (handler) handler(name, args);
+}
+
+WebEnginePage::WebEnginePage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
+
+bool WebEnginePage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
+    ExternalLinks::shared().lastPage = this;
+    if (!callbacks || !callbacks->decideNavigation) return false;
+    return callbacks->decideNavigation(url, isMainFrame);
+}
+
+void WebEnginePage::javaScriptAlert(const QUrl&, const QString& msg) {
+    if (callbacks && callbacks->scriptAlert) callbacks->scriptAlert(msg);
+}
+
+bool WebEnginePage::javaScriptConfirm(const QUrl&, const QString&) { return false; }
+
+bool WebEnginePage::javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) { return false; }
+
+void WebEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int line,
+                                             const QString& source) {
+    if (qEnvironmentVariableIsSet("TROVU_WEB_CONSOLE")) qInfo("web console: %s:%d %s", qPrintable(source), line, qPrintable(message));
+}
+
+QWebEnginePage* WebEnginePage::createWindow(WebWindowType) { return nullptr; }   // no new windows
+
+QWebEngineProfile* WebEngineView::sharedProfile() {
+    static QPointer<QWebEngineProfile> profile;
+    if (!profile) {
+        profile = new QWebEngineProfile(qApp);   // no storage name: off the record
+        profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    }
+    return profile;
+}
+
+WebEngineView::WebEngineView(QWidget* parent) : QWebEngineView(parent) {
+    m_page = new WebEnginePage(sharedProfile(), this);
+    m_page->callbacks = &m_callbacks;
+    QWebEngineSettings* s = m_page->settings();
+    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    m_transport = new WebBridgeTransport(this);
+    m_channel = new QWebChannel(this);
+    m_channel->registerObject(QStringLiteral("trovuBridge"), m_transport);
+    m_page->setWebChannel(m_channel, QWebEngineScript::MainWorld);
+    setPage(m_page);
+
+    connect(this, &QWebEngineView::loadStarted, this, [this] {
+        if (m_callbacks.loadStarted) m_callbacks.loadStarted();
+    });
+    connect(this, &QWebEngineView::loadProgress, this, [this](int p) {
+        if (m_callbacks.loadProgress) m_callbacks.loadProgress(p);
+    });
+    connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        if (m_callbacks.loadFinished) m_callbacks.loadFinished(ok);
+    });
+    connect(this, &QWebEngineView::titleChanged, this, [this](const QString& t) {
+        if (m_callbacks.titleChanged) m_callbacks.titleChanged(t);
+    });
+}
+
+WebEngineView::~WebEngineView() {
+    m_callbacks = {};
+    m_page->callbacks = nullptr;
+    m_transport->handler = nullptr;
+    // The page goes before the view and the channel it uses.
+    setPage(nullptr);
+    delete m_page;
+}
+
+void WebEngineView::setCallbacks(Callbacks callbacks) {
+    m_callbacks = std::move(callbacks);
+    m_transport->handler = [this](const QString& name, const QJsonArray& args) {
+        if (m_callbacks.bridgeCall) m_callbacks.bridgeCall(name, args);
+    };
+}
+
+void WebEngineView::setDocumentScript(const QString& source) {
+    QWebEngineScriptCollection& scripts = m_page->scripts();
+    for (const QWebEngineScript& old : scripts.find(QString::fromLatin1(kScriptName))) scripts.remove(old);
+    QWebEngineScript script;
+    script.setName(QString::fromLatin1(kScriptName));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(channelBootstrap() + QLatin1Char('\n') + source);
+    scripts.insert(script);
+}
+
+bool WebEngineView::canGoBack() const { return m_page->history()->canGoBack(); }
+
+void WebEngineView::runJavaScript(const QString& script, std::function<void(const QVariant&)> done) {
+    if (!done) {
+        m_page->runJavaScript(script, QWebEngineScript::MainWorld);
+        return;
+    }
+    m_page->runJavaScript(script, QWebEngineScript::MainWorld, [done = std::move(done)](const QVariant& v) { done(v); });
+}
+
+extern "C" __attribute__((visibility("default"))) WebViewEngine* trovu_make_web_view(QWidget* parent) {
+    // Root runs the engine without its sandbox; there is no GPU to probe.
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    return new WebEngineView(parent);
+}
+
+#include "WebEngineView.moc"

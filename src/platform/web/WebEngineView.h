@@ -1,0 +1,70 @@
+#pragma once
+// The web view on Qt WebEngine: one off-the-record profile for every page, a page that asks
+// its owner before every navigation, the owner's document script injected in the main world
+// at document creation together with the web-channel client, and one channel object through
+// which the document's "__trovuCall(name, args)" reaches the owner.
+//
+// Main thread only. Built into libtrovu_webengine only; it uses nothing of the application
+// but the header-only WebViewEngine interface.
+#include "platform/ui/WebViewEngine.h"
+
+#include <QJsonArray>
+#include <QObject>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+class QWebChannel;
+class QWebEngineProfile;
+
+// The object the page's channel client talks to.
+class WebBridgeTransport : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    std::function<void(const QString&, const QJsonArray&)> handler;
+    Q_INVOKABLE void call(const QString& name, const QJsonArray& args);
+};
+
+class WebEnginePage : public QWebEnginePage {
+    Q_OBJECT
+public:
+    WebEnginePage(QWebEngineProfile* profile, QObject* parent);
+    WebViewEngine::Callbacks* callbacks = nullptr;
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
+    bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
+    bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
+                          QString* result) override;
+    QWebEnginePage* createWindow(WebWindowType type) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                  const QString& source) override;
+};
+
+class WebEngineView : public QWebEngineView, public WebViewEngine {
+    Q_OBJECT
+public:
+    explicit WebEngineView(QWidget* parent);
+    ~WebEngineView() override;
+
+    [[nodiscard]] QWidget* widget() override { return this; }
+    void setCallbacks(Callbacks callbacks) override;
+    void setDocumentScript(const QString& source) override;
+    void load(const QUrl& url) override { QWebEngineView::load(url); }
+    void stop() override { QWebEngineView::stop(); }
+    [[nodiscard]] bool canGoBack() const override;
+    void back() override { QWebEngineView::back(); }
+    [[nodiscard]] QUrl url() const override { return QWebEngineView::url(); }
+    [[nodiscard]] QString title() const override { return QWebEngineView::title(); }
+    void runJavaScript(const QString& script, std::function<void(const QVariant&)> done) override;
+
+    // The one off-the-record profile of the run.
+    [[nodiscard]] static QWebEngineProfile* sharedProfile();
+
+private:
+    Callbacks m_callbacks;
+    WebEnginePage* m_page = nullptr;
+    QWebChannel* m_channel = nullptr;
+    WebBridgeTransport* m_transport = nullptr;
+};

@@ -1,0 +1,5 @@
+#pragma once
+// Registers "NewsListViewController" and "NewsDetailViewController" with the screen factory.
+namespace NewsScreens {
+void registerScreens();
+}

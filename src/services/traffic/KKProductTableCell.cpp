@@ -1,0 +1,37 @@
+#include "services/traffic/KKProductTableCell.h"
+
+#include "platform/ui/Labels.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIImage.h"
+
+KKProductTableCell::KKProductTableCell(QWidget* parent) : UITableViewCell(getCellName(), parent) {
+    setSelectionStyle(SelectionStyle::None);
+    QWidget* content = contentView();
+    dealname = ui::makeLabel(content, "dealname", 12, QColor(0x33, 0x33, 0x33));
+    dealname->setTextFormat(Qt::PlainText);
+    dealname->setGeometry(15, 10, 250, 40);
+    operation = new UIButton(content);
+    operation->setObjectName(QStringLiteral("operation"));
+    operation->setGeometry(280, 14, 80, 32);
+    connect(operation, &QPushButton::clicked, this, [this] { click(); });
+}
+
+void KKProductTableCell::setProductItem(const KKProductItemModel& item) {
+    productItem = item;
+    dealname->setText(item.dealname);
+    operation->setTag(item.productcode.trimmed().toInt());
+    const bool apply = item.operation == QStringLiteral("申请");
+    operation->setText(apply ? QStringLiteral("申请") : QStringLiteral("取消"));
+    // The button pictures where the resources have them; the styled button otherwise.
+    const QString normal = apply ? QStringLiteral("apply_normal.png") : QStringLiteral("cancel_normal.png");
+    if (UIImage::exists(normal))
+        operation->setImageNamed(normal, apply ? QStringLiteral("apply_highlight.png") : QString());
+    else
+        operation->setImageNamed(QString());
+    operation->setStyleSheet(apply ? QStringLiteral("QPushButton { background: rgb(68,152,255); color: white; border-radius: 3px; }")
+                                   : QStringLiteral("QPushButton { background: rgb(230,70,60); color: white; border-radius: 3px; }"));
+}
+
+void KKProductTableCell::click() {
+    if (m_delegateObject && m_delegate) m_delegate->clickWithCode(code);
+}

@@ -1,0 +1,258 @@
+#include "shell/menus/MoreViewController.h"
+
+#include "platform/Log.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Toast.h"
+#include "platform/ui/UINavigationController.h"
+#include "protocol/CommandTypes.h"
+#include "protocol/GeneralParam.h"
+#include "protocol/HttpProcessor.h"
+#include "shell/AppDelegate.h"
+#include "shell/ScreenFactory.h"
+#include "shell/UserDictionary.h"
+#include "shell/menus/KKMyOrderModel.h"
+#include "shell/menus/KKProductModel.h"
+#include "shell/menus/MoreItemViewCell.h"
+
+namespace {
+const QString kUserCenter = QStringLiteral("用户中心");
+const QString kCity = QStringLiteral("城市选择");
+const QString kNews = QStringLiteral("资讯公告");
+const QString kDataflow = QStringLiteral("流量套餐");
+const QString kBusNumber = QStringLiteral("车号查询");
+const QString kCard = QStringLiteral("一卡通查询 | 充值");
+const QString kScan = QStringLiteral("扫一扫");
+const QString kShare = QStringLiteral("好友分享");
+const QString kSettings = QStringLiteral("系统设置");
+const QString kAbout = QStringLiteral("关于我们");
+const QString kQueryFailed = QStringLiteral("查询失败，请稍候再试");
+const QString kPackageFailed = QStringLiteral("套餐查询失败，请稍候再试");
+
+QString userMobile() {
+    const AppDelegate* app = AppDelegate::app();
+    return app ? app->user.value(QStringLiteral("mobile")).toString() : QString();
+}
+QString cityCode() {
+    const AppDelegate* app = AppDelegate::app();
+    return app ? app->currentCity.value(QStringLiteral("citycode")).toString() : QString();
+}
+}  // namespace
+
+MoreViewController::MoreViewController(QWidget* parent) : BaseUIViewController(parent) {
+    setObjectName(QStringLiteral("MoreViewController"));
+    setTitle(QStringLiteral("更多"));
+}
+
+MoreViewController::~MoreViewController() {
+    if (m_request) {
+        m_request->cancel();
+        ProgressHUD::dismiss();
+    }
+}
+
+void MoreViewController::viewDidLoad() {
+    BaseUIViewController::viewDidLoad();
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xF2, 0xF2, 0xF2));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    buildItems();
+    moreMenuTableView = new UITableView(this);
+    moreMenuTableView->setObjectName(QStringLiteral("moreMenuTableView"));
+    moreMenuTableView->setGeometry(rect());
+    moreMenuTableView->setDataSource(this);
+    moreMenuTableView->setDelegate(this);
+    moreMenuTableView->show();
+}
+
+void MoreViewController::viewWillAppear(bool animated) {
+    BaseUIViewController::viewWillAppear(animated);
+    buildItems();   // the user, the city and the new-version mark may have changed
+    if (moreMenuTableView) moreMenuTableView->reloadData();
+}
+
+void MoreViewController::resizeEvent(QResizeEvent* event) {
+    BaseUIViewController::resizeEvent(event);
+    if (moreMenuTableView) moreMenuTableView->setGeometry(rect());
+}
+
+void MoreViewController::buildItems() {
+    const AppDelegate* app = AppDelegate::app();
+    const bool hasNew = app && app->hasNewVersion;
+    allItems = {
+        {MoreItemObject(kUserCenter, QStringLiteral("more_menu_usercenter"), false)},
+        {MoreItemObject(kCity, QStringLiteral("more_menu_select"), false),
+         MoreItemObject(kNews, QStringLiteral("more_menu_news"), false)},
+        {MoreItemObject(kDataflow, QStringLiteral("more_menu_dataflow"), false),
+         MoreItemObject(kBusNumber, QStringLiteral("more_menu_id"), false),
+         MoreItemObject(kCard, QStringLiteral("more_menu_ecard"), false),
+         MoreItemObject(kScan, QStringLiteral("more_menu_qrcode"), false)},
+        {MoreItemObject(kShare, QStringLiteral("more_menu_share"), false),
+         MoreItemObject(kSettings, QStringLiteral("more_menu_setting"), false),
+         MoreItemObject(kAbout, QStringLiteral("more_menu_about"), hasNew)},
+    };
+}
+
+int MoreViewController::numberOfSectionsInTableView(UITableView*) { return static_cast<int>(allItems.size()); }
+
+int MoreViewController::numberOfRowsInSection(UITableView*, int section) {
+    return static_cast<int>(allItems.value(section).size());
+}
+
+UITableViewCell* MoreViewController::cellForRowAtIndexPath(UITableView* tableView, const IndexPath& indexPath) {
+    auto* cell = qobject_cast<MoreItemViewCell*>(
+        tableView->dequeueReusableCellWithIdentifier(QString::fromLatin1(MoreItemViewCell::kReuseIdentifier)));
+    if (!cell) cell = new MoreItemViewCell();
+    const MoreItemObject item = allItems.value(indexPath.section).value(indexPath.row);
+    const AppDelegate* app = AppDelegate::app();
+    const QVariantMap user = app ? app->user : QVariantMap();
+    QString icon = item.image, tip;
+    if (item.title == kUserCenter) {
+        if (user.isEmpty()) {
+            tip = QStringLiteral("未登录");
+        } else {
+            tip = user.value(QStringLiteral("cnname")).toString();
+            icon = UserDictionary::avatarImage(UserDictionary::sexIndex(user));
+        }
+    } else if (item.title == kCity && app) {
+        tip = app->currentCity.value(QStringLiteral("cityname")).toString();
+    }
+    cell->menuCellIcon->setImageNamed(icon);
+    cell->menuCellTitle->setText(item.title);
+    cell->menuCellTip->setText(tip);
+    cell->menuCellNewImage->setVisible(item.hasNew);
+    return cell;
+}
+
+void MoreViewController::didSelectRowAtIndexPath(UITableView* tableView, const IndexPath& indexPath) {
+    tableView->deselectRowAtIndexPath(indexPath, true);
+    openRow(allItems.value(indexPath.section).value(indexPath.row).title);
+}
+
+void MoreViewController::openRow(const QString& title) {
+    if (title == kUserCenter) {
+        if (userMobile().isEmpty()) {
+            if (UIViewController* login = pushScreen(QStringLiteral("UserLoginViewController")))
+                login->setTitle(QStringLiteral("请登录"));
+        } else {
+            pushScreen(QStringLiteral("UserCenterViewController"));
+        }
+    } else if (title == kCity) {
+        pushScreen(QStringLiteral("CitySelectorViewController"));
+    } else if (title == kNews) {
+        pushScreen(QStringLiteral("NewsListViewController"));
+    } else if (title == kDataflow) {
+        queryUsedDataflow();
+    } else if (title == kBusNumber) {
+        pushScreen(QStringLiteral("QueryBusNumberViewController"));
+    } else if (title == kCard) {
+        pushScreen(QStringLiteral("ECardViewController"));
+    } else if (title == kScan) {
+        // The scanner comes in a navigation stack of its own.
+        UIViewController* scan = ScreenFactory::make(QStringLiteral("ScanViewController"));
+        if (!scan) {
+            Log::line(QStringLiteral("ScanViewController is not available"));
+            return;
+        }
+        presentViewController(new UINavigationController(scan), true);
+    } else if (title == kShare) {
+        shareWithSubject(QStringLiteral("好友分享"), recommendationText(), QString());
+    } else if (title == kSettings) {
+        pushScreen(QStringLiteral("SettingViewController"));
+    } else if (title == kAbout) {
+        pushScreen(QStringLiteral("AboutUSViewController"));
+    }
+}
+
+UIViewController* MoreViewController::pushScreen(const QString& name, const QVariantMap& parameters) {
+    UINavigationController* nav = navigationController();
+    UIViewController* screen = nav ? ScreenFactory::make(name) : nullptr;
+    if (!screen) {
+        Log::line(QStringLiteral("%1 is not available").arg(name));
+        return nullptr;
+    }
+    if (auto* base = qobject_cast<BaseUIViewController*>(screen)) base->intent.insert(parameters);
+    screen->setHidesBottomBarWhenPushed(true);
+    nav->pushViewController(screen, true);
+    return screen;
+}
+
+// ---------------------------------------------------------------- data traffic
+
+void MoreViewController::queryUsedDataflow() { sendDataflow(CommandType::kDataflowUsage); }
+
+void MoreViewController::queryAllDataflow(const QList<KKMyOrderItemModel>& orders) {
+    myOrders = orders;
+    sendDataflow(CommandType::kDataflowOrders);
+}
+
+void MoreViewController::sendDataflow(int32_t commandType) {
+    const QString mobile = userMobile();
+    if (mobile.isEmpty()) {
+        // Nobody's orders are asked for without a signed-in user.
+        Toast::show(this, QStringLiteral("请先登录"), Toast::kShort);
+        return;
+    }
+    if (m_request) m_request->cancel();
+    ProgressHUD::showWithStatus(QStringLiteral("查询中，请稍候..."));
+    GeneralParam param;
+    param.str1 = mobile;
+    param.str2 = cityCode();
+    m_requestCity = param.str2;
+    auto* processor = new HttpProcessor(param.serialize(), commandType, this);
+    m_request = processor;
+    processor->beginRequest();
+}
+
+void MoreViewController::HttpRequestFaild(const HttpReply&, HttpProcessor* processor) {
+    if (processor != m_request) return;
+    ProgressHUD::dismiss();
+    Toast::show(this, kQueryFailed, Toast::kShort);
+}
+
+void MoreViewController::HttpRequestSucess(const HttpReply&, const QByteArray& sourceBin, int32_t commandType,
+                                           HttpProcessor* processor) {
+    if (processor != m_request) return;
+    ProgressHUD::dismiss();
+    if (cityCode() != m_requestCity) return;   // the city changed meanwhile
+    QByteArray json;
+    try {
+        json = GeneralParam::deserialize(sourceBin).str1.toUtf8();
+    } catch (const std::exception&) {
+        Toast::show(this, kPackageFailed, Toast::kShort);
+        return;
+    }
+    if (commandType == CommandType::kDataflowUsage) showOrders(json);
+    else if (commandType == CommandType::kDataflowOrders) showProducts(json);
+}
+
+void MoreViewController::showOrders(const QByteArray& json) {
+    const auto model = KKMyOrderModel::fromJson(json);
+    if (!model || model->code != QLatin1String("0")) {
+        Toast::show(this, kPackageFailed, Toast::kShort);
+        return;
+    }
+    UIViewController* orders = ScreenFactory::make(QStringLiteral("KKMyOrderController"));
+    auto* base = qobject_cast<BaseUIViewController*>(orders);
+    if (!base) {
+        delete orders;
+        Log::line(QStringLiteral("KKMyOrderController is not available"));
+        return;
+    }
+    base->intent.insert(QStringLiteral("myOrderItems"), QVariant::fromValue(model->dealitems));
+    base->intent.insert(QStringLiteral("allFlow"), static_cast<qint64>(model->allflow));
+    base->intent.insert(QStringLiteral("delegate"), QVariant::fromValue<QObject*>(this));
+    myCtl = orders;
+    presentViewController(orders, true);
+}
+
+void MoreViewController::showProducts(const QByteArray& json) {
+    const auto model = KKProductModel::fromJson(json);
+    if (!model || model->code != QLatin1String("0")) {
+        Toast::show(this, kPackageFailed, Toast::kShort);
+        return;
+    }
+    pushScreen(QStringLiteral("KKMyProductViewController"),
+               {{QStringLiteral("myOrderItems"), QVariant::fromValue(myOrders)},
+                {QStringLiteral("ydProductItems"), QVariant::fromValue(model->productlist)}});
+}

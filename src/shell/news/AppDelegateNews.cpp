@@ -1,0 +1,251 @@
+// AppDelegate's news: the reload of the four lists from the city's and the nationwide server,
+// the banner views, and the dispatch of a tap on any news item.
+#include "shell/AppDelegate.h"
+
+#include "platform/Log.h"
+#include "platform/NotificationCenter.h"
+#include "platform/RunLoop.h"
+#include "platform/ui/Toast.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/URLOpener.h"
+#include "protocol/CommandTypes.h"
+#include "protocol/DataOutputStream.h"
+#include "protocol/GeneralParam.h"
+#include "protocol/GuangGaoItems.h"
+#include "protocol/HttpProcessor.h"
+#include "protocol/NewsItemObjs.h"
+#include "shell/BaseUIViewController.h"
+#include "shell/ScreenFactory.h"
+#include "shell/news/BannerFlowView.h"
+#include "shell/news/NewsRouting.h"
+#include "shell/web/WebViewController.h"
+
+#include <QScreen>
+#include <QGuiApplication>
+
+namespace {
+constexpr int kBigBannerHeight = 120;
+
+void removeSource(QList<NewsItemObj>& list, bool quanGuo) {
+    list.removeIf([quanGuo](const NewsItemObj& item) { return item.isQuanGuo == quanGuo; });
+}
+
+bool anyOf(const QString& code, std::initializer_list<const char*> codes) {
+    for (const char* c : codes)
+        if (code == QLatin1String(c)) return true;
+    return false;
+}
+
+// The request record of both news queries: one empty text.
+QByteArray newsQueryBody() {
+    DataOutputStream out;
+    out.writeUTF(QString());
+    return out.toByteArray();
+}
+}  // namespace
+
+void AppDelegate::reloadNewsForQuanGuo(bool quanGuo) {
+    NewsSource& source = m_newsSources[quanGuo ? 1 : 0];
+    for (const QPointer<HttpProcessor>& p : source.requests)
+        if (p) p->cancel();
+    source.requests.clear();
+    ++source.generation;
+    source.cityCode = currentCity.value(QStringLiteral("citycode")).toString();
+    removeSource(newsOfTextNews, quanGuo);
+    removeSource(newsOfBigBanner, quanGuo);
+    removeSource(newsOfSmallBanner, quanGuo);
+    removeSource(newsOfPopWindow, quanGuo);
+    if (exceptionItem && exceptionItem->isQuanGuo == quanGuo) exceptionItem.reset();
+    if (auto* big = qobject_cast<BannerFlowView*>(bigADImageFlowView.data())) big->setItems(newsOfBigBanner);
+    if (auto* small = qobject_cast<BannerFlowView*>(smallADImageFlowView.data())) small->setItems(newsOfSmallBanner);
+
+    const QByteArray body = newsQueryBody();
+    for (int32_t command : {CommandType::kNewsList, CommandType::kBannerList}) {
+        auto* processor = new HttpProcessor(body, command, this);
+        processor->setIsQuanGuo(quanGuo);
+        processor->setRequestParam(QVariantList{quanGuo, source.generation});
+        if (command == CommandType::kNewsList) processor->expectReply<NewsItemObjs>();
+        else processor->expectReply<GuangGaoItems>();
+        source.requests << processor;
+        processor->beginRequest();
+    }
+}
+
+int AppDelegate::pendingNewsRequests() const {
+    int n = 0;
+    for (const NewsSource& s : m_newsSources)
+        for (const QPointer<HttpProcessor>& p : s.requests) n += p ? 1 : 0;
+    return n;
+}
+
+void AppDelegate::handleNewsReply(HttpProcessor* processor, bool ok) {
+    const QVariantList tag = processor->requestParam().toList();
+    if (tag.size() != 2) return;
+    const bool quanGuo = tag[0].toBool();
+    NewsSource& source = m_newsSources[quanGuo ? 1 : 0];
+    source.requests.removeAll(QPointer<HttpProcessor>(processor));
+    // A reply of an earlier reload or city is dropped.
+    const bool current = tag[1].toULongLong() == source.generation &&
+                         source.cityCode == currentCity.value(QStringLiteral("citycode")).toString();
+    if (!current) {
+        Log::line(QStringLiteral("news reply of an earlier reload dropped"));
+        return;
+    }
+    if (ok && processor->cmdType() == CommandType::kNewsList) {
+        if (const auto* reply = processor->reply<NewsItemObjs>()) {
+            std::optional<NewsItemObj> launch;
+            for (NewsItemObj item : reply->items) {
+                item.isQuanGuo = quanGuo;
+                switch (NewsRouting::destinationOf(item)) {
+                case NewsRouting::Destination::TextNews: newsOfTextNews << item; break;
+                case NewsRouting::Destination::BigBanner: newsOfBigBanner << item; break;
+                case NewsRouting::Destination::PopWindow: newsOfPopWindow << item; break;
+                case NewsRouting::Destination::Exception: exceptionItem = item; break;
+                case NewsRouting::Destination::Launch:
+                    if (!launch) launch = item;
+                    break;
+                }
+            }
+            if (launch && isFirstChangeCity)
+                NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("loadLaunchImage"),
+                                                                         QVariant::fromValue(*launch));
+        }
+    } else if (ok && processor->cmdType() == CommandType::kBannerList) {
+        if (const auto* reply = processor->reply<GuangGaoItems>()) {
+            for (const GuangGaoItem& banner : reply->items) {
+                NewsItemObj item = NewsRouting::fromBanner(banner);
+                item.isQuanGuo = quanGuo;
+                newsOfSmallBanner << item;
+            }
+        }
+    } else if (!ok) {
+        Log::line(QStringLiteral("news request %1 failed").arg(processor->cmdType()));
+    }
+    if (auto* big = qobject_cast<BannerFlowView*>(bigADImageFlowView.data())) big->setItems(newsOfBigBanner);
+    if (auto* small = qobject_cast<BannerFlowView*>(smallADImageFlowView.data())) small->setItems(newsOfSmallBanner);
+    NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("newsLoaded"));
+}
+
+// ---------------------------------------------------------------- banners
+
+void AppDelegate::initBigBanners() {
+    auto* big = new BannerFlowView();
+    big->setObjectName(QStringLiteral("bigADImageFlowView"));
+    big->didTapPage = [this](int index) {
+        // The list shown, and a row it still has.
+        if (index >= 0 && index < newsOfBigBanner.size()) actionForNews(newsOfBigBanner, index, nullptr);
+    };
+    auto* small = new BannerFlowView();
+    small->setObjectName(QStringLiteral("smallADImageFlowView"));
+    small->didTapPage = [this](int index) {
+        if (index >= 0 && index < newsOfSmallBanner.size()) actionForNews(newsOfSmallBanner, index, nullptr);
+    };
+    // Owned by this object until a screen takes them in; they go with it at the latest.
+    connect(this, &QObject::destroyed, big, [big] { delete big; });
+    connect(this, &QObject::destroyed, small, [small] { delete small; });
+    bigADImageFlowView = big;
+    smallADImageFlowView = small;
+    bigImages.clear();
+    smallImages.clear();
+}
+
+QWidget* AppDelegate::showBigADForView(QWidget* view) {
+    if (!bigADImageFlowView) initBigBanners();
+    if (!view) return bigADImageFlowView;
+    Log::line(QStringLiteral("高度%1").arg(view->height()));
+    bigADImageFlowView->setParent(view);
+    bigADImageFlowView->setGeometry(0, 0, view->width(), view->height() > 0 ? view->height() : kBigBannerHeight);
+    bigADImageFlowView->show();
+    return bigADImageFlowView;
+}
+
+// ---------------------------------------------------------------- taps
+
+int AppDelegate::slotForList(const QList<NewsItemObj>& list) const {
+    if (&list == &newsOfPopWindow) return 20;
+    if (&list == &newsOfTextNews) return 3;
+    if (&list == &newsOfBigBanner) return 2;
+    if (&list == &newsOfSmallBanner) return 1;
+    return 5;
+}
+
+void AppDelegate::openWebPage(UIViewController* target, const QString& address) {
+    UINavigationController* nav = target ? target->navigationController() : nullptr;
+    if (!nav) return;
+    UIViewController* page = ScreenFactory::make(QStringLiteral("WebViewController"));
+    if (!page) return;
+    if (auto* web = qobject_cast<BaseUIViewController*>(page)) web->intent.insert(QStringLiteral("indexUrl"), address);
+    page->setHidesBottomBarWhenPushed(true);
+    nav->pushViewController(page, true);
+}
+
+void AppDelegate::actionForNews(QList<NewsItemObj>& list, int row, UIViewController* controller) {
+    UIViewController* target = controller ? controller : currentView.data();
+    const int slot = slotForList(list);
+    if (row < 0 || row >= list.size()) return;
+    NewsItemObj& item = list[row];
+
+    if (item.loginflag == QLatin1String("1") && user.isEmpty()) {
+        UINavigationController* nav = target ? target->navigationController() : nullptr;
+        UIViewController* login = nav ? ScreenFactory::make(QStringLiteral("UserLoginViewController")) : nullptr;
+        if (!login) {
+            Log::line(QStringLiteral("news item needs sign-in; no sign-in screen"));
+            return;
+        }
+        login->setTitle(QStringLiteral("用户中心"));
+        login->setHidesBottomBarWhenPushed(true);
+        nav->pushViewController(login, true);
+        return;
+    }
+
+    GeneralParam report;
+    report.int1 = item.ID;
+    report.int2 = slot;
+    auto* processor = new HttpProcessor(report.serialize(), CommandType::kNewsClick);
+    processor->setIsQuanGuo(item.isQuanGuo);
+    processor->beginRequest();
+
+    const QString& code = item.imgtype;
+    if (anyOf(code, {"2", "12", "92"})) {
+        UINavigationController* nav = target ? target->navigationController() : nullptr;
+        UIViewController* detail = nav ? ScreenFactory::make(QStringLiteral("NewsDetailViewController")) : nullptr;
+        if (!detail) return;
+        if (auto* base = qobject_cast<BaseUIViewController*>(detail))
+            base->intent.insert(QStringLiteral("newsItem"), QVariant::fromValue(item));
+        detail->setHidesBottomBarWhenPushed(true);
+        nav->pushViewController(detail, true);
+    } else if (anyOf(code, {"3", "13", "93"})) {
+        const QString address = item.clickurl.trimmed();
+        if (address.isEmpty()) return;
+        const QString lower = address.toLower();
+        if (!lower.startsWith(QLatin1String("http://")) && !lower.startsWith(QLatin1String("https://")))
+            item.clickurl = QStringLiteral("http://") + address;
+        const QUrl url(item.clickurl.trimmed(), QUrl::StrictMode);
+        if (!url.isValid() || url.host().isEmpty()) {
+            Log::line(QStringLiteral("news item: web target is not an address"));
+            return;
+        }
+        openWebPage(target, item.clickurl.trimmed());
+    } else if (anyOf(code, {"4", "14", "94"})) {
+        const QString number = WebViewController::dialable(item.clickurl);
+        if (number.isEmpty()) return;
+        URLOpener::openURL(QUrl(QStringLiteral("tel:") + number));
+    } else if (anyOf(code, {"5", "15", "95"})) {
+        const QString address = item.clickurl.trimmed();
+        if (address.isEmpty()) return;
+        const QUrl activity(address, QUrl::StrictMode);
+        if (!activity.isValid() || !activity.path().contains(QLatin1String("YaoYiYaoActivity"))) {
+            if (target) Toast::show(target, QStringLiteral("暂不支持此类型广告"), Toast::kShort);
+            return;
+        }
+        const QString inner =
+            QUrl::fromPercentEncoding(parseDictWithURL(address).value(QStringLiteral("clickUrl")).toString().toUtf8());
+        const QUrl url(inner.trimmed(), QUrl::StrictMode);
+        const QString scheme = url.scheme().toLower();
+        if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+            Log::line(QStringLiteral("news item: activity target is not a web address"));
+            return;
+        }
+        openWebPage(target, inner.trimmed());
+    }
+}

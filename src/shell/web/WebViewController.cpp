@@ -1,0 +1,370 @@
+#include "shell/web/WebViewController.h"
+
+#include "platform/Clock.h"
+#include "platform/Log.h"
+#include "platform/NotificationCenter.h"
+#include "platform/RunLoop.h"
+#include "platform/ui/UIAlertView.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UINavigationItem.h"
+#include "platform/ui/URLOpener.h"
+#include "platform/ui/WebViewFactory.h"
+#include "shell/AppDelegate.h"
+#include "shell/PopHistory.h"
+#include "shell/ScreenFactory.h"
+#include "shell/web/WebBridgeScript.h"
+#include "shell/web/WebHostPolicy.h"
+#include "shell/web/WebPopupContainer.h"
+
+#include <QFile>
+#include <QResizeEvent>
+#include <QUrlQuery>
+
+namespace {
+constexpr int kLabelHeight = 22;
+constexpr int kProgressHeight = 2;
+const QString kLogin = QStringLiteral("loginSuccess");
+const QString kLogout = QStringLiteral("logoutSuccess");
+
+QString originOf(const QUrl& url) {
+    if (WebHostPolicy::isBundled(url)) return QStringLiteral("*");
+    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+        .toString(QUrl::FullyEncoded);
+}
+
+qint64 integerArg(const QJsonArray& args, int i) {
+    const QJsonValue v = args.at(i);
+    if (v.isDouble()) return static_cast<qint64>(v.toDouble());
+    return v.toString().trimmed().toLongLong();
+}
+}  // namespace
+
+WebViewController::WebViewController(QWidget* parent) : BaseUIViewController(parent) {
+    setObjectName(QStringLiteral("WebViewController"));
+}
+
+WebViewController::~WebViewController() { stopObserving(); }
+
+void WebViewController::viewDidLoad() {
+    BaseUIViewController::viewDidLoad();
+    indexUrl = intent.value(QStringLiteral("indexUrl"), indexUrl).toString();
+    isPopWindow = intent.value(QStringLiteral("isPopWindow"), isPopWindow).toBool();
+    const QVariant item = intent.value(QStringLiteral("popNewsItemObj"));
+    if (item.canConvert<NewsItemObj>()) popNewsItemObj = item.value<NewsItemObj>();
+    initWithoutController();
+    if (!isPopWindow) loadURL(indexUrl);
+}
+
+void WebViewController::initWithoutController() {
+    if (m_initialised) return;
+    m_initialised = true;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xEE, 0xEE, 0xEE));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    tipProviderLabel = new QLabel(this);
+    tipProviderLabel->setObjectName(QStringLiteral("tipProviderLabel"));
+    tipProviderLabel->setTextFormat(Qt::PlainText);
+    tipProviderLabel->setAlignment(Qt::AlignCenter);
+    tipProviderLabel->setStyleSheet(QStringLiteral("color:#888; font-size:11px;"));
+    tipProviderLabel->hide();
+
+    m_engine = WebViewFactory::make(this);
+    if (m_engine) {
+        m_webWidget = m_engine->widget();
+        m_webWidget->setObjectName(QStringLiteral("webView"));
+        QPointer<WebViewController> self(this);
+        WebViewEngine::Callbacks cb;
+        cb.decideNavigation = [this](const QUrl& url, bool main) { return shouldStartLoadWithRequest(url, main); };
+        cb.loadStarted = [this] { webViewDidStartLoad(); };
+        cb.loadProgress = [this](int p) {
+            if (!m_progress) return;
+            m_progress->setValue(p);
+            m_progress->setVisible(p < 100);
+        };
+        cb.loadFinished = [this](bool ok) { webViewDidFinishLoad(ok); };
+        cb.titleChanged = [this](const QString& t) {
+            if (!t.isEmpty()) setTitle(t.left(64));
+        };
+        // Channel calls are handled on a later turn: a call may close the page.
+        cb.bridgeCall = [self](const QString& name, const QJsonArray& args) {
+            RunLoop::post(self, [self, name, args] {
+                if (self) self->bridgeCall(name, args);
+            });
+        };
+        cb.scriptAlert = [self](const QString& text) {
+            RunLoop::post(self, [self, text] {
+                if (self) self->showAlert(text);
+            });
+        };
+        m_engine->setCallbacks(std::move(cb));
+        m_webWidget->show();
+    } else {
+        Log::line(QStringLiteral("web page cannot be shown: no web engine"));
+    }
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("webProgress"));
+    m_progress->setRange(0, 100);
+    m_progress->setTextVisible(false);
+    m_progress->setStyleSheet(
+        QStringLiteral("QProgressBar{border:0;background:transparent;} QProgressBar::chunk{background:#1E90FF;}"));
+    m_progress->hide();
+
+    UIBarButtonItem close = UIBarButtonItem::withImage(QStringLiteral("icon_close"), QString(), [this] { closeWebView(); });
+    close.title = QStringLiteral("关闭");
+    close.objectName = QStringLiteral("closeWebView");
+    navigationItem()->setRightBarButtonItem(close);
+
+    auto& center = NotificationCenter::defaultCenter();
+    center.addObserver(this, kLogin, [this](const Notification& n) { receviceNotification(n); });
+    center.addObserver(this, kLogout, [this](const Notification& n) { receviceNotification(n); });
+    layoutParts();
+
+    if (isPopWindow && !parentWidget()) {
+        WebPopupContainer::show(this);
+        loadURL(indexUrl);
+    }
+}
+
+void WebViewController::resizeEvent(QResizeEvent* event) {
+    BaseUIViewController::resizeEvent(event);
+    layoutParts();
+}
+
+void WebViewController::layoutParts() {
+    const int labelHeight = tipProviderLabel && tipProviderLabel->isVisibleTo(this) && !isPopWindow ? kLabelHeight : 0;
+    if (tipProviderLabel) tipProviderLabel->setGeometry(0, 0, width(), kLabelHeight);
+    if (m_webWidget) m_webWidget->setGeometry(0, labelHeight, width(), height() - labelHeight);
+    if (m_progress) {
+        m_progress->setGeometry(0, labelHeight, width(), kProgressHeight);
+        m_progress->raise();
+    }
+}
+
+QUrl WebViewController::pageAddress(const QString& address, const QDateTime& now, const QString& mobile) {
+    QUrl url(address.trimmed(), QUrl::StrictMode);
+    if (!WebHostPolicy::isLoadable(url)) return {};
+    if (WebHostPolicy::isBundled(url)) return url;
+    QUrlQuery query(url);
+    query.addQueryItem(QStringLiteral("timestamp"), now.toString(QStringLiteral("yyyyMMddHHmmss")));
+    if (!mobile.isEmpty() && WebHostPolicy::isTrusted(url)) query.addQueryItem(QStringLiteral("trovu_mobile"), mobile);
+    url.setQuery(query);
+    return url;
+}
+
+void WebViewController::loadURL(const QString& address) {
+    const AppDelegate* app = AppDelegate::app();
+    const QString mobile = app ? app->user.value(QStringLiteral("mobile")).toString() : QString();
+    const QUrl url = pageAddress(address, Clock::currentDateTime(), mobile);
+    if (!url.isValid()) {
+        Log::line(QStringLiteral("web page not opened: not an http, https or bundled address"));
+        m_refused << QUrl(address);
+        return;
+    }
+    if (!m_engine || !m_webWidget) return;
+    installBridgeFor(url);
+    m_engine->load(url);
+}
+
+bool WebViewController::shouldStartLoadWithRequest(const QUrl& url, bool isMainFrame) {
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("tel")) {
+        const QString number = dialable(url.path());
+        if (!number.isEmpty()) URLOpener::openURL(QUrl(QStringLiteral("tel:") + number));
+        m_refused << url;
+        return false;
+    }
+    if (!WebHostPolicy::isLoadable(url)) {
+        Log::line(QStringLiteral("web page: navigation refused (%1)").arg(scheme.left(20)));
+        m_refused << url;
+        return false;
+    }
+    if (!isMainFrame) return true;
+    if (tipProviderLabel) {
+        tipProviderLabel->hide();
+        if (!url.host().isEmpty()) {
+            tipProviderLabel->setText(QStringLiteral("网页由 %1 提供").arg(url.host()));
+            tipProviderLabel->show();
+        }
+        layoutParts();
+    }
+    installBridgeFor(url);
+    return true;
+}
+
+void WebViewController::installBridgeFor(const QUrl& url) {
+    if (!m_engine || !m_webWidget) return;
+    const bool trusted = WebHostPolicy::isTrusted(url);
+    m_trustedFor = trusted ? url : QUrl();
+    m_engine->setDocumentScript(WebBridgeScript::documentScript(WebBridgeScript::bridgeValues(trusted), originOf(url)));
+}
+
+bool WebViewController::pageIsTrusted() const {
+    if (!m_engine || !m_webWidget) return false;
+    const QUrl shown = m_engine->url();
+    return WebHostPolicy::isTrusted(shown) && m_trustedFor.isValid() && originOf(shown) == originOf(m_trustedFor);
+}
+
+void WebViewController::refreshBridge() {
+    if (!m_engine || !m_webWidget) return;
+    const QUrl shown = m_engine->url();
+    const bool trusted = pageIsTrusted();
+    const QJsonObject values = WebBridgeScript::bridgeValues(trusted);
+    m_engine->setDocumentScript(WebBridgeScript::documentScript(values, originOf(shown)));
+    m_engine->runJavaScript(WebBridgeScript::refreshScript(values));
+}
+
+void WebViewController::webViewDidStartLoad() {
+    if (m_progress) {
+        m_progress->setValue(0);
+        m_progress->show();
+        m_progress->raise();
+    }
+}
+
+void WebViewController::webViewDidFinishLoad(bool ok) {
+    if (m_progress) m_progress->hide();
+    if (!ok || !m_engine || !m_webWidget) return;
+    const QString title = m_engine->title();
+    const QUrl shown = m_engine->url();
+    // A page without a title keeps the screen's title (the engine then reports its address).
+    if (!title.isEmpty() && title != shown.toString() && !shown.toString().endsWith(title)) setTitle(title.left(64));
+    m_engine->runJavaScript(WebBridgeScript::finishScript(width()));
+}
+
+void WebViewController::didUpdateUserLocation(MKMapView* map, const MKUserLocation& location, bool updating) {
+    BaseUIViewController::didUpdateUserLocation(map, location, updating);
+    if (updating) refreshBridge();
+}
+
+void WebViewController::receviceNotification(const Notification& notification) {
+    const bool login = notification.name == kLogin;
+    if (!login && notification.name != kLogout) return;
+    refreshBridge();
+    if (m_engine && m_webWidget) m_engine->runJavaScript(WebBridgeScript::stateCallbackScript(login));
+}
+
+void WebViewController::stopObserving() {
+    auto& center = NotificationCenter::defaultCenter();
+    center.removeObserver(this, kLogin);
+    center.removeObserver(this, kLogout);
+}
+
+void WebViewController::back() {
+    if (isPopWindow && WebPopupContainer::current() == this) {
+        stopObserving();
+        WebPopupContainer::hide();
+        return;
+    }
+    BaseUIViewController::goBackAction();
+    stopObserving();
+}
+
+void WebViewController::closeWebView() {
+    if (m_engine && m_webWidget) m_engine->stop();
+    back();
+}
+
+void WebViewController::goBackAction() {
+    if (m_engine && m_webWidget && m_engine->canGoBack()) {
+        m_engine->back();
+        return;
+    }
+    back();
+}
+
+void WebViewController::viewWillDisappear(bool animated) { BaseUIViewController::viewWillDisappear(animated); }
+
+// ---------------------------------------------------------------- bridge
+
+void WebViewController::bridgeCall(const QString& name, const QJsonArray& args) {
+    const auto text = [&args](int i) { return args.at(i).isString() ? args.at(i).toString() : QString(); };
+    if (name == QLatin1String("log")) {
+        const QString line = text(0).left(WebBridgeScript::kMaxMessageLength);
+        m_pageLog << line;
+        Log::line(line);
+        return;
+    }
+    if (name == QLatin1String("alert")) {
+        showAlert(text(0));
+        return;
+    }
+    if (!pageIsTrusted()) {
+        Log::line(QStringLiteral("web page: bridge action %1 refused outside the operator hosts").arg(name.left(32)));
+        return;
+    }
+    if (name == QLatin1String("login")) login(integerArg(args, 0));
+    else if (name == QLatin1String("share")) share(text(0), text(1), text(2));
+    else if (name == QLatin1String("goHome")) goHome();
+    else if (name == QLatin1String("popOKButton")) popOKButton(integerArg(args, 0));
+    else if (name == QLatin1String("popNOButton")) popNOButton(integerArg(args, 0));
+    else if (name == QLatin1String("popCancelButton")) popCancelButton(integerArg(args, 0));
+}
+
+void WebViewController::showAlert(const QString& text) {
+    auto* alert = new UIAlertView(QString(), text.left(WebBridgeScript::kMaxMessageLength), nullptr,
+                                  QStringLiteral("确定"));
+    alert->showInView(this);
+}
+
+void WebViewController::login(qint64) {
+    UIViewController* screen = ScreenFactory::make(QStringLiteral("UserLoginViewController"));
+    UINavigationController* nav = navigationController();
+    if (!screen) return;
+    if (!nav) {
+        // A pop-up has no navigation stack: the sign-in goes onto the screen shown under it.
+        AppDelegate* app = AppDelegate::app();
+        nav = app && app->currentView ? app->currentView->navigationController() : nullptr;
+        if (!nav) {
+            delete screen;
+            return;
+        }
+        WebPopupContainer::hide();
+    }
+    screen->setTitle(QStringLiteral("用户中心"));
+    screen->setHidesBottomBarWhenPushed(true);
+    nav->pushViewController(screen, true);
+}
+
+void WebViewController::share(const QString& subject, const QString& content, const QString& url) {
+    shareWithSubject(subject, content, url);
+}
+
+void WebViewController::shareDidFinish(const QString& platform, bool success) {
+    BaseUIViewController::shareDidFinish(platform, success);
+    if (m_engine && m_webWidget)
+        m_engine->runJavaScript(WebBridgeScript::shareCallbackScript(success ? platform : QString()));
+}
+
+void WebViewController::goHome() {
+    stopObserving();
+    if (isPopWindow && WebPopupContainer::current() == this) WebPopupContainer::hide();
+    NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("goHome"));
+}
+
+void WebViewController::popOKButton(qint64 hide) { answerPopup(1, hide); }
+void WebViewController::popNOButton(qint64 hide) { answerPopup(2, hide); }
+void WebViewController::popCancelButton(qint64 hide) { answerPopup(0, hide); }
+
+void WebViewController::answerPopup(int status, qint64 hide) {
+    // Only a pop-up notice records an answer.
+    if (!isPopWindow || !popNewsItemObj) {
+        Log::line(QStringLiteral("web page: pop-up answer from a page that is not a pop-up ignored"));
+        return;
+    }
+    AppDelegate* app = AppDelegate::app();
+    if (!app) return;
+    PopHistory::setPopTimeForNewsId(app->popHistory, popNewsItemObj->ID, Clock::currentDateTime(), status,
+                                    app->currentCity.value(QStringLiteral("citycode")).toString(),
+                                    app->user.value(QStringLiteral("mobile")).toString());
+    if (hide != 0 && WebPopupContainer::current() == this) WebPopupContainer::hide();
+}
+
+QString WebViewController::dialable(const QString& text) {
+    QString out;
+    for (const QChar c : text)
+        if (c.isDigit() && c.unicode() < 128) out += c;
+        else if (c == u'+' || c == u'*' || c == u'#' || c == u',' || c == u';') out += c;
+    return out.left(32);
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The in-app web page: loads indexUrl (news and banner targets, sign-in redirects, pop-up
+// notices, scanned addresses, test pages) in the web view, names the page's host in
+// tipProviderLabel ("网页由 %@ 提供"), follows the loading with a progress bar, and gives the
+// page the script bridge "Trovu" with the globals "log" and "alert".
+//
+// Bridge: getters answer from values injected with the page (WebBridgeScript) and refreshed
+// on sign-in, sign-out and position changes; actions (login, share, goHome, the pop-up
+// answers) come back through the web view's channel. Personal data and actions only for
+// bundled pages and https pages on the operator hosts (WebHostPolicy), decided again at every
+// navigation; elsewhere getters answer "" and actions do nothing. Only http, https and
+// bundled pages load; "tel:" goes to the platform opener; everything else is refused.
+//
+// Intent keys: "indexUrl" (text), "isPopWindow" (bool), "popNewsItemObj" (NewsItemObj).
+// As a pop-up notice the page shows in the shared pop-up container (WebPopupContainer);
+// hiding the container destroys the page with its observers and timers.
+//
+// Main thread only. The web view is a child of the screen; its callbacks end with it.
+#include "platform/ui/WebViewEngine.h"
+#include "protocol/NewsItemObj.h"
+#include "shell/BaseUIViewController.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QStringList>
+#include <QVariantList>
+
+#include <optional>
+
+class WebViewController : public BaseUIViewController {
+    Q_OBJECT
+public:
+    explicit WebViewController(QWidget* parent = nullptr);
+    ~WebViewController() override;
+
+    // --- properties
+    QString indexUrl;
+    QPointer<QLabel> tipProviderLabel;
+    QVariantList urls;
+    bool showCloseButton = false;
+    bool isPopWindow = false;
+    bool isNeedDirect = false;
+    std::optional<NewsItemObj> popNewsItemObj;
+    void setIndexUrl(const QString& url) { indexUrl = url; }
+    void setIsPopWindow(bool on) { isPopWindow = on; }
+    void setPopNewsItemObj(const NewsItemObj& item) { popNewsItemObj = item; }
+
+    // The page engine (null before initWithoutController, or when no engine could be loaded).
+    [[nodiscard]] WebViewEngine* webView() const { return m_webWidget ? m_engine : nullptr; }
+    [[nodiscard]] QProgressBar* progressBar() const { return m_progress; }
+
+    // --- screen
+    void viewDidLoad() override;
+    void viewWillDisappear(bool animated) override;
+    void didUpdateUserLocation(MKMapView* mapView, const MKUserLocation& userLocation, bool updatingLocation) override;
+    void initWithoutController();
+    void loadURL(const QString& address);
+    void receviceNotification(const Notification& notification);
+    void back();
+    void closeWebView();
+    void goBackAction() override;
+    void shareDidFinish(const QString& platform, bool success) override;
+
+    // --- web view delegate
+    bool shouldStartLoadWithRequest(const QUrl& url, bool isMainFrame);
+    void webViewDidStartLoad();
+    void webViewDidFinishLoad(bool ok);
+
+    // --- bridge operations (actions arrive through the page's channel)
+    void login(qint64 flag);
+    void share(const QString& subject, const QString& content, const QString& url);
+    void goHome();
+    void popOKButton(qint64 hide);
+    void popNOButton(qint64 hide);
+    void popCancelButton(qint64 hide);
+    // Whether the page shown now gets personal data and actions.
+    [[nodiscard]] bool pageIsTrusted() const;
+
+    // The address loadURL opens: "timestamp" (yyyyMMddHHmmss) always, "trovu_mobile" only for
+    // a signed-in user on a trusted page; bundled pages unchanged. Invalid when not loadable.
+    [[nodiscard]] static QUrl pageAddress(const QString& address, const QDateTime& now, const QString& mobile);
+    // The characters of a telephone address a dialler takes: digits, "+", "*", "#", ",", ";".
+    [[nodiscard]] static QString dialable(const QString& text);
+
+    // For tests: the navigations refused and the log lines the page wrote.
+    [[nodiscard]] const QList<QUrl>& refusedNavigations() const { return m_refused; }
+    [[nodiscard]] const QStringList& pageLog() const { return m_pageLog; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void bridgeCall(const QString& name, const QJsonArray& args);
+    void showAlert(const QString& text);
+    void answerPopup(int status, qint64 hide);
+    void installBridgeFor(const QUrl& url);
+    void refreshBridge();
+    void stopObserving();
+    void layoutParts();
+
+    WebViewEngine* m_engine = nullptr;
+    QPointer<QWidget> m_webWidget;
+    QPointer<QProgressBar> m_progress;
+    bool m_initialised = false;
+    QUrl m_trustedFor;          // the main-frame address the bridge values were made for
+    QList<QUrl> m_refused;
+    QStringList m_pageLog;
+};

@@ -1,0 +1,211 @@
+// Pop-up notices: the parameters in the click address, which notice popWindow picks ten
+// seconds after the tab bar opens, the history it writes, and the page's answers.
+#include "news_fixture.h"
+
+#include "platform/NotificationCenter.h"
+#include "shell/PopHistory.h"
+#include "shell/web/WebViewController.h"
+
+#include <QRandomGenerator>
+
+namespace {
+
+QString notice(const QString& rules) {
+    return "http://127.0.0.1:18093/pages/popup.html?popurl=" + QString::fromLatin1(QUrl::toPercentEncoding(rules));
+}
+
+NewsItemObj popItem(int id, const QString& rules) {
+    NewsItemObj n;
+    n.ID = id;
+    n.imgtype = "93";
+    n.clickurl = notice(rules);
+    return n;
+}
+
+class PopNoticeTest : public NewsFixture {
+protected:
+    // The tab bar opens again; ten seconds later popWindow runs. The page shown, or null.
+    WebViewController* openAndWait() {
+        splash()->toMain();
+        settle();
+        RunLoop::advance(SplashViewController::kPopWindowDelay);
+        return qobject_cast<WebViewController*>(WebPopupContainer::current());
+    }
+    void only(const QList<NewsItemObj>& items) { app().newsOfPopWindow = items; }
+    [[nodiscard]] int64_t status(int id, const QString& mobile = {}) const {
+        return PopHistory::getStatusForNewsId(app().popHistory, id, "0571", mobile);
+    }
+    void answer(const QString& button, int hide) {
+        FakeWebView* page = FakeWebView::last();
+        ASSERT_NE(page, nullptr);
+        page->pageCalls(button, {hide});
+        RunLoop::processEvents();
+    }
+};
+
+TEST_F(PopNoticeTest, ParametersOfTheClickAddress) {
+    const struct {
+        const char* rules;
+        const char* poptype;
+        int64_t schedule;
+        const char* package;
+        bool needLogin;
+        bool install;
+        const char* scheme;
+    } cases[] = {
+        {"poptype=info", "info", 1, "", false, false, ""},
+        {"poptype=confirm&popschedule=0", "confirm", 0, "", false, false, ""},
+        {"poptype=confirm&popschedule=abc", "confirm", 1, "", false, false, ""},
+        {"poptype=info&popschedule=-3&popneedlogin=1", "info", -3, "", true, false, ""},
+        {"poptype=info&popneedlogin=yes", "info", 1, "", false, false, ""},
+        {"poptype=info&poppackage=x|com.trovu.app", "info", 1, "com.trovu.app", false, false, ""},
+        {"poptype=info&poppackage=x|", "info", 1, "", false, false, ""},
+        {"poptype=info&poppackage=com.trovu.app", "info", 1, "", false, false, ""},
+        {"poptype=install&popinstallpackage=a|weixin", "install", 1, "", false, true, "weixin://"},
+        {"poptype=install&popinstallpackage=a|tel://", "install", 1, "", false, true, "tel://"},
+        {"poptype=install&popinstallpackage=weixin", "install", 1, "", false, false, ""},
+        {"poptype=install&popinstallpackage=%20", "install", 1, "", false, false, ""},
+    };
+    for (const auto& c : cases) {
+        const auto p = PopNotice::parse(notice(QString::fromUtf8(c.rules)));
+        ASSERT_TRUE(p.has_value()) << c.rules;
+        EXPECT_EQ(p->poptype, QString::fromUtf8(c.poptype)) << c.rules;
+        EXPECT_EQ(p->schedule, c.schedule) << c.rules;
+        EXPECT_EQ(p->package, c.package) << c.rules;
+        EXPECT_EQ(p->needLogin, c.needLogin) << c.rules;
+        EXPECT_EQ(p->hasInstallPackage, c.install) << c.rules;
+        EXPECT_EQ(p->installScheme, c.scheme) << c.rules;
+    }
+    EXPECT_FALSE(PopNotice::parse("http://127.0.0.1/popup.html").has_value());
+    EXPECT_FALSE(PopNotice::parse("http://127.0.0.1/popup.html?popurl=").has_value());
+    EXPECT_FALSE(PopNotice::parse("http://127.0.0.1/popup.html?popurl= \n").has_value());
+    EXPECT_EQ(PopNotice::initialStatus("info"), 1);
+    EXPECT_EQ(PopNotice::initialStatus("confirm"), 0);
+    EXPECT_EQ(PopNotice::initialStatus("install"), 0);
+    EXPECT_FALSE(PopNotice::initialStatus("").has_value());
+}
+
+TEST_F(PopNoticeTest, TheSeededShuffleIsARepeatablePermutation) {
+    QList<NewsItemObj> a, b;
+    for (int i = 1; i <= 8; ++i) a << popItem(i, "poptype=info");
+    b = a;
+    QRandomGenerator one(42), two(42);
+    PopNotice::shuffle(a, one);
+    PopNotice::shuffle(b, two);
+    EXPECT_EQ(ids(a), ids(b));
+    QList<int> sorted = ids(a);
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, QList<int>({1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+TEST_F(PopNoticeTest, AnInfoNoticeShowsOncePerCityAndUserAndIsRecordedWhenShown) {
+    startOn();
+    only({popItem(11, "poptype=info")});
+    WebViewController* page = openAndWait();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isPopWindow);
+    EXPECT_EQ(page->popNewsItemObj->ID, 11);
+    EXPECT_EQ(status(11), 1);
+    ASSERT_EQ(app().popHistory.size(), 1);
+    EXPECT_EQ(app().popHistory.first().toMap().value("time").toString(), "2026-12-13");
+    answer("popOKButton", 1);
+    EXPECT_EQ(WebPopupContainer::current(), nullptr);
+    RunLoop::advance(2 * 86400);
+    EXPECT_EQ(openAndWait(), nullptr);
+    // Another user is another history.
+    app().user = {{"mobile", "13800000000"}};
+    ASSERT_NE(openAndWait(), nullptr);
+    EXPECT_EQ(status(11, "13800000000"), 1);
+}
+
+TEST_F(PopNoticeTest, AConfirmNoticeOnScheduleZeroComesBackUntilAccepted) {
+    startOn();
+    only({popItem(12, "poptype=confirm&popschedule=0")});
+    ASSERT_NE(openAndWait(), nullptr);
+    EXPECT_EQ(status(12), 0);
+    answer("popCancelButton", 0);   // recorded, the page stays
+    EXPECT_NE(WebPopupContainer::current(), nullptr);
+    answer("popNOButton", 1);
+    EXPECT_EQ(status(12), 2);
+    EXPECT_EQ(WebPopupContainer::current(), nullptr);
+    RunLoop::advance(11);
+    ASSERT_NE(openAndWait(), nullptr);
+    EXPECT_EQ(status(12), 0);
+    answer("popOKButton", 1);
+    EXPECT_EQ(status(12), 1);
+    RunLoop::advance(11);
+    EXPECT_EQ(openAndWait(), nullptr);
+    EXPECT_EQ(app().popHistory.size(), 1);
+}
+
+TEST_F(PopNoticeTest, IneligibleNoticesAreSkippedAndTheWalkGoesOn) {
+    startOn();
+    only({popItem(21, "poptype=confirm&popneedlogin=1"), popItem(22, "poptype=info&poppackage=x|com.example.other"),
+          popItem(23, "poptype=install&popinstallpackage=a|tel"), popItem(24, "poptype=banner"),
+          popItem(25, "poptype=install&popinstallpackage=weixin"), NewsItemObj{},
+          popItem(26, "poptype=install&popinstallpackage=a|weixin")});
+    WebViewController* page = openAndWait();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->popNewsItemObj->ID, 26);
+    EXPECT_EQ(status(26), 0);
+    EXPECT_EQ(app().popHistory.size(), 1);
+}
+
+TEST_F(PopNoticeTest, ASignedInNoticeWaitsForTheUser) {
+    startOn();
+    only({popItem(31, "poptype=info&popneedlogin=1")});
+    EXPECT_EQ(openAndWait(), nullptr);
+    app().user = {{"mobile", "13800000000"}};
+    ASSERT_NE(openAndWait(), nullptr);
+}
+
+TEST_F(PopNoticeTest, BlockingScreensAndAnEmptyListShowAndRecordNothing) {
+    startOn();
+    only({});
+    EXPECT_EQ(openAndWait(), nullptr);
+    only({popItem(41, "poptype=info")});
+    splash()->toMain();
+    settle();
+    auto* covering = new WebViewController();
+    app().currentView = covering;
+    RunLoop::advance(SplashViewController::kPopWindowDelay);
+    EXPECT_EQ(WebPopupContainer::current(), nullptr);
+    EXPECT_TRUE(app().popHistory.isEmpty());
+    delete covering;
+}
+
+TEST_F(PopNoticeTest, TwoOpeningsWithinTenSecondsShowOneNotice) {
+    startOn();
+    only({popItem(51, "poptype=confirm&popschedule=0"), popItem(52, "poptype=confirm&popschedule=0")});
+    RunLoop::advance(SplashViewController::kPopWindowDelay);   // the launch opening's run, with nothing due
+    app().popHistory.clear();
+    WebPopupContainer::hide();
+    const int runs = splash()->popWindowRuns();
+    RunLoop::advance(11);
+    splash()->toMain();
+    settle();
+    RunLoop::advance(4);
+    splash()->toMain();
+    settle();
+    RunLoop::advance(6);
+    ASSERT_NE(WebPopupContainer::current(), nullptr);
+    answer("popCancelButton", 1);   // answered before the second run
+    RunLoop::advance(4);
+    EXPECT_EQ(WebPopupContainer::current(), nullptr);
+    EXPECT_EQ(app().popHistory.size(), 1);
+    EXPECT_EQ(splash()->popWindowRuns(), runs + 2);
+}
+
+TEST_F(PopNoticeTest, HidingThePopUpEndsThePageAndItsObservers) {
+    startOn();
+    only({popItem(61, "poptype=info")});
+    QPointer<WebViewController> page = openAndWait();
+    ASSERT_TRUE(page);
+    WebPopupContainer::hide();
+    NotificationCenter::defaultCenter().postNotificationName("loginSuccess");
+    RunLoop::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(page.isNull());
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+// The web page screen on a stand-in engine: operator hosts, page parameters, navigation
+// decisions, the host label, what the bridge gives trusted and other pages, the callbacks
+// into the page, and pop-up answers.
+#include "shell_fixture.h"
+#include "support/FakeWebView.h"
+
+#include "platform/NotificationCenter.h"
+#include "platform/ui/URLOpener.h"
+#include "shell/web/WebBridgeScript.h"
+#include "shell/web/WebHostPolicy.h"
+#include "shell/web/WebViewController.h"
+
+#include <QUrlQuery>
+
+namespace {
+
+class WebPageTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        FakeWebView::install();
+        URLOpener::clear();
+        WebHostPolicy::setOperatorOrigins({"https://*.trovu.cn", "http://127.0.0.1:18093"});
+        makeApp();
+    }
+    void TearDown() override {
+        delete page.data();
+        FakeWebView::uninstall();
+        WebHostPolicy::setOperatorOrigins({});
+        ShellTest::TearDown();
+    }
+    FakeWebView* open(const QString& address) {
+        page = new WebViewController();
+        page->intent.insert("indexUrl", address);
+        page->resize(375, 600);
+        page->loadViewIfNeeded();
+        RunLoop::processEvents();
+        return FakeWebView::last();
+    }
+    void signIn() {
+        app->user = {{"mobile", "13800000000"}, {"cnname", "张三"}, {"sex", "2"}, {"regtime", "2020-01-02"}};
+    }
+    QPointer<WebViewController> page;
+};
+
+TEST_F(WebPageTest, OperatorHostsAreMatchedByOriginNotBySubstring) {
+    const struct {
+        const char* url;
+        bool trusted;
+    } cases[] = {
+        {"https://m.trovu.cn/news", true},          {"https://trovu.cn/", true},
+        {"http://m.trovu.cn/news", false},          {"https://trovu.cn.evil.com/", false},
+        {"https://eviltrovu.cn/", false},           {"https://evil.com/?to=https://m.trovu.cn", false},
+        {"https://user@m.trovu.cn/", false},        {"https://m.trovu.cn:8443/", false},
+        {"http://127.0.0.1:18093/pages/a.html", true}, {"http://127.0.0.1:18094/pages/a.html", false},
+        {"http://localhost:18093/", false},         {"qrc:/web/1.html", true},
+        {"file:///etc/hostname", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WebHostPolicy::isTrusted(QUrl(c.url)), c.trusted) << c.url;
+    // Plain http is an operator host only on a loopback address; other schemes never.
+    EXPECT_FALSE(WebHostPolicy::addOperatorOrigin("http://news.example.com"));
+    EXPECT_FALSE(WebHostPolicy::addOperatorOrigin("ftp://127.0.0.1"));
+    EXPECT_FALSE(WebHostPolicy::addOperatorOrigin("https://*.cn/path"));
+    EXPECT_EQ(WebHostPolicy::operatorOrigins(), QStringList({"https://*.trovu.cn", "http://127.0.0.1:18093"}));
+}
+
+TEST_F(WebPageTest, PageParametersGoThroughAQueryBuilder) {
+    const QDateTime now = TestEnvironment::startTime();
+    const QUrl trusted = WebViewController::pageAddress("http://127.0.0.1:18093/p.html?a=1", now, "138&x=1");
+    const QUrlQuery q(trusted);
+    EXPECT_EQ(q.queryItemValue("a"), "1");
+    EXPECT_EQ(q.queryItemValue("timestamp"), "20261213080000");
+    EXPECT_EQ(q.queryItemValue("trovu_mobile", QUrl::FullyDecoded), "138&x=1");
+    EXPECT_FALSE(q.hasQueryItem("x"));   // a value cannot add a parameter
+
+    const QUrlQuery other(WebViewController::pageAddress("https://news.example.com/p", now, "13800000000"));
+    EXPECT_TRUE(other.hasQueryItem("timestamp"));
+    EXPECT_FALSE(other.hasQueryItem("trovu_mobile"));
+    EXPECT_FALSE(QUrlQuery(WebViewController::pageAddress("https://m.trovu.cn/p", now, "")).hasQueryItem("trovu_mobile"));
+    EXPECT_EQ(WebViewController::pageAddress("qrc:/web/1.html", now, "13800000000"), QUrl("qrc:/web/1.html"));
+    EXPECT_FALSE(WebViewController::pageAddress("javascript:alert(1)", now, "").isValid());
+    EXPECT_FALSE(WebViewController::pageAddress("file:///etc/passwd", now, "").isValid());
+}
+
+TEST_F(WebPageTest, OnlyWebAndBundledPagesLoadAndTelephoneGoesToTheOpener) {
+    FakeWebView* web = open("http://127.0.0.1:18093/pages/bridge.html");
+    ASSERT_NE(web, nullptr);
+    EXPECT_EQ(web->current.host(), "127.0.0.1");
+    const struct {
+        const char* url;
+        bool loads;
+    } cases[] = {
+        {"https://m.trovu.cn/a", true}, {"http://news.example.com/b", true}, {"qrc:/web/1.html", true},
+        {"file:///etc/hostname", false}, {"ftp://127.0.0.1/x", false},   {"javascript:alert(1)", false},
+        {"data:text/html,hi", false},    {"weixin://dl/chat", false},    {"tel:0591-8888 8888", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(web->navigate(QUrl(c.url)), c.loads) << c.url;
+    ASSERT_EQ(URLOpener::opened().size(), 1);
+    EXPECT_EQ(URLOpener::opened().first(), QUrl("tel:059188888888"));
+    EXPECT_EQ(page->refusedNavigations().size(), 6);
+}
+
+TEST_F(WebPageTest, TheLabelNamesTheHostOfThePageAndHidesForBundledPages) {
+    FakeWebView* web = open("http://127.0.0.1:18093/pages/bridge.html");
+    EXPECT_TRUE(page->tipProviderLabel->isVisibleTo(page));
+    EXPECT_EQ(page->tipProviderLabel->text(), "网页由 127.0.0.1 提供");
+    EXPECT_EQ(page->tipProviderLabel->textFormat(), Qt::PlainText);
+    web->navigate(QUrl("qrc:/web/1.html"));
+    EXPECT_FALSE(page->tipProviderLabel->isVisibleTo(page));
+}
+
+TEST_F(WebPageTest, PersonalDataAndActionsOnlyForOperatorPages) {
+    signIn();
+    FakeWebView* web = open("http://127.0.0.1:18093/pages/bridge.html");
+    ASSERT_FALSE(web->documentScripts.isEmpty());
+    EXPECT_TRUE(web->documentScripts.last().contains("13800000000"));
+    EXPECT_TRUE(QUrlQuery(web->current).hasQueryItem("trovu_mobile"));
+
+    int homes = 0;
+    QObject probe;
+    NotificationCenter::defaultCenter().addObserver(&probe, "goHome", [&homes](const Notification&) { ++homes; });
+    web->navigate(QUrl("https://news.example.com/page"));
+    EXPECT_FALSE(web->documentScripts.last().contains("13800000000"));
+    EXPECT_FALSE(web->documentScripts.last().contains("张三"));
+    web->pageCalls("goHome");
+    web->pageCalls("share", {"a", "b", "https://news.example.com"});
+    RunLoop::processEvents();
+    EXPECT_EQ(homes, 0);
+    EXPECT_TRUE(ShareService::shared().presentedSheets.isEmpty());
+
+    // Back on an operator page the actions work again.
+    web->navigate(QUrl("https://m.trovu.cn/page"));
+    web->pageCalls("goHome");
+    RunLoop::processEvents();
+    EXPECT_EQ(homes, 1);
+}
+
+TEST_F(WebPageTest, SignInAndOutReachThePageAndRefreshItsValues) {
+    FakeWebView* web = open("https://m.trovu.cn/page");
+    signIn();
+    NotificationCenter::defaultCenter().postNotificationName("loginSuccess");
+    EXPECT_TRUE(web->scripts.contains(
+        "try {Trovu.stateCallback('login');}catch(e){log(e.name + \":\" + e.message)};"));
+    EXPECT_TRUE(web->documentScripts.last().contains("13800000000"));
+    app->user.clear();
+    NotificationCenter::defaultCenter().postNotificationName("logoutSuccess");
+    EXPECT_TRUE(web->scripts.contains(
+        "try {Trovu.stateCallback('logout');}catch(e){log(e.name + \":\" + e.message)};"));
+    EXPECT_FALSE(web->documentScripts.last().contains("13800000000"));
+    // After back the page hears no more of them.
+    const qsizetype before = web->scripts.size();
+    page->back();
+    NotificationCenter::defaultCenter().postNotificationName("loginSuccess");
+    EXPECT_EQ(web->scripts.size(), before);
+}
+
+TEST_F(WebPageTest, TheShareResultArrivesAsAValueNotAsScript) {
+    FakeWebView* web = open("https://m.trovu.cn/page");
+    web->pageCalls("share", {"主题", "内容", "https://m.trovu.cn/page"});
+    RunLoop::processEvents();
+    ASSERT_EQ(ShareService::shared().presentedSheets.size(), 1);
+    EXPECT_EQ(ShareService::shared().presentedSheets.first().title, "主题");
+    ASSERT_TRUE(ShareService::shared().completeShare("wx'); evil('\"", true));
+    RunLoop::processEvents();
+    ASSERT_FALSE(web->scripts.isEmpty());
+    EXPECT_EQ(web->scripts.last(),
+              "try {Trovu.shareCallback(\"wx'); evil('\\\"\");}catch(e){log(e.name + \":\" + e.message)};");
+}
+
+TEST_F(WebPageTest, LogAndAlertTextsAreCappedAndPlain) {
+    FakeWebView* web = open("https://news.example.com/page");
+    web->pageCalls("log", {QString(5000, QChar('x'))});
+    web->pageCalls("alert", {"<b>提醒</b>"});
+    RunLoop::processEvents();
+    ASSERT_EQ(page->pageLog().size(), 1);
+    EXPECT_EQ(page->pageLog().first().size(), WebBridgeScript::kMaxMessageLength);
+}
+
+TEST_F(WebPageTest, PopUpAnswersFromAPageThatIsNotAPopUpWriteNothing) {
+    app->currentCity = {{"citycode", "0591"}};
+    FakeWebView* web = open("https://m.trovu.cn/page");
+    web->pageCalls("popOKButton", {1});
+    RunLoop::processEvents();
+    EXPECT_TRUE(app->popHistory.isEmpty());
+}
+
+TEST_F(WebPageTest, ScriptsCarryValuesAsJsonLiterals) {
+    QJsonObject values = WebBridgeScript::bridgeValues(true);
+    values.insert("getUserName", "'); alert(1); ('\u2028");
+    const QString script = WebBridgeScript::documentScript(values, "https://m.trovu.cn");
+    EXPECT_TRUE(script.contains("\"'); alert(1); ('\\u2028\""));
+    EXPECT_FALSE(script.contains(QChar(0x2028)));
+    EXPECT_FALSE(WebBridgeScript::bridgeValues(false).contains("getUserPhone"));
+}
+
+TEST_F(WebPageTest, DialableKeepsOnlyWhatADiallerTakes) {
+    EXPECT_EQ(WebViewController::dialable("0591-8765 4321"), "059187654321");
+    EXPECT_EQ(WebViewController::dialable("+86 (591) 96777#1"), "+8659196777#1");
+    EXPECT_EQ(WebViewController::dialable("javascript:alert(1)"), "1");
+    EXPECT_EQ(WebViewController::dialable("１２３"), "");
+}
+
+}  // namespace
