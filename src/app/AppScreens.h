@@ -7,6 +7,7 @@
 #include "realtime/RealtimeScreens.h"
 #include "services/account/AccountScreens.h"
 #include "services/news/NewsScreens.h"
+#include "services/scan/ScanScreens.h"
 #include "shell/web/WebScreens.h"
 
 inline void registerAppScreens() {
@@ -15,4 +16,5 @@ inline void registerAppScreens() {
     AccountScreens::registerScreens();    // sign-in, registration, user centre, data-traffic screens
     WebScreens::registerScreens();        // web pages, About, terms, debug
     NewsScreens::registerScreens();       // news list and detail
+    ScanScreens::registerScreens();       // the QR scanner
 }

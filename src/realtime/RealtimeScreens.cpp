@@ -37,6 +37,38 @@ bool tourLineMap(ScreenDriver& driver, AppWiring&) {
     }, kTourWaitMs);
 }
 
+QPointer<OfflineDetailViewController> tourOffline;
+
+// The offline-map manager with Hangzhou's package on its way down.
+bool tourOfflineDownloading(ScreenDriver& driver, AppWiring&) {
+    UIViewController* top = driver.topScreen();
+    UINavigationController* nav = top ? top->navigationController() : nullptr;
+    if (!nav) return false;
+    auto* offline = new OfflineDetailViewController();
+    offline->setHidesBottomBarWhenPushed(true);
+    nav->pushViewController(offline, false);
+    tourOffline = offline;
+    if (!AppTour::waitFor([] { return tourOffline && !tourOffline->provinces.isEmpty(); }, kTourWaitMs)) return false;
+    for (int p = 0; p < tourOffline->provinces.size(); ++p) {
+        const OfflineProvince& province = tourOffline->provinces.at(p);
+        for (int c = 0; c < province.cities.size(); ++c) {
+            if (province.cities.at(c).cityCode != QLatin1String("0571")) continue;
+            tourOffline->headerView(nullptr, 3 + p, true);
+            tourOffline->download(province.cities.at(c), IndexPath{3 + p, c + 1});
+            const QString adcode = province.cities.at(c).adcode;
+            return AppTour::waitFor([adcode] {
+                return tourOffline && tourOffline->downloadStages.value(adcode).stage == OfflineMapStage::Progress;
+            }, kTourWaitMs);
+        }
+    }
+    return false;
+}
+
+// The same once the package is installed.
+bool tourOfflineDone(ScreenDriver&, AppWiring&) {
+    return AppTour::waitFor([] { return tourOffline && tourOffline->downloadingItems.isEmpty(); }, 4 * kTourWaitMs);
+}
+
 }  // namespace
 
 void registerScreens() {
@@ -49,6 +81,8 @@ void registerScreens() {
         return map;
     });
     AppTour::addStep(QStringLiteral("line-map"), tourLineMap);
+    AppTour::addStep(QStringLiteral("offline-maps-downloading"), tourOfflineDownloading);
+    AppTour::addStep(QStringLiteral("offline-maps-installed"), tourOfflineDone);
 }
 
 }  // namespace RealtimeScreens

@@ -6,13 +6,13 @@
 // the first code is acted on, so a burst of frames opens one screen. Without a camera, or
 // without access to it, the screen says so and closes. Lives in a navigation controller of
 // its own, presented modally. Main thread only.
+#include "platform/ui/AVCaptureDevice.h"
 #include "platform/ui/AVCaptureSession.h"
+#include "platform/ui/AVCaptureVideoPreviewLayer.h"
 #include "shell/BaseUIViewController.h"
 
 #include <QPointer>
 
-class AVCaptureDevice;
-class AVCaptureVideoPreviewLayer;
 class UIImageView;
 
 class ScanViewController : public BaseUIViewController, public AVCaptureMetadataOutputObjectsDelegate {
