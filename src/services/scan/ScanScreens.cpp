@@ -3,7 +3,7 @@
 #include "platform/ui/AVCaptureDevice.h"
 #include "platform/ui/ScreenDriver.h"
 #include "platform/ui/UINavigationController.h"
-#include "query/StationResultViewController.h"
+#include "platform/ui/UITableView.h"
 #include "services/scan/ScanViewController.h"
 #include "shell/AppTour.h"
 #include "shell/ScreenFactory.h"
@@ -16,6 +16,10 @@ namespace {
 constexpr int kTourWaitMs = 8000;
 QPointer<ScanViewController> tourScanner;
 QStringList tourFrames;
+
+bool isStopScreen(const UIViewController* screen) {
+    return screen && QLatin1String(screen->metaObject()->className()) == QLatin1String("StationResultViewController");
+}
 
 AVCaptureDevice* camera() {
     return AVCaptureDevice::defaultDeviceWithMediaType(QLatin1String(AVCaptureDevice::kMediaTypeVideo));
@@ -45,8 +49,7 @@ bool tourScanStop(ScreenDriver& driver, AppWiring&) {
     if (!tourScanner || !camera() || tourFrames.isEmpty()) return false;
     camera()->deliverFrame(QImage(tourFrames.first()));
     return AppTour::waitFor([&] {
-        auto* stop = qobject_cast<StationResultViewController*>(driver.topScreen());
-        return stop && !stop->isRequestInFlight() && stop->numberOfSectionsInTableView(nullptr) > 0;
+        return isStopScreen(driver.topScreen()) && driver.firstTable() && driver.firstTable()->numberOfSections() > 0;
     }, kTourWaitMs);
 }
 
@@ -54,7 +57,7 @@ bool tourScanStop(ScreenDriver& driver, AppWiring&) {
 bool tourScanDone(ScreenDriver& driver, AppWiring&) {
     AVCaptureDevice::setFrameFiles(tourFrames);
     if (tourScanner && tourScanner->navigationController()) tourScanner->navigationController()->dismissViewController(false);
-    return AppTour::waitFor([&] { return !qobject_cast<StationResultViewController*>(driver.topScreen()); }, kTourWaitMs);
+    return AppTour::waitFor([&] { return !isStopScreen(driver.topScreen()); }, kTourWaitMs);
 }
 
 }  // namespace
