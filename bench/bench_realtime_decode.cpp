@@ -1,9 +1,12 @@
-// Decoding a live-arrival reply for a 60-stop line with 30 vehicles, beside a memcpy of the
-// same bytes; encoding it (the simulator's side) for comparison.
+// Decoding a live-arrival reply for a 60-stop line with 30 vehicles, beside two references
+// over the same bytes: the same content read with QDataStream (texts through
+// QString::fromUtf8, nested blocks read where they stand) and a memcpy. Encoding it (the
+// simulator's side) for comparison.
 #include "protocol/RouteRTimeInfoVector.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QDataStream>
 #include <QStringList>
 #include <cstring>
 #include <vector>
@@ -90,6 +93,116 @@ void decodeRealtimeReply(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(b.size());
 }
 
+// The same walk as the record decoders, on QDataStream's reads.
+class QDataStreamReader {
+public:
+    explicit QDataStreamReader(const QByteArray& bytes) : in_(bytes) {
+        in_.setFloatingPointPrecision(QDataStream::DoublePrecision);
+    }
+
+    QString text() {
+        quint16 n = 0;
+        in_ >> n;
+        if (buffer_.size() < n) buffer_.resize(n);
+        if (in_.readRawData(buffer_.data(), n) != n) fail();
+        return QString::fromUtf8(buffer_.data(), n);
+    }
+    qint32 int32() {
+        qint32 v = 0;
+        in_ >> v;
+        return v;
+    }
+    double f64() {
+        double v = 0;
+        in_ >> v;
+        return v;
+    }
+    void block() {   // the length of a nested block; its content is read where it stands
+        if (int32() < 0) fail();
+    }
+    template <typename F> void list(F&& element) {
+        const qint32 count = int32();
+        for (qint32 i = 0; i < count; ++i) {
+            block();
+            element();
+        }
+    }
+    [[nodiscard]] bool ok() const { return in_.status() == QDataStream::Ok; }
+
+    RouteBean routeBean() {
+        RouteBean b;
+        b.routeId = int32();
+        for (QString* t : {&b.cityName, &b.routeName, &b.suTime, &b.euTime, &b.sdTime, &b.edTime, &b.interval, &b.comments,
+                           &b.regBusCount, &b.company, &b.loopType, &b.routeLevel, &b.routeArea, &b.runType, &b.routeType,
+                           &b.hasReal, &b.routeColor, &b.routeAlias})
+            *t = text();
+        return b;
+    }
+    RouteRTimeInfoVector reply() {
+        RouteRTimeInfoVector v;
+        list([&] {
+            RouteRTimeInfoObj o;
+            for (QString* t : {&o.routeName, &o.upperOrDown, &o.stationIndex, &o.stationName, &o.beginTime, &o.endTime,
+                               &o.planTime})
+                *t = text();
+            block();
+            list([&] {
+                RTimeBusObj bus;
+                bus.stationName = text();
+                bus.statusType = text();
+                bus.stationIndex = int32();
+                bus.station_lat = f64();
+                bus.station_lng = f64();
+                bus.bus_lat = f64();
+                bus.bus_lng = f64();
+                bus.busNumber = text();
+                bus.crowdedStatus = text();
+                o.rTimeBusVector.items.append(bus);
+            });
+            for (QString* t : {&o.station_lat, &o.station_lng, &o.allStations, &o.comments, &o.allStationLat, &o.allStationLng})
+                *t = text();
+            o.routeNiHePointLatLng = text();
+            block();
+            o.routeBean = routeBean();
+            block();
+            StationRelatedRouteBeanVector related;
+            list([&] {
+                StationRelatedRouteBean r;
+                r.stationIndex = int32();
+                r.stationName = text();
+                block();
+                r.routeBean = routeBean();
+                related.items.append(r);
+            });
+            o.stationRelatedRouteBeanVector = related;
+            v.items.append(o);
+        });
+        return v;
+    }
+
+private:
+    void fail() { in_.setStatus(QDataStream::ReadPastEnd); }
+
+    QDataStream in_;
+    std::vector<char> buffer_;
+};
+
+void decodeWithQDataStream(benchmark::State& state) {
+    const QByteArray& b = bytes();
+    {
+        QDataStreamReader check(b);
+        const RouteRTimeInfoVector v = check.reply();
+        if (!check.ok() || v.items.size() != 1 || v.items[0].allStations != reply().items[0].allStations ||
+            v.items[0].stationRelatedRouteBeanVector->items.size() != 4)
+            state.SkipWithError("the QDataStream reading does not give the same content");
+    }
+    for (auto _ : state) {
+        QDataStreamReader in(b);
+        benchmark::DoNotOptimize(in.reply());
+    }
+    state.SetBytesProcessed(state.iterations() * b.size());
+}
+
 void encodeRealtimeReply(benchmark::State& state) {
     const RouteRTimeInfoVector r = reply();
     for (auto _ : state) benchmark::DoNotOptimize(r.serialize());
@@ -109,6 +222,7 @@ void memcpySameBytes(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(decodeRealtimeReply);
+BENCHMARK(decodeWithQDataStream);
 BENCHMARK(encodeRealtimeReply);
 BENCHMARK(memcpySameBytes);
 BENCHMARK_MAIN();

@@ -1,12 +1,12 @@
-// One refresh cycle of the line screen for a 60-stop line with 30 vehicles on the direction
+// One refresh cycle of the line screen for a 115-stop line with 30 vehicles on the direction
 // shown, from the simulator's reply bytes: decoding, the reply applied to the screen's state
 // (map coordinates, vehicle order), the tips panel, the table update, and all of it together
 // on a shown screen (offscreen).
 //   RealtimeRefresh/Decode         RouteRTimeInfoVector from the bytes
 //   RealtimeRefresh/ApplyRefresh   a refresh without the stop list: vehicles converted and sorted
-//   RealtimeRefresh/ApplyFirst     the first reply: 60 stops, the shape, the nearest stop
+//   RealtimeRefresh/ApplyFirst     the first reply: 115 stops, the shape, the nearest stop
 //   RealtimeRefresh/Tips           the two nearest vehicles and their texts
-//   RealtimeRefresh/TableUpdate    reloading the 60-row table (rows in view get cells)
+//   RealtimeRefresh/TableUpdate    reloading the 115-row table (rows in view get cells)
 //   RealtimeRefresh/Cycle          decode + apply + "receviceRealtime" + rows + tips on the screen
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int kStops = 60;
+constexpr int kStops = 115;
 constexpr int kVehicles = 30;
 constexpr qint64 kAt = 1797120000000;   // 2026-12-13 08:00 +08:00
 
@@ -104,7 +104,7 @@ void BM_ApplyFirst(benchmark::State& state) {
 void BM_Tips(benchmark::State& state) {
     const RealtimeLineModel m = loadedModel();
     for (auto _ : state) {
-        const auto near = RealtimeTips::getNearAndNextBus(m.rTimeBus(), m.selectedIndex(), 2, m.lats(), m.lngs());
+        const auto near = RealtimeTips::getNearAndNextBus(m.rTimeBus(), m.selectedIndex(), 2, m.geometry(), m.lats(), m.lngs());
         for (const auto& bus : near) benchmark::DoNotOptimize(RealtimeTips::tipTexts(bus));
         benchmark::DoNotOptimize(RealtimeTips::findNearBus(m.rTimeBus(), m.selectedIndex()));
     }

@@ -13,7 +13,7 @@ build_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei
 )
-run_pkgs=(xvfb x11vnc novnc websockify)
+run_pkgs=(xvfb xauth x11vnc novnc websockify)
 
 want=("${build_pkgs[@]}")
 [[ "${1:-}" == "run" ]] && want+=("${run_pkgs[@]}")

@@ -3,6 +3,7 @@
 #include "sim/lib/BusServer.h"
 #include "sim/lib/CityListService.h"
 #include "sim/lib/DataflowHandlers.h"
+#include "sim/lib/JourneyPlanner.h"
 #include "sim/lib/MapSearchService.h"
 #include "sim/lib/NearbyHandlers.h"
 #include "sim/lib/NewsHandlers.h"
@@ -39,7 +40,10 @@ int main(int argc, char** argv) {
     const QCommandLineOption mapSearchPortOption(QStringLiteral("mapsearch-port"),
                                                  QStringLiteral("Map search port (0: any free one)."), QStringLiteral("N"),
                                                  QStringLiteral("0"));
-    parser.addOptions({portOption, printPorts, settingsOption, mapSearchPortOption});
+    const QCommandLineOption encryptOption(
+        QStringLiteral("encrypt-replies"),
+        QStringLiteral("Encrypt the bus server's replies to requests that send \"aversion: 1.0\"."));
+    parser.addOptions({portOption, printPorts, settingsOption, mapSearchPortOption, encryptOption});
     parser.process(app);
 
     bool portOk = false;
@@ -57,12 +61,17 @@ int main(int argc, char** argv) {
     }
 
     BusServer bus(settings->signText);
+    bus.setEncryptReplies(parser.isSet(encryptOption));
     BusHandlers::registerBasicHandlers(bus);
     VersionHandlers::registerVersionHandlers(bus);
     DataflowHandlers::registerDataflowHandlers(bus);
-    if (!RealtimeHandlers::registerRealtimeHandlers(bus))
+    // The stops and lines, read once for the live arrivals, the map search and the planner.
+    const auto loaded = sim::TransitNetwork::load();
+    if (!loaded)
         std::fprintf(stderr, "trovu-sim: no line data (realtime-lines.json); live arrivals answer nothing found\n");
-    NearbyHandlers::registerNearbyHandlers(bus);   // nearby stops (130) from the same stops
+    const auto network = std::make_shared<const sim::TransitNetwork>(loaded.value_or(sim::TransitNetwork{}));
+    RealtimeHandlers::registerRealtimeHandlers(bus, network);
+    NearbyHandlers::registerNearbyHandlers(bus, network);   // nearby stops (130) from the same stops
     // The operator's web pages (and a host that is not the operator's); news items link to them.
     WebHost web;
     if (!web.listen(WebHost::kDefaultPort, WebHost::kDefaultOtherPort))
@@ -79,7 +88,10 @@ int main(int argc, char** argv) {
     if (cityList.listen(CityListService::kDefaultPort) == 0 && cityList.listen(0) == 0)
         std::fprintf(stderr, "trovu-sim: city list host cannot listen on 127.0.0.1\n");
     const uint mapSearchPort = parser.value(mapSearchPortOption).toUInt(&portOk);
-    MapSearchService mapSearch;
+    MapSearchService mapSearch({}, nullptr, network.get());
+    // Journeys walk the map search's streets; 福州 answers as an older server would.
+    JourneyHandlers::registerJourneyHandler(bus, std::make_shared<const sim::JourneyPlanner>(network, &mapSearch.places()),
+                                            {QStringLiteral("TrovuFZ")});
     if (!portOk || mapSearchPort > 65535 || mapSearch.listen(static_cast<quint16>(mapSearchPort)) == 0) {
         std::fprintf(stderr, "trovu-sim: cannot start the map search on 127.0.0.1:%u\n", mapSearchPort);
         return 1;

@@ -5,10 +5,16 @@
 #include "protocol/HttpProcessorAddress.h"
 #include "protocol/HttpProcessorEnvelope.h"
 
+#include "platform/Clock.h"
 #include "platform/Log.h"
+
+#include "sim/lib/GuardedTcpServer.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace H = Conventions::Header;
 
@@ -35,7 +41,8 @@ BusServer::BusServer(const QString& signText, QObject* parent) : QObject(parent)
 BusServer::~BusServer() = default;
 
 quint16 BusServer::listen(quint16 port) {
-    port_ = server_.listen(QHostAddress::LocalHost, port);
+    listener_ = sim::GuardedTcpServer::listen(server_, port, limits_);
+    port_ = listener_ ? listener_->serverPort() : 0;
     return port_;
 }
 
@@ -54,6 +61,32 @@ void BusServer::reject(QHttpServerResponder&& responder, int status, const QStri
     ++rejected_;
     Log::line(QStringLiteral("trovu-sim bus: %1 (%2)").arg(why).arg(status));
     responder.write(static_cast<QHttpServerResponder::StatusCode>(status));
+}
+
+QString BusServer::admitStampAndNonce(const QString& timeStamp, const QString& nonce) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{14}$"));
+    const QDateTime stamp = digits.match(timeStamp).hasMatch()
+                                ? QDateTime::fromString(timeStamp, QLatin1String(Conventions::kTimeStampFormat))
+                                : QDateTime();
+    if (!stamp.isValid()) return QStringLiteral("unreadable time stamp");
+    const qint64 stampSecs = stamp.toSecsSinceEpoch();
+    const qint64 now = Clock::currentMSecsSinceEpoch() / 1000;
+    const qint64 window = Conventions::kTimeStampWindowSeconds;
+    if (stampSecs < now - window || stampSecs > now + window) return QStringLiteral("time stamp outside the window");
+    while (!noncesByStamp_.empty() && noncesByStamp_.begin()->first < now - window) {
+        nonces_.remove(noncesByStamp_.begin()->second);
+        noncesByStamp_.erase(noncesByStamp_.begin());
+    }
+    if (stampSecs <= nonceFloor_) return QStringLiteral("time stamp older than the nonces remembered");
+    if (nonces_.contains(nonce)) return QStringLiteral("nonce seen before (replayed request)");
+    nonces_.insert(nonce);
+    noncesByStamp_.emplace(stampSecs, nonce);
+    while (nonces_.size() > nonceLimit_) {
+        nonceFloor_ = std::max(nonceFloor_, noncesByStamp_.begin()->first);
+        nonces_.remove(noncesByStamp_.begin()->second);
+        noncesByStamp_.erase(noncesByStamp_.begin());
+    }
+    return {};
 }
 
 void BusServer::serve(const QHttpServerRequest& http, QHttpServerResponder&& responder) {
@@ -78,6 +111,9 @@ void BusServer::serve(const QHttpServerRequest& http, QHttpServerResponder&& res
     if (!Crypto::verifyRequestSignature(QString::fromLatin1(request.header(H::kSign)), request.payload,
                                         QString::fromLatin1(request.header(H::kTimeStamp)), signText_))
         return reject(std::move(responder), Conventions::kStatusBadSignature, QStringLiteral("bad signature"));
+    const QString stale = admitStampAndNonce(QString::fromLatin1(request.header(H::kTimeStamp)),
+                                             QString::fromLatin1(request.header(H::kSign).left(Conventions::kNonceLength)));
+    if (!stale.isEmpty()) return reject(std::move(responder), Conventions::kStatusBadSignature, stale);
 
     const auto handler = handlers_.find(request.cmdType);
     if (handler == handlers_.end())
@@ -92,6 +128,7 @@ void BusServer::serve(const QHttpServerRequest& http, QHttpServerResponder&& res
                       QStringLiteral("command %1: %2").arg(request.cmdType).arg(QString::fromStdString(e.what())));
     }
     requests_.append(request);
+    while (requests_.size() > historyLimit_) requests_.removeFirst();
 
     const auto faultIt = faults_.find(request.cmdType);
     const Fault fault = faultIt == faults_.end() ? Fault{} : faultIt->second;
@@ -105,7 +142,10 @@ void BusServer::serve(const QHttpServerRequest& http, QHttpServerResponder&& res
     }
 
     QByteArray payload = reply.payload;
-    const bool encrypt = reply.encrypt.value_or(encrypt_) || fault.corruptCipher;
+    // Encrypted when the server is set to encrypt and the request names the cipher version it
+    // encrypts with ("aversion: 1.0"); any other request gets the plain payload.
+    const bool clientDecrypts = request.header(H::kAversion) == Conventions::kAversion;
+    const bool encrypt = reply.encrypt.value_or(encrypt_ && clientDecrypts) || fault.corruptCipher;
     QList<QPair<QByteArray, QByteArray>> headers;
     headers.append({H::kAversion, fault.aversion.isEmpty() ? QByteArray(Conventions::kAversion) : fault.aversion.toUtf8()});
     if (encrypt) {

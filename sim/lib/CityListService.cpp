@@ -1,5 +1,7 @@
 #include "sim/lib/CityListService.h"
 
+#include "sim/lib/GuardedTcpServer.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -32,7 +34,7 @@ CityListService::CityListService(const QString& busHost, quint16 busPort, const 
 }
 
 quint16 CityListService::listen(quint16 port) {
-    m_port = m_server.listen(QHostAddress::LocalHost, port);
+    m_port = sim::GuardedTcpServer::listenPort(m_server, port);
     return m_port;
 }
 

@@ -92,7 +92,7 @@ std::pair<double, double> MapPlaces::deviceToMap(double lat, double lng) {
     return {g.wgLat, g.wgLon};
 }
 
-MapPlaces MapPlaces::load(const QString& dataDir, QStringList* errors) {
+MapPlaces MapPlaces::load(const QString& dataDir, QStringList* errors, const TransitNetwork* network) {
     const QDir dir(dataDir.isEmpty() ? CityListService::defaultDataDir() : dataDir);
     MapPlaces places;
     if (const auto areas = readObject(dir.filePath(QStringLiteral("map-search.json")), errors)) {
@@ -152,7 +152,12 @@ MapPlaces MapPlaces::load(const QString& dataDir, QStringList* errors) {
         }
     }
     // The bus stops, named as the map names them, with the lines that call there.
-    if (const auto network = TransitNetwork::load(dir.path(), errors)) {
+    std::optional<TransitNetwork> loaded;
+    if (!network) {
+        loaded = TransitNetwork::load(dir.path(), errors);
+        if (loaded) network = &*loaded;
+    }
+    if (network) {
         for (const QString& serverDir : network->cityDirs()) {
             const sim::City* city = network->city(serverDir);
             const auto code = places.cityCodeFor(city->cityName);
@@ -160,9 +165,10 @@ MapPlaces MapPlaces::load(const QString& dataDir, QStringList* errors) {
             for (int i = 0; i < city->stops.size(); ++i) {
                 const Stop& stop = city->stops[i];
                 QStringList lines;
-                for (const Line& line : city->lines)
-                    for (const Direction& d : line.directions)
-                        if (d.stops.contains(i) && !lines.contains(line.routeNumber)) lines << line.routeNumber;
+                for (const Call& call : city->calls.value(i)) {
+                    const QString& number = city->lines[call.line].routeNumber;
+                    if (lines.isEmpty() || lines.last() != number) lines << number;   // calls come in line order
+                }
                 const auto [lat, lng] = deviceToMap(stop.lat, stop.lng);
                 Place place;
                 place.uid = QStringLiteral("BV%1%2").arg(*code, stop.id);

@@ -13,6 +13,8 @@
 
 namespace sim {
 
+class TransitNetwork;
+
 struct Place {
     QString uid;
     QString name;
@@ -48,7 +50,9 @@ public:
     // Reads map-search.json, map-pois.json and realtime-lines.json of dataDir (empty:
     // CityListService::defaultDataDir()). Entries that do not check out are left out with an
     // error line; a missing file leaves its part empty.
-    static MapPlaces load(const QString& dataDir = {}, QStringList* errors = nullptr);
+    // network: the stops to add, already loaded (null: read from dataDir).
+    static MapPlaces load(const QString& dataDir = {}, QStringList* errors = nullptr,
+                          const TransitNetwork* network = nullptr);
 
     void addPlace(Place place);
     void setGrid(const QString& citycode, StreetGrid grid);

@@ -2,6 +2,8 @@
 
 #include "sim/lib/CityListService.h"
 
+#include "sim/lib/GuardedTcpServer.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHttpServerRequest>
@@ -87,10 +89,11 @@ bool nameMatches(const QString& name, const QString& keyword) {
 }
 }  // namespace
 
-MapSearchService::MapSearchService(const QString& dataDir, QObject* parent) : QObject(parent) {
+MapSearchService::MapSearchService(const QString& dataDir, QObject* parent, const sim::TransitNetwork* network)
+    : QObject(parent) {
     const QString dir = dataDir.isEmpty() ? CityListService::defaultDataDir() : dataDir;
     load(QDir(dir).filePath(QStringLiteral("map-search.json")));
-    m_places = sim::MapPlaces::load(dir);
+    m_places = sim::MapPlaces::load(dir, nullptr, network);
     m_server.setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         ++m_requests;
         if (request.method() != QHttpServerRequest::Method::Get) {
@@ -119,7 +122,7 @@ MapSearchService::MapSearchService(const QString& dataDir, QObject* parent) : QO
 }
 
 quint16 MapSearchService::listen(quint16 port) {
-    m_port = m_server.listen(QHostAddress::LocalHost, port);
+    m_port = sim::GuardedTcpServer::listenPort(m_server, port);
     return m_port;
 }
 

@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
     if ((options->selfTest || !options->tourDir.isEmpty()) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    // Web pages share the window's graphics contexts (the engine itself loads with the first page).
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication qapp(argc, argv);
     registerAppScreens();
     AppWiring wiring(*options);

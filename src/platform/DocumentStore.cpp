@@ -7,16 +7,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr qint64 maxFileSize = 64 * 1024 * 1024;   // far above any file of ours; refuses runaway input
-constexpr QFileDevice::Permissions ownerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions ownerDirectory = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
 bool isPlainFileName(const QString& name) {
     return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(u'\\')
@@ -126,20 +129,16 @@ bool DocumentStore::writeFile(const QString& fileName, const QByteArray& bytes, 
     if (!ensureDirectory(error))
         return false;
     const QString path = pathFor(fileName);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // A named temporary beside the file, created owner-only (0600), written and synced, then
+    // renamed over the file in one step: the name never shows wider permissions or half a file.
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open())
         return fail(QStringLiteral("%1 not written: %2").arg(fileName, file.errorString()), error);
-    // The temporary file gets owner-only permissions before any byte is written.
-    file.setPermissions(ownerFile);
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return fail(QStringLiteral("%1 not written: %2").arg(fileName, reason), error);
-    }
-    if (!file.commit())
+    if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0)
         return fail(QStringLiteral("%1 not written: %2").arg(fileName, file.errorString()), error);
-    if (QFile::permissions(path) != ownerFile)
-        QFile::setPermissions(path, ownerFile);
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return fail(QStringLiteral("%1 not written: %2").arg(fileName, QString::fromLocal8Bit(std::strerror(errno))), error);
+    file.setAutoRemove(false);
     return true;
 }
 
@@ -157,8 +156,10 @@ bool DocumentStore::ensureDirectory(QString* error) {
         return true;
     if (info.exists())
         return fail(QStringLiteral("documents directory is not a directory"), error);
-    if (!QDir().mkpath(dir))
+    // The parents as usual; the documents directory itself is created owner-only (0700).
+    if (!QDir().mkpath(info.absolutePath()))
         return fail(QStringLiteral("documents directory could not be created"), error);
-    QFile::setPermissions(dir, ownerDirectory);
+    if (::mkdir(QFile::encodeName(dir).constData(), 0700) != 0 && errno != EEXIST)
+        return fail(QStringLiteral("documents directory could not be created"), error);
     return true;
 }

@@ -7,8 +7,8 @@
 #include <optional>
 
 // Files in the documents directory: property lists (via PropertyList) and plain byte files.
-// Every write replaces the whole file atomically (QSaveFile); files are 0600, the directory
-// is created on demand with 0700. A failed write returns false with an error and a Log line,
+// Every write replaces the whole file atomically (temporary file and rename); files are 0600
+// from creation on, the directory is created on demand with 0700. A failed write returns false with an error and a Log line,
 // and leaves the earlier file as it was. Main thread only.
 // Values read back: dict -> QVariantMap, array -> QVariantList, string -> QString,
 // integer -> qlonglong (always), real -> double, boolean -> bool, data -> QByteArray,

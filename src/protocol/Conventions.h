@@ -36,6 +36,9 @@ inline constexpr int32_t kVisitType = 5;
 inline constexpr char kAversion[] = "1.0";
 inline constexpr char kHandsetFormat[] = "%1_iOS%2";  // model, system version
 inline constexpr char kTimeStampFormat[] = "yyyyMMddHHmmss";
+// A server accepts a time stamp within this many seconds of its own local time, either way,
+// and each signature nonce once within that window.
+inline constexpr int kTimeStampWindowSeconds = 300;
 
 // Signature: nonce (16 hex digits cut from a fresh UUID at this offset) and digest, "|"-joined.
 inline constexpr char kSignSeparator = '|';
@@ -49,9 +52,10 @@ inline constexpr int kMaxRedirects = 5;
 // Statuses the bus server answers with (2xx is success; anything else fails the exchange).
 inline constexpr int kStatusOk = 200;
 inline constexpr int kStatusBadEnvelope = 400;    // envelope or request record does not decode
-inline constexpr int kStatusBadSignature = 403;   // "sign"/"timeStamp" missing or wrong
+inline constexpr int kStatusBadSignature = 403;   // "sign"/"timeStamp" missing, wrong, stale or replayed
 inline constexpr int kStatusNotFound = 404;       // not the servlet path
 inline constexpr int kStatusBadMethod = 405;      // not POST
+inline constexpr int kStatusTooLarge = 413;       // request over the server's size cap
 inline constexpr int kStatusUnknownCommand = 501; // no handler for the command type
 
 // Length of the reply's random header values (token, sessionId, signature), in hex digits.

@@ -1,16 +1,16 @@
 #include "protocol/DataInputStream.h"
 #include "protocol/DataStreamException.h"
+#include "protocol/Utf8Text.h"
 
-#include <QStringDecoder>
+#include <QtEndian>
 
 #include <bit>
 #include <string>
 
-void DataInputStream::need(int64_t n, const char* what) const {
-    if (n < 0 || n > remaining())
-        throw DataStreamException(std::string("end of data reading ") + what + ": need " + std::to_string(n) +
-                                  " bytes at offset " + std::to_string(pos_) + ", " +
-                                  std::to_string(remaining()) + " left");
+void DataInputStream::endOfData(int64_t n, const char* what) const {
+    throw DataStreamException(std::string("end of data reading ") + what + ": need " + std::to_string(n) +
+                              " bytes at offset " + std::to_string(pos_) + ", " +
+                              std::to_string(remaining()) + " left");
 }
 
 void DataInputStream::setLength(int64_t pos) {
@@ -20,9 +20,7 @@ void DataInputStream::setLength(int64_t pos) {
 
 template <typename U> U DataInputStream::readBig() {
     need(sizeof(U), "value");
-    U v = 0;
-    const auto* p = reinterpret_cast<const unsigned char*>(data_.constData()) + pos_;
-    for (size_t i = 0; i < sizeof(U); ++i) v = static_cast<U>((v << 8) | p[i]);
+    const U v = qFromBigEndian<U>(data_.constData() + pos_);
     pos_ += sizeof(U);
     return v;
 }
@@ -43,14 +41,14 @@ QString DataInputStream::readUTF() {
         throw DataStreamException("end of data reading text of " + std::to_string(n) + " bytes at offset " +
                                   std::to_string(start));
     }
-    // A leading U+FEFF is part of the text, not a marker to drop (fromUtf8 would drop it).
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString s = utf8(QByteArrayView(data_.constData() + pos_, n));
+    QString s = Utf8Text::decode(data_.constData() + pos_, n);
     pos_ += n;
     return s;
 }
 
-QByteArray DataInputStream::readData() {
+QByteArray DataInputStream::readData() { return readBlock().toByteArray(); }
+
+QByteArrayView DataInputStream::readBlock() {
     const int64_t start = pos_;
     const int32_t n = static_cast<int32_t>(readBig<uint32_t>());
     if (n < 0 || n > remaining()) {
@@ -58,7 +56,7 @@ QByteArray DataInputStream::readData() {
         throw DataStreamException("bad data block length " + std::to_string(n) + " at offset " +
                                   std::to_string(start));
     }
-    QByteArray b(data_.constData() + pos_, n);
+    const QByteArrayView b(data_.constData() + pos_, n);
     pos_ += n;
     return b;
 }

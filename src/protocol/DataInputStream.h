@@ -2,7 +2,9 @@
 // Walks a byte buffer from its first byte and returns typed values in the layout of
 // DataOutputStream. Every read checks the bounds first and throws DataStreamException
 // without moving the position; lengths are checked against what is left before allocating.
+// Texts are read as UTF-8 or Java's modified UTF-8 (protocol/Utf8Text.h).
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -24,13 +26,20 @@ public:
     bool readBoolean() { return readChar() != 0; }
     QString readUTF();
     QByteArray readData();
+    // The next data block in place, without a copy: valid while the bytes this stream reads live.
+    QByteArrayView readBlock();
 
     [[nodiscard]] int64_t length() const { return pos_; }
     void setLength(int64_t pos);
     [[nodiscard]] int64_t remaining() const { return data_.size() - pos_; }
 
 private:
-    void need(int64_t n, const char* what) const;
+    // Throws unless n bytes are left; the check is inline, the exception is built out of line.
+    void need(int64_t n, const char* what) const {
+        if (n < 0 || n > remaining()) [[unlikely]]
+            endOfData(n, what);
+    }
+    [[noreturn]] void endOfData(int64_t n, const char* what) const;
     template <typename U> U readBig();
 
     const QByteArray data_;

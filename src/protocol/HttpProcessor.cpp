@@ -3,6 +3,7 @@
 #include "protocol/Conventions.h"
 #include "protocol/Crypto.h"
 #include "protocol/DataOutputStream.h"
+#include "protocol/DataStreamException.h"
 #include "protocol/HttpProcessorAddress.h"
 #include "protocol/HttpProcessorAttachs.h"
 #include "protocol/HttpProcessorEnvelope.h"
@@ -54,6 +55,14 @@ HttpProcessor::HttpProcessor(const QByteArray& content, int32_t cmdType)
 HttpProcessor::HttpProcessor(const DataOutputStream& content, int32_t cmdType)
     : HttpProcessor(content.toByteArray(), cmdType) {}
 
+HttpProcessor::HttpProcessor(const ISerializeObject& record, int32_t cmdType) : HttpProcessor(QByteArray(), cmdType) {
+    try {
+        data_ = record.serialize();
+    } catch (const DataEncodeException& e) {
+        encodeError_ = QStringLiteral("request %1 not encoded: %2").arg(cmdType).arg(QString::fromStdString(e.what()));
+    }
+}
+
 HttpProcessor::~HttpProcessor() { dropReply(); }
 
 void HttpProcessor::setDelegate(QObject* object, HttpProcessorDelegate* delegate) {
@@ -87,6 +96,7 @@ void HttpProcessor::beginRequest() {
         deleteLater();
         return;
     }
+    if (!encodeError_.isEmpty()) return failLater(HttpFailure::BadRequest, encodeError_);
     const RequestContext* context = RequestContext::current();
     if (!context) return failLater(HttpFailure::NoContext, QStringLiteral("no request context"));
 
@@ -97,7 +107,7 @@ void HttpProcessor::beginRequest() {
     try {
         body_ = HttpProcessorEnvelope::encode(cmdType_, data_);
     } catch (const std::exception& e) {
-        return failLater(HttpFailure::BadEnvelope, QString::fromStdString(e.what()));
+        return failLater(HttpFailure::BadRequest, QString::fromStdString(e.what()));
     }
     url_ = *url;
     headers_ = buildHeaders(*context);
@@ -210,14 +220,7 @@ bool HttpProcessor::followRedirect(QNetworkReply* reply) {
     QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
     if (target.isEmpty()) target = QUrl(QString::fromUtf8(reply->rawHeader("Location")));
     target = reply->url().resolved(target);
-    const QString scheme = target.scheme();
-    QString refused;
-    if (++redirects_ > Conventions::kMaxRedirects)
-        refused = QStringLiteral("too many redirects");
-    else if (!target.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        refused = QStringLiteral("redirect to an unusable address");
-    else if (reply->url().scheme() == QLatin1String("https") && scheme == QLatin1String("http"))
-        refused = QStringLiteral("redirect from https to http");
+    const QString refused = redirectRefusal(reply->url(), target, ++redirects_);
     if (!refused.isEmpty()) {
         fail(HttpFailure::BadStatus, refused);
         return false;
@@ -225,6 +228,16 @@ bool HttpProcessor::followRedirect(QNetworkReply* reply) {
     // As RFC 2616 has it: 303 is fetched with GET, the others repeat the POST with its body.
     send(target, result_.statusCode != 303);
     return true;
+}
+
+QString HttpProcessor::redirectRefusal(const QUrl& from, const QUrl& to, int number) {
+    const QString scheme = to.scheme();
+    if (number > Conventions::kMaxRedirects) return QStringLiteral("too many redirects");
+    if (!to.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return QStringLiteral("redirect to an unusable address");
+    if (from.scheme() == QLatin1String("https") && scheme == QLatin1String("http"))
+        return QStringLiteral("redirect from https to http");
+    return {};
 }
 
 void HttpProcessor::handleReply(const QByteArray& body, QNetworkReply* reply) {

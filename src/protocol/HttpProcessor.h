@@ -8,6 +8,7 @@
 // owns it, from beginRequest() on it owns itself, ends in exactly one delegate call (none after
 // cancel() or once the delegate object is gone) on a later turn, and deletes itself afterwards.
 #include "protocol/HttpProcessorDelegate.h"
+#include "protocol/ISerializeObject.h"
 #include "protocol/WireRecord.h"
 
 #include <QByteArray>
@@ -38,6 +39,13 @@ class HttpProcessor : public QObject {
 public:
     HttpProcessor(const QByteArray& content, int32_t cmdType);
     HttpProcessor(const DataOutputStream& content, int32_t cmdType);
+    // Encodes the record here: one that does not encode (a text over 65,535 bytes) is not
+    // sent, and beginRequest() ends in HttpFailure::BadRequest instead of an exception.
+    HttpProcessor(const ISerializeObject& record, int32_t cmdType);
+    template <HttpDelegateObject D>
+    HttpProcessor(const ISerializeObject& record, int32_t cmdType, D* delegate) : HttpProcessor(record, cmdType) {
+        setDelegate(delegate);
+    }
     template <HttpDelegateObject D>
     HttpProcessor(const QByteArray& content, int32_t cmdType, D* delegate) : HttpProcessor(content, cmdType) {
         setDelegate(delegate);
@@ -74,6 +82,10 @@ public:
         decoder_ = [](const QByteArray& bytes) -> std::any { return T::deserialize(bytes); };
     }
     template <typename T> [[nodiscard]] const T* reply() const { return std::any_cast<T>(&decoded_); }
+
+    // Why a redirect from `from` to `to`, the number-th of one exchange (from 1), is not
+    // followed; empty when it is.
+    [[nodiscard]] static QString redirectRefusal(const QUrl& from, const QUrl& to, int number);
 
     [[nodiscard]] const HttpReply& result() const { return result_; }
     [[nodiscard]] double timeoutSeconds() const { return timeoutSeconds_; }
@@ -127,6 +139,7 @@ private:
     void dropReply();
 
     QByteArray data_;
+    QString encodeError_;   // why the record handed to the constructor did not encode
     int32_t cmdType_ = 0;
     bool isQuanGuo_ = false;
     bool needStop_ = false;

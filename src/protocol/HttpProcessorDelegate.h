@@ -12,6 +12,7 @@ enum class HttpFailure {
     None,
     NoContext,           // no RequestContext installed
     BadAddress,          // no city, or an unsafe host / port / directory
+    BadRequest,          // the request record does not encode (a text over 65,535 bytes ...)
     Transport,           // connection refused, reset, TLS error, reply too large ...
     TimedOut,
     BadStatus,           // final status outside 2xx (also a refused redirect)
@@ -27,6 +28,7 @@ enum class HttpFailure {
     case HttpFailure::None: return "none";
     case HttpFailure::NoContext: return "no context";
     case HttpFailure::BadAddress: return "bad address";
+    case HttpFailure::BadRequest: return "bad request";
     case HttpFailure::Transport: return "transport error";
     case HttpFailure::TimedOut: return "timed out";
     case HttpFailure::BadStatus: return "bad status";

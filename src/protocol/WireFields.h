@@ -89,7 +89,8 @@ public:
         }
         list.reserve(count);
         for (int32_t i = 0; i < count; ++i) {
-            DataInputStream block(in_.readData());
+            const QByteArrayView bytes = in_.readBlock();
+            DataInputStream block(QByteArray::fromRawData(bytes.data(), bytes.size()));
             list.append(block.readUTF());
         }
     }

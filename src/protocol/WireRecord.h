@@ -27,7 +27,12 @@ concept Encodable = requires(const T& t) {
 // A nested record: its complete encoding as one data block.
 template <Encodable T> void writeRecord(DataOutputStream& out, const T& rec) { out.writeData(rec.serialize()); }
 
-template <Decodable T> T readRecord(DataInputStream& in) { return T::deserialize(in.readData()); }
+// Read in place: the record's decoder sees the block inside the outer bytes (no copy), which
+// outlive it; decoders keep texts and numbers, never the bytes themselves.
+template <Decodable T> T readRecord(DataInputStream& in) {
+    const QByteArrayView block = in.readBlock();
+    return T::deserialize(QByteArray::fromRawData(block.data(), block.size()));
+}
 
 // A list: count, then one block per element.
 template <Encodable T> void writeList(DataOutputStream& out, const QList<T>& list) {

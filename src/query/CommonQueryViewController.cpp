@@ -50,6 +50,9 @@ QString CommonQueryViewController::placeholder() const {
 
 void CommonQueryViewController::viewDidLoad() {
     BaseUIViewController::viewDidLoad();
+    // An opener of another folder (the favourites tab) sets the mode through the screen factory.
+    if (intent.contains(QStringLiteral("searchType"))) searchType = intent.value(QStringLiteral("searchType")).toLongLong();
+    if (intent.contains(QStringLiteral("goToType"))) goToType = intent.value(QStringLiteral("goToType")).toLongLong();
     rebuildLocalIndex();
     NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("localListsChanged"), [this](const Notification&) {
         rebuildLocalIndex();
@@ -302,7 +305,7 @@ void CommonQueryViewController::resolveStation(const QString& name) {
     param.searchtype = QStringLiteral("公交站");
     param.perpage_count = 1;
     param.page_index = 1;
-    auto* processor = new HttpProcessor(param.serialize(), CommandType::kNearbySearch, this);
+    auto* processor = new HttpProcessor(param, CommandType::kNearbySearch, this);
     processor->expectReply<MerchantVector>();
     processor->setRequestParam(name);
     m_resolve = processor;

@@ -3,9 +3,13 @@
 #include "platform/ui/ScreenDriver.h"
 #include "platform/ui/UINavigationController.h"
 #include "query/CommonQueryViewController.h"
+#include "query/JourneyTour.h"
 #include "query/QueryBusNumberViewController.h"
 #include "query/QueryViewController.h"
 #include "query/StationResultViewController.h"
+#include "query/TransferDetailViewController.h"
+#include "query/ZhanZhanResultDetailViewController.h"
+#include "query/ZhanZhanResultViewController.h"
 #include "realtime/RealtimeViewController.h"
 #include "shell/AppTour.h"
 #include "shell/ScreenFactory.h"
@@ -16,7 +20,7 @@ namespace QueryScreens {
 
 namespace {
 
-constexpr int kTourWaitMs = 8000;
+constexpr int kTourWaitMs = AppTour::kStepTimeoutMs;
 constexpr int kQueryTab = 1;
 
 // The query home brought to the front with its stack at the root (the tab bar hides under a
@@ -44,7 +48,9 @@ bool tapFirst(ScreenDriver& driver, CommonQueryViewController* search, CommonQue
     return false;
 }
 
-bool tourHome(ScreenDriver& driver, AppWiring&) { return showHome(driver) != nullptr; }
+bool tourHome(ScreenDriver& driver, AppWiring&) {
+    return showHome(driver) && AppTour::waitFor([&] { return driver.currentToast().isEmpty(); }, kTourWaitMs);
+}
 
 bool tourSearch(ScreenDriver& driver, const QString& text) {
     auto* search = searchFor(driver, text);
@@ -73,10 +79,23 @@ bool tourStop(ScreenDriver& driver, AppWiring&) {
 bool tourBusNumber(ScreenDriver& driver, AppWiring&) {
     QueryViewController* home = showHome(driver);
     if (!home || !home->navigationController()) return false;
-    home->navigationController()->pushViewController(ScreenFactory::make(QStringLiteral("QueryBusNumberViewController")),
-                                                     false);
+    UIViewController* screen = ScreenFactory::make(QStringLiteral("QueryBusNumberViewController"));
+    if (!screen) return false;
+    screen->setHidesBottomBarWhenPushed(true);
+    home->navigationController()->pushViewController(screen, false);
     driver.settle();
-    return driver.type(QStringLiteral("busnumberTextField"), QStringLiteral("浙A-31001"));
+    // A vehicle of the simulator: its line screen, then back to the number and its history.
+    if (!driver.type(QStringLiteral("busnumberTextField"), QStringLiteral("浙A-31001")) ||
+        !driver.tap(QStringLiteral("queryButton")))
+        return false;
+    const bool found = AppTour::waitFor([&] {
+        auto* line = qobject_cast<RealtimeViewController*>(driver.topScreen());
+        return line && line->model().hasStations() && !line->isRequestInFlight();
+    }, kTourWaitMs);
+    if (!found) return false;
+    home->navigationController()->popViewControllerAnimated(false);
+    driver.settle();
+    return AppTour::waitFor([&] { return driver.currentToast().isEmpty(); }, kTourWaitMs);
 }
 
 }  // namespace
@@ -85,6 +104,11 @@ void registerScreens() {
     ScreenFactory::registerScreen(QLatin1String(RealtimeViewController::kStationScreen),
                                   [] { return new StationResultViewController(); });
     ScreenFactory::registerScreen(QStringLiteral("RealtimeViewController"), [] { return new RealtimeViewController(); });
+    // The plans of a journey: intent "startPoint", "endPoint", "needSaveHistory".
+    ScreenFactory::registerScreen(QStringLiteral("ZhanZhanResultViewController"), [] { return new ZhanZhanResultViewController(); });
+    ScreenFactory::registerScreen(QStringLiteral("ZhanZhanResultDetailViewController"),
+                                  [] { return new ZhanZhanResultDetailViewController(); });
+    ScreenFactory::registerScreen(QStringLiteral("TransferDetailViewController"), [] { return new TransferDetailViewController(); });
     ScreenFactory::registerScreen(QStringLiteral("query"), [] { return new QueryViewController(); });
     ScreenFactory::registerScreen(QStringLiteral("QueryViewController"), [] { return new QueryViewController(); });
     ScreenFactory::registerScreen(QStringLiteral("CommonQueryViewController"), [] { return new CommonQueryViewController(); });
@@ -92,14 +116,15 @@ void registerScreens() {
                                   [] { return new QueryBusNumberViewController(); });
     static bool stepsAdded = false;
     if (std::exchange(stepsAdded, true)) return;
-    AppTour::addStep(QStringLiteral("query-home"), tourHome);
     AppTour::addStep(QStringLiteral("search-chinese"),
                      [](ScreenDriver& d, AppWiring&) { return tourSearch(d, QStringLiteral("火车")); });
     AppTour::addStep(QStringLiteral("search-pinyin"),
                      [](ScreenDriver& d, AppWiring&) { return tourSearch(d, QStringLiteral("hcdz")); });
     AppTour::addStep(QStringLiteral("line"), tourLine);
     AppTour::addStep(QStringLiteral("stop"), tourStop);
+    AppTour::addStep(QStringLiteral("query-home"), tourHome);   // with the line and stop in its history
     AppTour::addStep(QStringLiteral("bus-number"), tourBusNumber);
+    JourneyTour::addSteps();
 }
 
 }  // namespace QueryScreens

@@ -84,6 +84,12 @@ void QueryViewController::viewDidLoad() {
 
 void QueryViewController::viewWillAppear(bool animated) {
     BaseUIViewController::viewWillAppear(animated);
+    // A position that came before this screen was shown counts as one arriving now.
+    if (wantsMyPositionAsStart() && isCurrentLngLat()) {
+        startParam = myPositionPoint();
+        startParam.remove(QStringLiteral("tag"));
+        showPoint(startParam, true);
+    }
     reloadHistory();
     showBanner();
     const AppDelegate* app = AppDelegate::app();
@@ -139,7 +145,7 @@ void QueryViewController::buildViews() {
     nearStationButton = new UIButton(QStringLiteral("附近站点"), this);
     nearStationButton->setObjectName(QStringLiteral("nearStationButton"));
     connect(nearStationButton, &QPushButton::clicked, this, [this] { searchNearStationsAction(); });
-    xinhaoImageView = new UIImageView(QStringLiteral("xinhao_01"), nearStationButton);
+    xinhaoImageView = new UIImageView(QString::asprintf("xinhao_%02d", kXinHaoFrames), nearStationButton);
     xinhaoImageView->setObjectName(QStringLiteral("xinhaoImageView"));
     xinhaoImageView->setFixedSize(20, 20);
     xinhaoImageView->setScaledContents(true);
@@ -351,7 +357,7 @@ void QueryViewController::searchNearStations() {
     param.searchtype = QStringLiteral("公交站");
     param.perpage_count = kNearPageSize;
     param.page_index = 1;
-    auto* processor = new HttpProcessor(param.serialize(), CommandType::kNearbySearch, this);
+    auto* processor = new HttpProcessor(param, CommandType::kNearbySearch, this);
     processor->expectReply<MerchantVector>();
     m_request = processor;
     processor->beginRequest();

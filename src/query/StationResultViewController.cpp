@@ -92,8 +92,8 @@ void StationResultViewController::cancelRequest() {
 
 // ---------------------------------------------------------------- requests
 
-void StationResultViewController::send(const QByteArray& payload, int32_t command) {
-    auto* processor = new HttpProcessor(payload, command, this);
+void StationResultViewController::send(const ISerializeObject& record, int32_t command) {
+    auto* processor = new HttpProcessor(record, command, this);
     if (command == CommandType::kStationRealtime) processor->expectReply<RouteRTimeInfoVector>();
     else processor->expectReply<BusLineQueryResultVer2>();
     processor->setRequestParam(m_generation);
@@ -109,7 +109,7 @@ void StationResultViewController::startQueryNFCTagID() {
     showProgress();
     GeneralParam param;
     param.str1 = NFCTagID.trimmed();
-    send(param.serialize(), CommandType::kStationByTag);
+    send(param, CommandType::kStationByTag);
 }
 
 void StationResultViewController::startQueryRouteByStation() {
@@ -119,7 +119,7 @@ void StationResultViewController::startQueryRouteByStation() {
     m_linesKnown = false;
     updateTitle();
     showProgress();
-    send(busLineQueryParam.serialize(), CommandType::kLinesAtStation);
+    send(busLineQueryParam, CommandType::kLinesAtStation);
 }
 
 void StationResultViewController::startReadRealtime() {
@@ -143,7 +143,7 @@ void StationResultViewController::startReadRealtime() {
 
 void StationResultViewController::readRTimeBus() {
     if (!m_linesKnown || m_model.tmpBldv().busLineDirections.isEmpty() || m_request) return;
-    send(m_model.tmpBldv().serialize(), CommandType::kStationRealtime);
+    send(m_model.tmpBldv(), CommandType::kStationRealtime);
 }
 
 void StationResultViewController::HttpRequestSucess(const HttpReply&, const QByteArray&, int32_t commandType,

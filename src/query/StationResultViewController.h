@@ -106,7 +106,7 @@ private:
     void cancelRequest();
     void showProgress();
     void hideProgress();
-    void send(const QByteArray& payload, int32_t command);
+    void send(const ISerializeObject& record, int32_t command);   // a record that does not encode fails like a request
     void orderResult(const BusLineQueryResultVer2& reply);
     void updateTitle();
     [[nodiscard]] bool isInNavigationStack() const;

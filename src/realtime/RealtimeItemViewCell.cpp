@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 
 namespace {
 
@@ -24,9 +25,24 @@ UIImageView* makeImage(QWidget* parent, const char* name) {
 }
 
 // A named picture, or a plain drawing of the same role when the picture is not installed.
-void showPicture(UIImageView* view, const QString& name, const QPixmap& fallback) {
-    if (UIImage::exists(name)) view->setImageNamed(name);
-    else view->setImage(fallback);
+// Nothing is done when the view already shows it (rows are refreshed on every reply).
+void showPicture(UIImageView* view, const QString& name, QPixmap (*fallback)()) {
+    if (UIImage::exists(name)) {
+        if (view->imageName() != name) view->setImageNamed(name);
+        return;
+    }
+    const QPixmap drawn = fallback();
+    if (!view->imageName().isEmpty() || view->pixmap().cacheKey() != drawn.cacheKey()) view->setImage(drawn);
+}
+
+// A drawing made once and then taken from the pixmap cache.
+QPixmap cached(const QString& key, QPixmap (*draw)()) {
+    QPixmap p;
+    if (!QPixmapCache::find(key, &p)) {
+        p = draw();
+        QPixmapCache::insert(key, p);
+    }
+    return p;
 }
 
 QPixmap solid(const QColor& colour) {
@@ -63,6 +79,14 @@ QPixmap busMark() {
     return p;
 }
 
+QPixmap openCircle() {
+    return cached(QStringLiteral("RealtimeItemViewCell/open"), [] { return circle(kLineColour, false); });
+}
+QPixmap filledCircle() {
+    return cached(QStringLiteral("RealtimeItemViewCell/filled"), [] { return circle(kLineColour, true); });
+}
+QPixmap busPicture() { return cached(QStringLiteral("RealtimeItemViewCell/bus"), busMark); }
+
 UIButton* makeButton(QWidget* parent, const char* name, const QString& title) {
     auto* b = new UIButton(title, parent);
     b->setObjectName(QLatin1String(name));
@@ -89,8 +113,8 @@ RealtimeItemViewCell::RealtimeItemViewCell(QWidget* parent)
     stationNameLabel = ui::makeLabel(c, "stationNameLabel", 14, QColor(0x33, 0x33, 0x33));
     reachImage = makeImage(c, "reachImage");
     comingImage = makeImage(c, "comingImage");
-    showPicture(reachImage, QStringLiteral("bus_arrived"), busMark());
-    showPicture(comingImage, QStringLiteral("bus"), busMark());
+    showPicture(reachImage, QStringLiteral("bus_arrived"), busPicture);
+    showPicture(comingImage, QStringLiteral("bus"), busPicture);
     reachLabel = ui::makeLabel(c, "reachLabel", 9, kBusColour);
     comingLabel = ui::makeLabel(c, "comingLabel", 9, kBusColour);
     diverImage = makeImage(c, "diverImage");
@@ -99,6 +123,9 @@ RealtimeItemViewCell::RealtimeItemViewCell(QWidget* parent)
     stationButton = makeButton(c, "stationButton", QStringLiteral("经过线路"));
     goToMapButton = makeButton(c, "goToMapButton", QStringLiteral("地图"));
     favButton = makeButton(c, "favButton", QStringLiteral("关注"));
+    // The window's white background must not reach the labels: the order number lies over the
+    // stop circle and the bus counts over the line.
+    setStyleSheet(QStringLiteral("QLabel { background: transparent; }"));
     setSelectionStyle(SelectionStyle::None);
     setExpanded(false);
     setBusCounts(0, 0);
@@ -111,7 +138,7 @@ void RealtimeItemViewCell::setExpanded(bool expanded) {
         w->setVisible(expanded);
     shuxian2->setVisible(expanded);
     const QString order = expanded ? QStringLiteral("busstation_waiting") : QStringLiteral("normal_station");
-    showPicture(orderImage, order, circle(kLineColour, expanded));
+    showPicture(orderImage, order, expanded ? filledCircle : openCircle);
     QPalette pal = orderLabel->palette();
     pal.setColor(QPalette::WindowText, expanded ? Qt::white : kLineColour);
     orderLabel->setPalette(pal);

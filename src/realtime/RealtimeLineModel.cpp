@@ -31,13 +31,16 @@ QPointF RealtimeLineModel::toMap(double lat, double lng) {
 }
 
 int RealtimeLineModel::nearestStation(const QStringList& lats, const QStringList& lngs, QPointF position) {
+    return nearestStation(LineGeometry(lats, lngs), position);
+}
+
+int RealtimeLineModel::nearestStation(const LineGeometry& line, QPointF position) {
     int best = -1;
     qint64 bestMetres = std::numeric_limits<qint64>::max();
-    for (int i = 0; i < lats.size() && i < lngs.size(); ++i) {
-        bool okLat = false, okLng = false;
-        const double lat = lats[i].toDouble(&okLat), lng = lngs[i].toDouble(&okLng);
-        if (!okLat || !okLng) continue;
-        const qint64 m = AppDelegate::calcDistanceWith2PointP1Lat(position.y(), position.x(), lat, lng);
+    for (int i = 0; i < line.size(); ++i) {
+        const auto stop = line.stop(i);
+        if (!stop) continue;
+        const qint64 m = AppDelegate::calcDistanceWith2PointP1Lat(position.y(), position.x(), stop->first, stop->second);
         if (m < bestMetres) {
             bestMetres = m;
             best = i;
@@ -59,7 +62,7 @@ int RealtimeLineModel::chooseStation(const RouteRTimeInfoObj& item, const Contex
     bool ok = false;
     const int replyIndex = item.stationIndex.trimmed().toInt(&ok);
     const int fromReply = ok && replyIndex >= 0 && replyIndex < count ? replyIndex : -1;
-    const int nearest = context.position ? nearestStation(m_lats, m_lngs, *context.position) : -1;
+    const int nearest = context.position ? nearestStation(m_geometry, *context.position) : -1;
     const QString wanted = context.wantedStation.trimmed();
     if (!wanted.isEmpty()) {
         const int at = static_cast<int>(m_names.indexOf(wanted));
@@ -126,6 +129,7 @@ RealtimeLineModel::Outcome RealtimeLineModel::apply(const RouteRTimeInfoVector& 
                 next.m_lngs.append(QString());
             }
         }
+        next.m_geometry = LineGeometry(next.m_lats, next.m_lngs);
         next.m_allStations = item->allStations;
         next.m_nihePoints.clear();
         if (item->routeNiHePointLatLng)

@@ -9,6 +9,7 @@
 // when one is needed) changes nothing. Plain value; main thread only.
 #include "protocol/RTimeBusObj.h"
 #include "protocol/RouteRTimeInfoVector.h"
+#include "realtime/LineGeometry.h"
 #include "shell/PointDouble.h"
 
 #include <QList>
@@ -47,6 +48,7 @@ public:
     [[nodiscard]] const QStringList& names() const { return m_names; }
     [[nodiscard]] const QStringList& lats() const { return m_lats; }
     [[nodiscard]] const QStringList& lngs() const { return m_lngs; }
+    [[nodiscard]] const LineGeometry& geometry() const { return m_geometry; }   // lats and lngs as numbers
     [[nodiscard]] const QList<PointDouble>& nihePoints() const { return m_nihePoints; }
     [[nodiscard]] const QList<RTimeBusObj>& rTimeBus() const { return m_buses; }
     [[nodiscard]] int selectedIndex() const { return m_selected; }
@@ -66,11 +68,13 @@ public:
     [[nodiscard]] static QPointF toMap(double lat, double lng);
     // Row of the stop nearest to position (map coordinates); -1 when no stop has a position.
     [[nodiscard]] static int nearestStation(const QStringList& lats, const QStringList& lngs, QPointF position);
+    [[nodiscard]] static int nearestStation(const LineGeometry& line, QPointF position);
 
 private:
     int chooseStation(const RouteRTimeInfoObj& item, const Context& context, QString* toast) const;
 
     QStringList m_names, m_lats, m_lngs;
+    LineGeometry m_geometry;
     QString m_allStations;   // the text the stops came from
     QList<PointDouble> m_nihePoints;
     QList<RTimeBusObj> m_buses;

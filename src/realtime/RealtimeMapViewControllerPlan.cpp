@@ -99,7 +99,7 @@ void RealtimeMapViewController::sendHttp_Read_LF_Stations(const QString& route, 
     blqp = BusLineQueryParam();
     blqp.routeNumber = route;
     blqp.upperOrDown = direction;
-    auto* processor = new HttpProcessor(blqp.serialize(), CommandType::kBusLineStations, this);
+    auto* processor = new HttpProcessor(blqp, CommandType::kBusLineStations, this);
     processor->setRequestParam(QVariantMap{{QStringLiteral("routeNumber"), route},
                                            {QStringLiteral("upperOrDown"), direction},
                                            {QStringLiteral("plan"), m_planGeneration}});

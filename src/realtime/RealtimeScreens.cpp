@@ -3,6 +3,8 @@
 #include "platform/ui/ScreenDriver.h"
 #include "platform/ui/UINavigationController.h"
 #include "realtime/OfflineDetailViewController.h"
+#include "realtime/FavViewController.h"
+#include "realtime/FavouritesTour.h"
 #include "realtime/RealtimeMapViewController.h"
 #include "realtime/RealtimeViewController.h"
 #include "shell/AppDelegate.h"
@@ -13,14 +15,16 @@ namespace RealtimeScreens {
 
 namespace {
 
-constexpr int kTourWaitMs = 8000;
+constexpr int kTourWaitMs = AppTour::kStepTimeoutMs;
 
 // A line of the current city on its line screen, then its map with the buses on it.
 bool tourLineMap(ScreenDriver& driver, AppWiring&) {
     const AppDelegate* app = AppDelegate::app();
+    // The city's line list may still be on its way.
+    if (!app || !AppTour::waitFor([app] { return !app->localRoutes.isEmpty(); }, kTourWaitMs)) return false;
     UIViewController* top = driver.topScreen();
     UINavigationController* nav = top ? top->navigationController() : nullptr;
-    if (!app || app->localRoutes.isEmpty() || !nav) return false;
+    if (!nav) return false;
     auto* line = new RealtimeViewController();
     line->busLineDirectionObj.routeNumber = app->localRoutes.first().routeNumber;
     line->busLineDirectionObj.upperOrDown = app->localRoutes.first().upperOrDown;
@@ -83,6 +87,10 @@ void registerScreens() {
     AppTour::addStep(QStringLiteral("line-map"), tourLineMap);
     AppTour::addStep(QStringLiteral("offline-maps-downloading"), tourOfflineDownloading);
     AppTour::addStep(QStringLiteral("offline-maps-installed"), tourOfflineDone);
+    // The favourites tab.
+    ScreenFactory::registerScreen(QStringLiteral("favorites"), [] { return new FavViewController(); });
+    ScreenFactory::registerScreen(QStringLiteral("FavViewController"), [] { return new FavViewController(); });
+    FavouritesTour::addSteps();
 }
 
 }  // namespace RealtimeScreens

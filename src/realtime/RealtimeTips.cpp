@@ -1,5 +1,7 @@
 #include "realtime/RealtimeTips.h"
 
+#include "realtime/LineGeometry.h"
+
 #include "shell/AppDelegate.h"
 #include "shell/BusArrival.h"
 
@@ -9,60 +11,17 @@
 
 namespace RealtimeTips {
 
-namespace {
-
-std::optional<std::pair<double, double>> stopAt(const QStringList& lats, const QStringList& lngs, qint64 i) {
-    if (i < 0 || i >= lats.size() || i >= lngs.size()) return std::nullopt;
-    bool okLat = false, okLng = false;
-    const double lat = lats[i].toDouble(&okLat);
-    const double lng = lngs[i].toDouble(&okLng);
-    if (!okLat || !okLng) return std::nullopt;
-    return std::make_pair(lat, lng);
-}
-
-double metres(double lat1, double lng1, double lat2, double lng2) {
-    return static_cast<double>(AppDelegate::calcDistanceWith2PointP1Lat(lat1, lng1, lat2, lng2));
-}
-
-// Stop positions parsed once, and the distance along the line from the first stop to each.
-struct LineGeometry {
-    QList<std::optional<std::pair<double, double>>> stops;
-    QList<double> fromStart;
-
-    LineGeometry(const QStringList& lats, const QStringList& lngs) {
-        const qsizetype n = std::min(lats.size(), lngs.size());
-        stops.reserve(n);
-        fromStart.reserve(n);
-        for (qsizetype i = 0; i < n; ++i) {
-            stops.append(stopAt(lats, lngs, i));
-            double d = 0;
-            if (i > 0) {
-                d = fromStart.last();
-                if (stops[i - 1] && stops[i])
-                    d += metres(stops[i - 1]->first, stops[i - 1]->second, stops[i]->first, stops[i]->second);
-            }
-            fromStart.append(d);
-        }
-    }
-
-    [[nodiscard]] double along(const RTimeBusObj& bus, qint64 stationIndex) const {
-        const qint64 from = bus.stationIndex;
-        if (from < 0 || from > stationIndex || stationIndex >= fromStart.size()) return 0;
-        double total = fromStart[stationIndex] - fromStart[from];
-        if (bus.statusType == QLatin1String(BusArrival::kComing) && stops[from] && (bus.bus_lat != 0 || bus.bus_lng != 0))
-            total += metres(bus.bus_lat, bus.bus_lng, stops[from]->first, stops[from]->second);
-        return total;
-    }
-};
-
-}  // namespace
-
 double metresAlongLine(const RTimeBusObj& bus, qint64 stationIndex, const QStringList& lats, const QStringList& lngs) {
     return LineGeometry(lats, lngs).along(bus, stationIndex);
 }
 
 QList<QVariantMap> getNearAndNextBus(const QList<RTimeBusObj>& buses, qint64 stationIndex, qint64 limitCount,
                                      const QStringList& lats, const QStringList& lngs) {
+    return getNearAndNextBus(buses, stationIndex, limitCount, LineGeometry(lats, lngs), lats, lngs);
+}
+
+QList<QVariantMap> getNearAndNextBus(const QList<RTimeBusObj>& buses, qint64 stationIndex, qint64 limitCount,
+                                     const LineGeometry& line, const QStringList& lats, const QStringList& lngs) {
     struct Candidate {
         int stops;
         double distance;
@@ -70,7 +29,6 @@ QList<QVariantMap> getNearAndNextBus(const QList<RTimeBusObj>& buses, qint64 sta
     };
     QList<Candidate> candidates;
     if (stationIndex < 0 || stationIndex > std::numeric_limits<int>::max()) return {};
-    const LineGeometry line(lats, lngs);
     for (const RTimeBusObj& bus : buses)
         if (const auto stops = BusArrival::stopsBefore(bus, static_cast<int>(stationIndex)))
             candidates.append({*stops, line.along(bus, stationIndex), &bus});

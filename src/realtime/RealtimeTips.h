@@ -13,6 +13,8 @@
 
 #include <optional>
 
+class LineGeometry;
+
 namespace RealtimeTips {
 
 // Assumed pace of a vehicle between stops, for the time texts.
@@ -26,6 +28,10 @@ inline constexpr double kMetresPerMinute = 20000.0 / 60.0;
 // lats and lngs are the stops' positions as texts, parallel to the stop list.
 [[nodiscard]] QList<QVariantMap> getNearAndNextBus(const QList<RTimeBusObj>& buses, qint64 stationIndex,
                                                    qint64 limitCount, const QStringList& lats, const QStringList& lngs);
+// The same with the stops already read as numbers (line: built from lats and lngs).
+[[nodiscard]] QList<QVariantMap> getNearAndNextBus(const QList<RTimeBusObj>& buses, qint64 stationIndex,
+                                                   qint64 limitCount, const LineGeometry& line,
+                                                   const QStringList& lats, const QStringList& lngs);
 
 // Metres along the line from the vehicle to the stop at stationIndex (straight lines from stop
 // to stop); 0 when positions are missing.

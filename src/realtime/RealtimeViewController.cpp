@@ -146,12 +146,10 @@ void RealtimeViewController::cancelRequest() {
 
 void RealtimeViewController::load(Trigger trigger) {
     cancelRequest();
-    QByteArray payload;
-    int32_t command = 0;
+    HttpProcessor* processor = nullptr;
     if (isBusNumberMode()) {
         if (busSearchParamObj.busNumber.trimmed().isEmpty()) return;
-        payload = busSearchParamObj.serialize();
-        command = CommandType::kBusNumber;
+        processor = new HttpProcessor(busSearchParamObj, CommandType::kBusNumber, this);
     } else {
         if (busLineDirectionObj.routeNumber.trimmed().isEmpty()) return;
         BusLineDirectionVector vector;
@@ -159,10 +157,8 @@ void RealtimeViewController::load(Trigger trigger) {
         asked.readAllStation = asked.readAllStation || !m_model.hasStations();
         vector.busLineDirections.append(asked);
         vector.stationName = asked.stationName;
-        payload = vector.serialize();
-        command = CommandType::kLineRealtime;
+        processor = new HttpProcessor(vector, CommandType::kLineRealtime, this);
     }
-    auto* processor = new HttpProcessor(payload, command, this);
     processor->expectReply<RouteRTimeInfoVector>();
     processor->setRequestParam(QVariantMap{{QStringLiteral("generation"), m_generation},
                                            {QStringLiteral("trigger"), static_cast<int>(trigger)}});
@@ -431,8 +427,8 @@ void RealtimeViewController::checkBusInfoForStation(int32_t stationIndex, int32_
 void RealtimeViewController::showTips() {
     if (!tipsView) return;
     const QList<QVariantMap> near = m_model.hasStations()
-                                        ? getNearAndNextBus(m_model.rTimeBus(), m_model.selectedIndex(), 2,
-                                                            m_model.lats(), m_model.lngs())
+                                        ? RealtimeTips::getNearAndNextBus(m_model.rTimeBus(), m_model.selectedIndex(), 2,
+                                                                          m_model.geometry(), m_model.lats(), m_model.lngs())
                                         : QList<QVariantMap>{};
     tipsNoneLabel1->setVisible(near.isEmpty());
     tipsNoneLabel1->setText(near.isEmpty() ? QStringLiteral("等待发车...") : QString());

@@ -83,9 +83,9 @@ int AppTour::run(int realTimeoutMs) {
         return 1;
     }
     if (splash()->isShowingCityChoice()) {
-        // Give the city list a moment to arrive when the choice came up before it.
+        // The choice can come up before the city list arrives: wait for its rows.
         waitFor([&] { return driver.firstTable() && driver.firstTable()->numberOfRowsInSection(0) > 0; },
-                realTimeoutMs / 4);
+                realTimeoutMs);
         shoot(driver, QStringLiteral("city-choice"));
         if (!driver.firstTable() || driver.firstTable()->numberOfRowsInSection(0) == 0 ||
             !driver.tapRow(IndexPath{0, 0})) {

@@ -11,9 +11,14 @@
 #include "platform/ui/AVCaptureDevice.h"
 #include "platform/ui/MapTileLayer.h"
 #include "platform/ui/OfflineMapTiles.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Resources.h"
+#include "platform/ui/FontScale.h"
+#include "platform/ui/KeyboardNotifier.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
 #include "protocol/HttpProcessorAddress.h"
+#include "protocol/ProtocolSettings.h"
 #include "protocol/RequestContext.h"
 #include "shell/AppDelegate.h"
 #include "shell/EditionTable.h"
@@ -105,7 +110,9 @@ QString AppWiring::usage() {
         "Usage: trovu [options]\n"
         "  --documents DIR        documents directory (default: per user)\n"
         "  --edition NAME         display name that selects the edition (default: Trovu)\n"
-        "  --editions FILE        the editions' settings file (default: resources/editions.json)\n"
+        "  --editions FILE        the editions' settings file (default: editions.json of the resources)\n"
+        "  --resources DIR        the resources directory (default: $TROVU_RESOURCES, else resources/\n"
+        "                         beside the program or above it, else ../share/trovu/resources)\n"
         "  --city-list HOST:PORT  host of the city-list download (default: the edition's address)\n"
         "  --bus-server HOST:PORT send every bus-server request there (default: each city's server)\n"
         "  --map-search HOST:PORT map search service (default: %1)\n"
@@ -136,6 +143,7 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     const QCommandLineOption documents(QStringLiteral("documents"), {}, QStringLiteral("DIR"));
     const QCommandLineOption edition(QStringLiteral("edition"), {}, QStringLiteral("NAME"));
     const QCommandLineOption editions(QStringLiteral("editions"), {}, QStringLiteral("FILE"));
+    const QCommandLineOption resources(QStringLiteral("resources"), {}, QStringLiteral("DIR"));
     const QCommandLineOption cityList(QStringLiteral("city-list"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption busServer(QStringLiteral("bus-server"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption mapSearch(QStringLiteral("map-search"), {}, QStringLiteral("HOST:PORT"));
@@ -149,8 +157,8 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     const QCommandLineOption tour(QStringLiteral("tour"), {}, QStringLiteral("DIR"));
     const QCommandLineOption selfTest(QStringLiteral("self-test"), {});
     const QCommandLineOption noWait(QStringLiteral("no-launch-wait"), {});
-    parser.addOptions({documents, edition, editions, cityList, busServer, mapSearch, mapTiles, offlineMaps, position, webHost,
-                       tour, selfTest, noWait, userCenter, carrierNumber, cameraFrames});
+    parser.addOptions({documents, edition, editions, resources, cityList, busServer, mapSearch, mapTiles, offlineMaps,
+                       position, webHost, tour, selfTest, noWait, userCenter, carrierNumber, cameraFrames});
     auto fail = [error](const QString& why) {
         if (error) *error = why;
         return std::nullopt;
@@ -163,6 +171,7 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     o.documentsDir = parser.value(documents);
     o.edition = parser.value(edition);
     o.editionsFile = parser.value(editions);
+    o.resourcesDir = parser.value(resources);
     o.cityListHost = parser.value(cityList);
     o.busServer = parser.value(busServer);
     o.mapSearch = parser.isSet(mapSearch) ? parser.value(mapSearch) : QString::fromLatin1(AppOptions::kDefaultMapSearch);
@@ -178,6 +187,7 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     o.selfTest = parser.isSet(selfTest);
     o.noLaunchWait = parser.isSet(noWait);
     if (parser.isSet(documents) && o.documentsDir.isEmpty()) return fail(QStringLiteral("--documents needs a directory"));
+    if (parser.isSet(resources) && o.resourcesDir.isEmpty()) return fail(QStringLiteral("--resources needs a directory"));
     if (parser.isSet(tour) && o.tourDir.isEmpty()) return fail(QStringLiteral("--tour needs a directory"));
     if (parser.isSet(edition) && o.edition.trimmed().isEmpty()) return fail(QStringLiteral("--edition needs a name"));
     for (const auto& [name, value] : {std::pair{"--city-list", o.cityListHost}, std::pair{"--bus-server", o.busServer},
@@ -223,7 +233,9 @@ bool AppWiring::applySettings() {
         DocumentStore::instance().setDocumentsDirectory(m_scratchDocuments->path());
     }
     if (!m_options.edition.isEmpty()) BundleInfo::mainBundle().displayName = m_options.edition;
-    if (!m_options.editionsFile.isEmpty()) EditionTable::setSettingsFile(m_options.editionsFile);
+    Resources::setDirectory(m_options.resourcesDir);
+    EditionTable::setSettingsFile(m_options.editionsFile);
+    logResources();
     if (!m_options.mapSearch.isEmpty())
         MapSearch::setServiceAddress(QUrl(QStringLiteral("http://") + m_options.mapSearch));
     MapTileLayer::shared().setUrlTemplate(m_options.mapTiles);
@@ -252,6 +264,18 @@ bool AppWiring::applySettings() {
     return true;
 }
 
+void AppWiring::logResources() const {
+    const QString dir = Resources::directory();
+    if (dir.isEmpty())
+        Log::line(QStringLiteral("resources: none found; searched %1").arg(Resources::candidates().join(QStringLiteral(", "))));
+    else
+        Log::line(QStringLiteral("resources: %1 (%2)").arg(dir, Resources::origin()));
+    const QString editions = EditionTable::settingsFile();
+    Log::line(QStringLiteral("edition settings: %1").arg(editions.isEmpty() ? QStringLiteral("not found") : editions));
+    const QString protocol = ProtocolSettings::defaultPath();
+    Log::line(QStringLiteral("protocol settings: %1").arg(protocol.isEmpty() ? QStringLiteral("not found") : protocol));
+}
+
 void AppWiring::registerStandInScreens() {
     MenuScreens::registerScreens();
     for (const StandIn& s : kStandIns) {
@@ -273,6 +297,12 @@ bool AppWiring::start(const QVariantMap& launchOptions) {
         return splash;
     });
 
+    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("reloadCityResult"), [this](const Notification& n) {
+        m_cityListResult = n.object.toString();
+    });
+    // The font-size setting on every label, and the keyboard's show and hide notices.
+    FontScale::install();
+    KeyboardNotifier::install();
     m_app = std::make_unique<AppDelegate>();
     m_app->cityListHost = m_options.cityListHost;
     if (!m_options.busServer.isEmpty()) {
@@ -308,13 +338,22 @@ int AppWiring::runSelfTest(int realTimeoutMs) {
         SplashViewController* s = splash();
         if (s && s->isShowingMain()) where = QStringLiteral("main");
         else if (s && s->isShowingCityChoice()) where = QStringLiteral("cities");
-        if (!where.isEmpty() || clock.elapsed() > realTimeoutMs) loop.quit();
+        if ((!where.isEmpty() && !m_cityListResult.isEmpty()) || clock.elapsed() > realTimeoutMs) loop.quit();
     });
     poll.start();
     loop.exec();
     const qint64 since = clock.elapsed();
     if (where.isEmpty()) {
         std::fprintf(stderr, "self-test: the launch screen did not settle within %d ms\n", realTimeoutMs);
+        return 1;
+    }
+    if (m_cityListResult != QLatin1String("1")) {
+        std::fprintf(stderr, "self-test: no city list (%s)\n",
+                     m_cityListResult.isEmpty() ? "the download did not end" : "the download failed");
+        return 1;
+    }
+    if (!m_app || !m_app->servicesStarted()) {
+        std::fprintf(stderr, "self-test: the edition's services did not start (edition settings missing or unknown edition)\n");
         return 1;
     }
     std::printf("self-test: settled on %s after %lld ms, VmRSS %lld kB\n", qPrintable(where),

@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QUrl>
 
+#include <cmath>
+
 namespace CityList {
 
 namespace {
@@ -24,7 +26,9 @@ std::optional<QString> memberText(const QJsonObject& o, const char* name) {
     if (v.isBool()) return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     if (v.isDouble()) {
         const double d = v.toDouble();
-        if (d == static_cast<double>(static_cast<qint64>(d))) return QString::number(static_cast<qint64>(d));
+        // Digits only for whole numbers inside the 64-bit range (checked before the cast).
+        constexpr double kTwoTo63 = 9223372036854775808.0;
+        if (d >= -kTwoTo63 && d < kTwoTo63 && std::trunc(d) == d) return QString::number(static_cast<qint64>(d));
         return QString::number(d);
     }
     return std::nullopt;

@@ -10,10 +10,12 @@
 class BusLineVerObj;
 
 // The local stop and line lists of a city and their files "<code>-stations" and
-// "<code>-routes": {"version": text, "stations": [name, ...]} and
+// "<code>-routes": {"version": text, "stations": [name, ...], "initials": [pinyin, ...]} and
 // {"version": text, "routes": [{"routenumber", "upperordown", "from_text", "to_text",
-// "begintime", "endtime"}, ...]}. Pinyin forms are made on load, not stored.
-// Stateless; main thread only (pinyin).
+// "begintime", "endtime", "routenumber_py", "from_py", "to_py"}, ...]}.
+// Pinyin forms are made when a list arrives from the server and stored with it, so a start
+// reads them and needs no transliteration; a file without them (or with a bad one) gets them
+// made on load and is written again once. Stateless; main thread only (pinyin).
 namespace LocalLists {
 
 struct Stations {

@@ -141,7 +141,6 @@ void SplashViewController::viewDidLoad() {
     Timer::scheduledTimer(this, kReachabilityDelay, false, [self] {
         if (self) self->watchReachability();
     });
-    if (AppDelegate* app = AppDelegate::app()) checkAppVersionAndAlert(app->versionInfo);
 }
 
 void SplashViewController::viewWillAppear(bool animated) {
@@ -541,7 +540,7 @@ void SplashViewController::sendUserVisitCount() {
     AppDelegate* app = AppDelegate::app();
     CounterParam param;
     param.visitType = kVisitType;
-    auto* processor = new HttpProcessor(param.serialize(), CommandType::kVisit, this);
+    auto* processor = new HttpProcessor(param, CommandType::kVisit, this);
     processor->beginRequest();
     ++m_visitReports;
     CrashReporter::shared().setUserIdentifier(app ? app->user.value(QStringLiteral("mobile")).toString() : QString());
@@ -555,11 +554,13 @@ void SplashViewController::setUpPushAliasAndTags() {
     if (!cityName.isEmpty()) tags << cityName;
     const QString alias = app->user.value(QStringLiteral("mobile")).toString();
     PushService::shared().setTags(tags, alias, this, [](int code, const QStringList& tags, const QString& alias) {
-        // The alias is the mobile number: only whether one is set goes to the log.
+        // The alias is the mobile number and the registration the device token: only whether
+        // each is set goes to the log.
+        const auto setOrNone = [](bool set) { return set ? QStringLiteral("set") : QStringLiteral("none"); };
         Log::line(QStringLiteral("push tags and alias: code %1, tags %2, alias %3, registration %4")
                       .arg(code)
-                      .arg(tags.join(QLatin1Char(',')), alias.isEmpty() ? QStringLiteral("none") : QStringLiteral("set"),
-                           QString::fromLatin1(PushService::shared().deviceToken.toHex())));
+                      .arg(tags.join(QLatin1Char(',')), setOrNone(!alias.isEmpty()),
+                           setOrNone(!PushService::shared().deviceToken.isEmpty())));
     });
 }
 

@@ -15,6 +15,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +46,19 @@ protected:
         file.write(bytes);
     }
 };
+
+// A binary property list holding one dictionary {key: value}: the key object's bytes, the
+// offset table (one byte per object: dictionary, key, value) and the value object's bytes
+// (default: true). tableOffset overrides where the trailer says the table starts.
+QByteArray binaryDict(const char* keyHex, const char* offsetsHex, const char* valueHex = "09",
+                      const char* tableOffsetHex = nullptr) {
+    const QByteArray objects = QByteArray::fromHex("d10102") + QByteArray::fromHex(keyHex) + QByteArray::fromHex(valueHex);
+    const QByteArray table = QByteArray::fromHex(offsetsHex);
+    const QByteArray tableOffset = tableOffsetHex ? QByteArray::fromHex(tableOffsetHex)
+                                                  : QByteArray::fromHex("00000000000000") + char(8 + objects.size());
+    return "bplist00" + objects + table + QByteArray::fromHex("000000000000 01 01 0000000000000003 0000000000000000") +
+           tableOffset;
+}
 
 QVariantMap nestedSample() {
     return QVariantMap{
@@ -112,6 +126,14 @@ TEST_F(DocumentStoreTest, MissingAndCorruptAreToldApart) {
         {"empty", ""},
         {"truncated XML", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><integer>1</integer>"},
         {"broken binary", "bplist00" + QByteArray(40, '\x7f')},
+        {"binary key with NUL", binaryDict("5261" "00", "08 0b 0e")},
+        {"binary UTF-16 key with NUL", binaryDict("6257ce0000", "08 0b 10")},
+        {"binary text value with NUL", binaryDict("5161", "08 0b 0d", "53" "6200" "63")},
+        {"binary offset outside the file", binaryDict("5161", "08 0b ff")},
+        {"binary offset table outside the file", binaryDict("5161", "08 0b 0d", "09", "00000000000000ff")},
+        {"binary string longer than the file", binaryDict("5f1020" "61", "08 0b 0f")},
+        {"XML with a NUL byte", QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a") + '\0' +
+                                    QByteArray("b</key><true/></dict></plist>")},
     };
     for (const auto& [label, bytes] : corrupt) {
         writeRaw("config", bytes);
@@ -192,6 +214,37 @@ TEST_F(DocumentStoreTest, FilesAreOwnerOnlyAndTheDirectoryIsCreatedOwnerOnly) {
     EXPECT_EQ(unixMode(dir + "/config"), 0600);
     EXPECT_EQ(store.readFile("config"), QByteArray("bytes"));
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList({"config"}));   // no temporary left
+}
+
+// The kernel's own record of what happened to the names: a new file and a new documents
+// directory appear under their names with their final permissions, never changed afterwards.
+TEST_F(DocumentStoreTest, NewFilesAndTheDirectoryAppearOwnerOnly) {
+    const QString parent = env.documentsDirectory() + "/fresh";
+    ASSERT_TRUE(QDir().mkpath(parent));
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(parent).constData(), IN_CREATE | IN_ATTRIB | IN_MOVED_TO), 0);
+    store.setDocumentsDirectory(parent + "/Documents");
+    ASSERT_TRUE(store.writeFile("Documents-probe", "x"));   // creates the directory
+    const QString dir = parent + "/Documents";
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(dir).constData(), IN_CREATE | IN_ATTRIB | IN_MOVED_TO), 0);
+    ASSERT_TRUE(store.writePropertyList("config", QVariantMap{{"rate", 10}}));
+
+    QStringList events;
+    alignas(inotify_event) char buffer[8192];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* p = buffer; p < buffer + n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(p);
+            const QString name = e->len ? QString::fromUtf8(e->name) : QString();
+            if (name == "Documents" || name == "config")
+                events << name + ((e->mask & IN_ATTRIB) ? ":attrib" : (e->mask & IN_MOVED_TO) ? ":moved" : ":create");
+            p += sizeof(inotify_event) + e->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(events.join(u' ').toStdString(), "Documents:create config:moved");
+    EXPECT_EQ(unixMode(dir), 0700);
+    EXPECT_EQ(unixMode(dir + "/config"), 0600);
 }
 
 TEST_F(DocumentStoreTest, OnlyPlainFileNamesAreAccepted) {

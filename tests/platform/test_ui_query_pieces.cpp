@@ -50,7 +50,47 @@ public:
     QStringList changes;
 };
 
+// Rows that can move except the first; the data source keeps their order.
+class OrderScreen : public ListScreen {
+public:
+    OrderScreen() : ListScreen(5) {
+        for (int i = 0; i < 5; ++i) order << QString("row %1").arg(i);
+    }
+    UITableViewCell* cellForRowAtIndexPath(UITableView* tv, const IndexPath& ip) override {
+        UITableViewCell* cell = ListScreen::cellForRowAtIndexPath(tv, ip);
+        cell->textLabel()->setText(order.value(ip.row));
+        return cell;
+    }
+    bool canMoveRowAtIndexPath(UITableView*, const IndexPath& ip) override { return ip.row > 0; }
+    void moveRowAtIndexPath(UITableView*, const IndexPath& from, const IndexPath& to) override {
+        order.move(from.row, to.row);
+    }
+    QStringList order;
+};
+
 class QueryPiecesTest : public UiTest {};
+
+TEST_F(QueryPiecesTest, InEditingModeRowsMoveByTheirHandle) {
+    auto* screen = new OrderScreen();
+    showWith(screen);
+    EXPECT_EQ(screen->table->cellForRowAtIndexPath(IndexPath{0, 1})->reorderControl(), nullptr);
+    EXPECT_FALSE(driver().moveRow(IndexPath{0, 1}, IndexPath{0, 3}, screen->table));   // not editing
+
+    screen->table->setEditing(true, false);
+    driver().settle();
+    EXPECT_EQ(screen->table->cellForRowAtIndexPath(IndexPath{0, 0})->reorderControl(), nullptr);
+    ASSERT_TRUE(driver().moveRow(IndexPath{0, 1}, IndexPath{0, 3}, screen->table));
+    EXPECT_EQ(screen->order, (QStringList{"row 0", "row 2", "row 3", "row 1", "row 4"}));
+    EXPECT_EQ(screen->table->cellForRowAtIndexPath(IndexPath{0, 3})->textLabel()->text(), "row 1");
+    ASSERT_TRUE(driver().moveRow(IndexPath{0, 4}, IndexPath{0, 1}, screen->table));
+    EXPECT_EQ(screen->order, (QStringList{"row 0", "row 4", "row 2", "row 3", "row 1"}));
+    EXPECT_TRUE(screen->taps.isEmpty());
+    EXPECT_FALSE(driver().moveRow(IndexPath{0, 0}, IndexPath{0, 2}, screen->table));   // no handle
+
+    screen->table->setEditing(false, false);
+    driver().settle();
+    EXPECT_FALSE(screen->table->cellForRowAtIndexPath(IndexPath{0, 1})->reorderControl()->isVisible());
+}
 
 TEST_F(QueryPiecesTest, TheSearchBarSitsInTheBarAndReportsEveryChangeTheUserMakes) {
     auto* root = new ListScreen(3);

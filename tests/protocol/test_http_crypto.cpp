@@ -55,6 +55,20 @@ TEST(HttpCrypto, SignatureRecipe) {
     EXPECT_FALSE(Crypto::verifyRequestSignature(sign, payload, QStringLiteral("20261213080001"), QStringLiteral("test-secret")));
     EXPECT_FALSE(Crypto::verifyRequestSignature(sign, payload, ts, QStringLiteral("other")));
     EXPECT_FALSE(Crypto::verifyRequestSignature(QString(), payload, ts, QStringLiteral("test-secret")));
+    // The form the server accepts: 16 lower-case hexadecimal digits of any value, "|", the
+    // digest in 32 lower-case ones; nothing else, even with the right digest.
+    const auto signedWith = [&](const QString& n) {
+        return Crypto::verifyRequestSignature(Crypto::requestSignature(payload, ts, n, QStringLiteral("test-secret")), payload,
+                                              ts, QStringLiteral("test-secret"));
+    };
+    EXPECT_TRUE(signedWith(QStringLiteral("ffffffffffffffff")));
+    EXPECT_FALSE(signedWith(QStringLiteral("0123456789abcde")));
+    EXPECT_FALSE(signedWith(QStringLiteral("0123456789ABCDEF")));
+    EXPECT_FALSE(signedWith(QStringLiteral("0123456789abcdef0")));
+    EXPECT_FALSE(Crypto::verifyRequestSignature(sign.toUpper(), payload, ts, QStringLiteral("test-secret")));
+    EXPECT_FALSE(Crypto::verifyRequestSignature(sign + QLatin1Char(' '), payload, ts, QStringLiteral("test-secret")));
+    EXPECT_FALSE(Crypto::verifyRequestSignature(QStringLiteral("0123456789abcdef|1E764700AC0ED0C3B85D1231C292A995"), payload,
+                                                ts, QStringLiteral("test-secret")));
 
     EXPECT_EQ(Crypto::requestNonce(QStringLiteral("AAAAAAAA-0123-4567-89AB-CDEFBBBBBBBB")), QLatin1String("0123456789abcdef"));
     const QString uuid = HttpProcessor::uuid();

@@ -15,6 +15,7 @@
 #include "protocol/Merchant.h"
 #include "protocol/NewsItemObj.h"
 #include "protocol/OnlineStationObj.h"
+#include "protocol/RoutesVersionAndData.h"
 #include "protocol/RouteRTimeInfoObj.h"
 #include "protocol/SearchPoiParam.h"
 #include "protocol/SpendingRecords.h"
@@ -158,6 +159,14 @@ TEST(RecordBytes, DocumentedExamples) {
         EXPECT_EQ(o.stationVersion, QStringLiteral("12"));
         EXPECT_EQ(o.stations, QList<QString>({station, QStringLiteral("莲坂")}));
         EXPECT_EQ(o.serialize(), bytes);
+    }
+    {
+        // The line data check's answer to a client that holds the current version: no lines.
+        const QByteArray bytes = hex("00083230323631323031" "00000004" "00000000");
+        const auto r = RoutesVersionAndData::deserialize(bytes);
+        EXPECT_EQ(r.routesVersion, QStringLiteral("20261201"));
+        EXPECT_TRUE(r.busLineQueryResultVer2.lines.isEmpty());
+        EXPECT_EQ(r.serialize(), bytes);
     }
     {
         const QByteArray bytes = hex("00000000" "00000000" "00000000" "00000018" "00000000" "00000000" "00000000"

@@ -104,6 +104,44 @@ TEST(DataStreams, ReadsPastTheEndThrowWithoutMoving) {
     }
 }
 
+// Texts from a server on Java data streams come in modified UTF-8: NUL as C0 80 and a
+// character outside the basic plane as two three-byte surrogates (Java's writeUTF of "🚌" is
+// 00 06 ED A0 BD ED BA 8C). Both that and plain UTF-8 read as the same text; anything
+// malformed gives one U+FFFD per maximal ill-formed part (the Unicode Standard, section 3.9,
+// "U+FFFD Substitution of Maximal Subparts") and reading goes on.
+TEST(DataStreams, TextsReadModifiedAndMalformedUtf8) {
+    struct Case {
+        const char* name;
+        const char* bytes;   // the text's bytes, without the count
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"plain UTF-8", "e7ab9941", u"站A"},
+        {"emoji in four bytes", "f09f9a8c", u"\U0001F68C"},
+        {"emoji as Java's surrogate pair", "eda0bdedba8c", u"\U0001F68C"},
+        {"NUL in two bytes", "61c08062", std::u16string(u"a\0b", 3)},
+        {"NUL in one byte", "610062", std::u16string(u"a\0b", 3)},
+        {"lone high surrogate", "eda0bd41", u"\uFFFDA"},
+        {"lone low surrogate", "edba8c", u"\uFFFD"},
+        {"high surrogate then a plain character", "eda0bde7ab99", u"\uFFFD站"},
+        {"Unicode 3.9 table 3-8", "61f18080e180c262806380bf64", u"a\uFFFD\uFFFD\uFFFDb\uFFFDc\uFFFD\uFFFDd"},
+        {"overlong two-byte form", "c1bf", u"\uFFFD\uFFFD"},
+        {"overlong three-byte form", "e08080", u"\uFFFD\uFFFD\uFFFD"},
+        {"beyond U+10FFFF", "f4908080", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"cut at the end", "41e7ab", u"A\uFFFD"},
+        {"byte order mark kept", "efbbbf41", u"\uFEFFA"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray text = hex(c.bytes);
+        QByteArray bytes = QByteArray(1, char(text.size() >> 8)) + QByteArray(1, char(text.size() & 0xFF)) + text + hex("0007");
+        DataInputStream in(bytes);
+        // Not fromStdU16String: it would drop the byte order mark that the case keeps.
+        const QString expected(reinterpret_cast<const QChar*>(c.text.data()), static_cast<qsizetype>(c.text.size()));
+        EXPECT_EQ(in.readUTF(), expected) << c.name;
+        EXPECT_EQ(in.readShort(), 7) << c.name << ": the next value reads from the right place";
+    }
+}
+
 TEST(DataStreams, TextOverSixteenBitCountIsRefusedNotCut) {
     DataOutputStream out;
     out.writeUTF(QString(65535, QChar('a')));

@@ -21,6 +21,12 @@ protected:
         show(s);
         return p;
     }
+    [[nodiscard]] QString lastNumberAsked() const {
+        QString number;
+        for (const BusServer::Request& r : bus->requests())
+            if (r.cmdType == CommandType::kBusNumber) number = BusSearchParamObj::deserialize(r.payload).busNumber;
+        return number;
+    }
     [[nodiscard]] QVariantList savedNumbers() const {
         return LocalFiles::loadList(LocalFiles::cityFileName(LocalFiles::kHistoryBusnumber, "0571"));
     }
@@ -52,7 +58,7 @@ TEST_F(BusNumberTest, ATypedNumberFindsTheSimulatedVehicleAndTheHistoryQueriesIt
     EXPECT_TRUE(line->hidesBottomBarWhenPushed());
     settle(line);
     EXPECT_EQ(requests(CommandType::kBusNumber), 1);
-    EXPECT_EQ(BusSearchParamObj::deserialize(bus->requests().last().payload).busNumber, "浙A-31001");
+    EXPECT_EQ(lastNumberAsked(), "浙A-31001");
     EXPECT_TRUE(line->model().hasStations());
     EXPECT_EQ(line->model().routeName(), "B1路");
 
@@ -77,6 +83,17 @@ TEST_F(BusNumberTest, ATypedNumberFindsTheSimulatedVehicleAndTheHistoryQueriesIt
     EXPECT_EQ(again->busSearchParamObj.busNumber, "浙A-31001");
     EXPECT_EQ(again->busSearchParamObj.cityName, "杭州");
     settle(again);
+}
+
+TEST_F(BusNumberTest, ALongNumberIsCutBeforeItIsSent) {
+    auto s = openScreen();
+    ASSERT_TRUE(driver().type("busnumberTextField", QString(60, QChar(u'8'))));
+    ASSERT_TRUE(driver().tap("queryButton"));
+    auto* line = qobject_cast<RealtimeViewController*>(driver().topScreen());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->busSearchParamObj.busNumber, QString(QueryBusNumberViewController::kMaxNumberLength, QChar(u'8')));
+    settle(line);
+    EXPECT_EQ(lastNumberAsked().size(), QueryBusNumberViewController::kMaxNumberLength);
 }
 
 TEST_F(BusNumberTest, DeletingAnEntryRewritesTheFile) {

@@ -93,12 +93,16 @@ TEST_F(QueryHomeTest, APositionFillsOnlyABlankFromFieldWithMyPosition) {
     locate();
     EXPECT_EQ(home->fromTextField->text(), "我的位置");
 
-    // A position while another screen is on top leaves the field alone.
+    // A position while another screen is on top leaves the field alone until the home shows.
     postPoint(point(""), "1");
     nav->pushViewController(new StandInScreen("other"), false);
     driver().settle();
     locate();
     EXPECT_TRUE(home->fromTextField->text().isEmpty());
+    nav->popViewControllerAnimated(false);
+    driver().settle();
+    EXPECT_EQ(home->fromTextField->text(), "我的位置");
+    EXPECT_EQ(home->startParam, (QVariantMap{{"name", "我的位置"}, {"lat", ""}, {"lng", ""}}));
 }
 
 TEST_F(QueryHomeTest, SwapExchangesThePointsAndLeavesTheApplicationsPointsAlone) {

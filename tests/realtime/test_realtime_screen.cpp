@@ -4,6 +4,7 @@
 #include "live_fixture.h"
 
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIImageView.h"
 #include "protocol/CommandTypes.h"
 #include "realtime/RealtimeItemViewCell.h"
 #include "realtime/RealtimeViewController.h"
@@ -266,7 +267,7 @@ TEST_F(RealtimeScreenTest, FailuresAreToldByCommandTypeAndRefreshFailuresAreSile
     struct Case {
         const char* what;
         bool vehicle;
-        const char* number;   // route or vehicle number
+        QString number;   // route or vehicle number
         int32_t faultyCommand;
         QString toast;
         bool closes;
@@ -276,6 +277,9 @@ TEST_F(RealtimeScreenTest, FailuresAreToldByCommandTypeAndRefreshFailuresAreSile
         {"vehicle request fails", true, "浙A-31001", CommandType::kBusNumber, "暂无该车辆的运营信息...", true},
         {"unknown line", false, "999路", 0, "没有找到该线路或该线路已停运", true},
         {"unknown vehicle", true, "浙A-00000", 0, "暂无该车辆的运营信息...", true},
+        // Texts too long for the wire (65,535 UTF-8 bytes): not sent, told like a failure.
+        {"vehicle number too long to send", true, QString(70000, u'1'), 0, "暂无该车辆的运营信息...", true},
+        {"line number too long to send", false, QString(70000, u'1'), 0, "数据加载失败,请稍候再试...", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -285,10 +289,10 @@ TEST_F(RealtimeScreenTest, FailuresAreToldByCommandTypeAndRefreshFailuresAreSile
         auto* screen = new RealtimeViewController();
         if (c.vehicle) {
             screen->showType = 1;
-            screen->busSearchParamObj.busNumber = QString::fromUtf8(c.number);
+            screen->busSearchParamObj.busNumber = c.number;
             screen->busSearchParamObj.isFirstSearch = true;
         } else {
-            screen->busLineDirectionObj.routeNumber = QString::fromUtf8(c.number);
+            screen->busLineDirectionObj.routeNumber = c.number;
             screen->busLineDirectionObj.upperOrDown = QStringLiteral("0");
         }
         QPointer<RealtimeViewController> s(screen);
@@ -410,6 +414,39 @@ TEST_F(RealtimeScreenTest, TheStopScreenItOpenedHandsBackAnotherLine) {
     EXPECT_EQ(s->names().size(), 8);
     EXPECT_EQ(s->selectedStationName, "武林广场");
     EXPECT_EQ(s->selectedIndexPath(), (IndexPath{0, 1}));
+}
+
+}  // namespace
+
+namespace {
+
+// Share of a rectangle's pixels that are neither near-white nor transparent.
+double inkShare(const QImage& image, const QRect& rect) {
+    int ink = 0, all = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            ++all;
+            if (c.alpha() > 128 && (c.red() < 200 || c.green() < 200 || c.blue() < 200)) ++ink;
+        }
+    return all ? double(ink) / all : 0;
+}
+
+TEST_F(RealtimeScreenTest, UnderTheProgramsWindowStyleEveryRowShowsItsStopCircleAndNumber) {
+    app->window->setStyleSheet(QLatin1String(AppDelegate::kWindowStyleSheet));
+    auto s = open();
+    ASSERT_TRUE(s);
+    for (int row : {1, 2}) {   // a plain stop and the selected one
+        RealtimeItemViewCell* cell = cellAt(s, row);
+        ASSERT_NE(cell, nullptr);
+        const QImage image = cell->grab().toImage();
+        const QRect circle = cell->orderImage->geometry().translated(cell->contentView()->pos());
+        // The circle's ring (and, selected, its filling) shows through the number's label.
+        EXPECT_GT(inkShare(image, circle), 0.3) << "row " << row;
+        // The number is drawn in a colour of its own over the circle.
+        EXPECT_FALSE(cell->orderLabel->text().isEmpty());
+        EXPECT_TRUE(cell->orderLabel->isVisibleTo(cell));
+    }
 }
 
 }  // namespace

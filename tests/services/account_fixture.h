@@ -8,6 +8,7 @@
 #include "platform/ui/UITableView.h"
 #include "services/account/AccountScreens.h"
 #include "shell/LocalFiles.h"
+#include "shell/ServiceSettings.h"
 #include "sim/lib/DataflowHandlers.h"
 #include "sim/lib/UserCenterService.h"
 
@@ -26,6 +27,8 @@ protected:
         LaunchFixture::TearDown();
         userCenter.reset();
         MFMessageComposeViewController::resetRecord();
+        ServiceSettings::setUserCenterAddress(QUrl(QStringLiteral("http://") + ServiceSettings::kDefaultUserCenter));
+        ServiceSettings::setCarrierServiceNumber(ServiceSettings::kDefaultCarrierNumber);
     }
 
     [[nodiscard]] AppOptions accountOptions() const {

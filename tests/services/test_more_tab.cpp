@@ -245,6 +245,18 @@ TEST_F(MoreTab, BadOrFailedAnswersShowTheirToastAndOpenNothing) {
     EXPECT_EQ(driver->text("trafficLabel1"), QStringLiteral("您目前的套餐如下(0MB)"));
 }
 
+TEST_F(MoreTab, AnAnswerForTheCityBeforeIsDropped) {
+    signIn();
+    startOnMore();
+    const auto before = requestsOf(CommandType::kDataflowUsage);
+    ASSERT_TRUE(driver->tap(QStringLiteral("流量套餐")));
+    app().currentCity.insert("citycode", "0591");   // the city changes while the query is out
+    ASSERT_TRUE(waitFor([&] { return requestsOf(CommandType::kDataflowUsage) > before && !ProgressHUD::isShown(); }));
+    settle();
+    EXPECT_EQ(topName(), "MoreViewController");
+    EXPECT_TRUE(UIRecorder::texts("toast").isEmpty());
+}
+
 // A stand-in for the More tab as the orders screen's delegate.
 class OrdersAsker : public QObject, public KKMyOrderDelegate {
 public:

@@ -203,6 +203,12 @@ TEST(AppDelegateHelpers, NiHePoints) {
         {"24.45,118.07;24.49,118.18;", {{118.07, 24.45}, {118.18, 24.49}}},
         {" 24.45 , 118.07 ;;24.49,118.18", {{118.07, 24.45}, {118.18, 24.49}}},
         {"24.45;abc,30;1,2,3;nan,1;2,inf;95,10;30,200;30.5,120.5", {{120.5, 30.5}}},
+        // Values read exactly as the compiler reads the same literals, in the short form and
+        // in the long ones (exponents, more than 15 digits, signs, leading zeros).
+        {"+24.479834,-118.000001;024.4798341234567,0.0000001",
+         {{-118.000001, 24.479834}, {0.0000001, 24.4798341234567}}},
+        {"1e1,2.5e1;30.12345678901234567,120.1;-0,\t7 ", {{25.0, 10.0}, {120.1, 30.12345678901234567}, {7.0, -0.0}}},
+        {"2..5,1;2.5.,1;-,1;+-1,1;1 2,3", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(AppDelegate::getNiHePointsFrmStr(QString::fromUtf8(c.text)), c.points) << c.text;
 }

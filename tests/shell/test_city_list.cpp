@@ -49,6 +49,37 @@ TEST(CityListParse, MapsMembersToTextsAndFillsDefaults) {
     EXPECT_EQ(parsed->versionInfo.value("updateperiod").toString(), u"10"_s);
 }
 
+// Numbers stand for their digits when they are whole and fit 64 bits; anything larger is
+// no city code at all (never cast out of range).
+TEST(CityListParse, NumericMembers) {
+    const struct {
+        double code;
+        const char* expected;   // nullptr: the entry is dropped
+    } cases[] = {
+        {592, "592"}, {-1, "-1"}, {1e308, nullptr}, {-1e308, nullptr}, {9.3e18, nullptr}, {9.2233720368547758e18, nullptr},
+        {-9.2233720368547758e18, "-9223372036854775808"}, {12.5, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        QJsonObject city = goodCity(u"x"_s);
+        city.insert("CityCode", c.code);
+        city.insert("ServerPort", 1e308);
+        const auto parsed = CityList::parse(listOf({city}));
+        ASSERT_TRUE(parsed);
+        ASSERT_EQ(parsed->cities.size(), 0);   // the port is refused whatever the code
+        city.insert("ServerPort", 8081.0);
+        const auto withPort = CityList::parse(listOf({city}));
+        ASSERT_TRUE(withPort);
+        if (!c.expected) {
+            EXPECT_EQ(withPort->cities.size(), 0);
+            continue;
+        }
+        ASSERT_EQ(withPort->cities.size(), 1);
+        EXPECT_EQ(withPort->cities[0].toMap().value("citycode").toString(), QString::fromLatin1(c.expected));
+        EXPECT_EQ(withPort->cities[0].toMap().value("serverport").toString(), u"8081"_s);
+    }
+}
+
 TEST(CityListParse, UnsafeEntriesAreDropped) {
     struct Case {
         const char* what;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QStringList>
+
 #include <cmath>
 
 namespace {
@@ -21,6 +24,30 @@ TEST(GPSAdjust, PolynomialsAtTheOrigin) {
     const GPS g = GPSAdjust::gps84_To_Gcj02(105.0, 35.0);
     EXPECT_DOUBLE_EQ(g.wgLat, 35.0 + dLat);
     EXPECT_DOUBLE_EQ(g.wgLon, 105.0 + dLon);
+}
+
+// Reference points from two independent implementations (tests/data/gcj02-reference.tsv):
+// forward within 1e-8 degrees (about a millimetre), and backward home within 1e-5 degrees.
+TEST(GPSAdjust, MatchesIndependentReferencePoints) {
+    QFile file(QStringLiteral(TROVU_TEST_DATA_DIR "/gcj02-reference.tsv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << file.fileName().toStdString();
+    int points = 0;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#')) continue;
+        const QStringList f = line.split(u'\t');
+        ASSERT_GE(f.size(), 5) << line.toStdString();
+        const double lon = f[0].toDouble(), lat = f[1].toDouble(), gcjLon = f[2].toDouble(), gcjLat = f[3].toDouble();
+        SCOPED_TRACE(f[4].toStdString());
+        const GPS fwd = GPSAdjust::gps84_To_Gcj02(lon, lat);
+        EXPECT_NEAR(fwd.wgLon, gcjLon, 1e-8);
+        EXPECT_NEAR(fwd.wgLat, gcjLat, 1e-8);
+        const GPS back = GPSAdjust::gcj_To_Gps84(gcjLon, gcjLat);
+        EXPECT_NEAR(back.wgLon, lon, 1e-5);
+        EXPECT_NEAR(back.wgLat, lat, 1e-5);
+        ++points;
+    }
+    EXPECT_GE(points, 12);
 }
 
 TEST(GPSAdjust, ForwardShiftsEvenFarOutside) {

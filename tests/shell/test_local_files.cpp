@@ -100,6 +100,20 @@ TEST_F(LocalFilesTest, UnreadableFilesAreSetAsideNotReplacedBlank) {
     EXPECT_EQ(documents(*env).filter(u"config.corrupt-"_s).size(), 1);
 }
 
+// A binary settings file whose one dictionary key is "城" followed by a NUL character (the
+// parser library aborts on such a key): set aside like any unreadable file, defaults used.
+TEST_F(LocalFilesTest, BinaryFileWithANulInAKeyIsSetAside) {
+    AppDelegate& a = makeApp();
+    // header, dict {key 1: value 2}, UTF-16 key "城\0", true, offset table, trailer
+    const QByteArray bytes = QByteArray("bplist00") + QByteArray::fromHex("d10102" "6257ce0000" "09" "08 0b 10") +
+                             QByteArray::fromHex("000000000000 01 01 0000000000000003 0000000000000000 0000000000000011");
+    ASSERT_TRUE(DocumentStore::instance().writeFile(u"config"_s, bytes));
+    LocalFiles::reloadConfigs(a);
+    EXPECT_EQ(a.rate, 10);
+    EXPECT_FALSE(documents(*env).contains(u"config"_s));
+    EXPECT_EQ(documents(*env).filter(u"config.corrupt-"_s).size(), 1);
+}
+
 TEST_F(LocalFilesTest, FailedWriteIsLoggedAndTheChangeStaysInMemory) {
     AppDelegate& a = makeApp();
     a.currentCity = city(u"0571"_s);

@@ -2,6 +2,7 @@
 
 #include "platform/DocumentStore.h"
 #include "shell/CityList.h"
+#include "shell/LocalFiles.h"
 #include "shell/LocalLists.h"
 #include "shell/Pinyin.h"
 #include "protocol/CommandTypes.h"
@@ -36,7 +37,7 @@ TEST_F(LocalListsTest, VersionChecksFillTheListsAndTheFilesAndANextStartReadsThe
     EXPECT_EQ(a.localRouteVersion, u"20261213"_s);
     ASSERT_EQ(a.localStations.size(), 20);   // every stop of the demo operator's lines
     EXPECT_EQ(a.localStations[0], (LocalStationObj{u"0571"_s, u"火车东站"_s, u"hcdz"_s}));
-    ASSERT_EQ(a.localRoutes.size(), 6);
+    ASSERT_EQ(a.localRoutes.size(), 8);   // B1路, 7路, 27路 and 夜1路, both ways
     const LocalRouteObj& r = a.localRoutes[0];
     EXPECT_EQ(r.cityCode, u"0571"_s);
     EXPECT_EQ(r.cityName, u"杭州"_s);
@@ -138,6 +139,41 @@ TEST_F(LocalListsTest, UnreadableListFileIsSetAside) {
     // Unsafe city codes name no file at all.
     EXPECT_FALSE(LocalLists::saveStations(u"../x"_s, {}));
     EXPECT_TRUE(LocalLists::loadStations(u"a/b"_s).stations.isEmpty());
+}
+
+// A start reads the pinyin stored with the lists ("zz" is deliberately not what the
+// transliteration gives, so it shows where the value came from); a file written without them,
+// or with a bad one, gets them made once and saved.
+TEST_F(LocalListsTest, StartReadsStoredInitialsAndMendsFilesWithout) {
+    const QString code = u"0571"_s;
+    ASSERT_TRUE(LocalFiles::saveDictionary(
+        u"0571-stations"_s, QVariantMap{{u"version"_s, u"7"_s},
+                                        {u"stations"_s, QVariantList{u"火车东站"_s, u"武林广场"_s, u"龙翔桥"_s}},
+                                        {u"initials"_s, QVariantList{u"zz"_s, u"<b>"_s}}}));
+    ASSERT_TRUE(LocalFiles::saveDictionary(
+        u"0571-routes"_s,
+        QVariantMap{{u"version"_s, u"7"_s},
+                    {u"routes"_s, QVariantList{QVariantMap{{u"routenumber"_s, u"B1路"_s}, {u"upperordown"_s, u"0"_s},
+                                                           {u"from_text"_s, u"火车东站"_s}, {u"to_text"_s, u"武林广场"_s},
+                                                           {u"routenumber_py"_s, u"zz"_s}, {u"from_py"_s, u"zzzzzz"_s}}}}}));
+    const LocalLists::Stations stations = LocalLists::loadStations(code);
+    ASSERT_EQ(stations.stations.size(), 3);
+    EXPECT_EQ(stations.stations[0].stationNamePY, u"zz"_s);     // stored
+    EXPECT_EQ(stations.stations[1].stationNamePY, u"wlgc"_s);   // a bad entry: made again
+    EXPECT_EQ(stations.stations[2].stationNamePY, u"lxq"_s);    // none stored: made
+    const LocalLists::Routes routes = LocalLists::loadRoutes(code, u"杭州"_s);
+    ASSERT_EQ(routes.routes.size(), 1);
+    EXPECT_EQ(routes.routes[0].routeNumberPY, u"zz"_s);
+    EXPECT_EQ(routes.routes[0].fromPY, u"hcdz"_s);   // longer than its name: not initials
+    EXPECT_EQ(routes.routes[0].toPY, u"wlgc"_s);
+    // Written again with every entry's initials.
+    const auto saved = LocalFiles::loadDictionary(u"0571-stations"_s);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->value(u"initials"_s).toList(), (QVariantList{u"zz"_s, u"wlgc"_s, u"lxq"_s}));
+    EXPECT_EQ(LocalLists::loadRoutes(code, u"杭州"_s).routes, routes.routes);
+    const auto savedRoutes = LocalFiles::loadDictionary(u"0571-routes"_s);
+    ASSERT_TRUE(savedRoutes);
+    EXPECT_EQ(savedRoutes->value(u"routes"_s).toList().value(0).toMap().value(u"to_py"_s), QVariant(u"wlgc"_s));
 }
 
 TEST(Pinyin, InitialsOfPlaceNames) {

@@ -190,6 +190,8 @@ TEST_F(SplashTest, HistoryEntriesGoFirstOnceAndIntoTheirCityFiles) {
 
 TEST_F(SplashTest, SignInAndSignOutReachTheUserAnalyticsCrashReporterAndPush) {
     startOnSavedCity("0571");
+    const QByteArray token = QByteArray::fromHex("c0ffee0123456789abcdef");
+    app().didRegisterForRemoteNotificationsWithDeviceToken(token);
     const QString mobile = "13800138000";
     LocalFiles::saveUser({{"mobile", mobile}, {"cnname", "张三"}, {"sex", "1"}, {"regtime", "2026-01-01"}});
     NotificationCenter::defaultCenter().postNotificationName("loginSuccess");
@@ -206,7 +208,11 @@ TEST_F(SplashTest, SignInAndSignOutReachTheUserAnalyticsCrashReporterAndPush) {
     EXPECT_TRUE(Analytics::shared().signedInUser.isEmpty());
     EXPECT_TRUE(CrashReporter::shared().userIdentifier.isEmpty());
     EXPECT_TRUE(PushService::shared().alias.isEmpty());
-    for (const QString& line : logLines) EXPECT_FALSE(line.contains(mobile)) << line.toStdString();
+    for (const QString& line : logLines) {
+        EXPECT_FALSE(line.contains(mobile)) << line.toStdString();
+        EXPECT_FALSE(line.contains(QString::fromLatin1(token.toHex()), Qt::CaseInsensitive)) << line.toStdString();
+    }
+    EXPECT_TRUE(logged("registration set"));
 }
 
 TEST_F(SplashTest, ThePreviousVersionsCityIsTakenAndItsSettingsFileDeleted) {

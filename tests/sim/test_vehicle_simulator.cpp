@@ -208,6 +208,57 @@ TEST(RealtimeReplies, LineDirectionsAnswerTheirStopAndVehicles) {
     }
 }
 
+// What a live-arrival answer says beyond the asked direction: the other lines at the stop
+// (never the asked line, not even its other direction), the line's description with the
+// times of its first and second direction whichever was asked, and, with no stop named, the
+// direction without a stop.
+TEST(RealtimeReplies, OtherLinesAtTheStopLineTimesAndNoStopNamed) {
+    City c = straightCity();
+    c.lines[0].directions[1].beginTime = QStringLiteral("06:30");
+    c.lines[0].directions[1].endTime = QStringLiteral("22:30");
+    Line eight = c.lines[0];
+    eight.routeNumber = QStringLiteral("8路");
+    eight.routeId = 8;
+    eight.directions[0].stops = {1, 2};
+    eight.directions[1].stops = {2, 1};
+    c.lines.append(eight);
+    TransitNetwork::measure(c);
+
+    BusLineDirectionVector asked;
+    asked.busLineDirections.append(direction("9路", "0", true, "站1"));
+    asked.busLineDirections.append(direction("9路", "1", false, "站1"));
+    asked.busLineDirections.append(direction("9路", "0", true, {}));
+    const RouteRTimeInfoVector reply = RouteRTimeInfoVector::deserialize(
+        RealtimeHandlers::lineRealtime(c, asked, kStart).serialize());
+    ASSERT_EQ(reply.items.size(), 3);
+    for (int i : {0, 1}) {
+        const RouteRTimeInfoObj& o = reply.items[i];
+        ASSERT_TRUE(o.stationRelatedRouteBeanVector.has_value());
+        const auto& related = o.stationRelatedRouteBeanVector->items;
+        ASSERT_EQ(related.size(), 2) << i;
+        EXPECT_EQ(related[0].routeBean.routeName, "8路");
+        EXPECT_EQ(related[0].stationIndex, 0);   // 站1 opens 8路's first direction
+        EXPECT_EQ(related[1].routeBean.routeName, "8路");
+        EXPECT_EQ(related[1].stationIndex, 1);   // and is the second stop of the other one
+        EXPECT_EQ(related[0].stationName, "站1");
+        ASSERT_TRUE(o.routeBean.has_value());
+        EXPECT_EQ(o.routeBean->suTime, "06:00");
+        EXPECT_EQ(o.routeBean->euTime, "22:00");
+        EXPECT_EQ(o.routeBean->sdTime, "06:30");
+        EXPECT_EQ(o.routeBean->edTime, "22:30");
+    }
+    EXPECT_EQ(reply.items[1].beginTime, "06:30");   // the asked direction's own hours
+
+    const RouteRTimeInfoObj& none = reply.items[2];
+    EXPECT_TRUE(none.stationName.isEmpty());
+    EXPECT_EQ(none.stationIndex, "-1");
+    EXPECT_TRUE(none.station_lat.isEmpty());
+    ASSERT_TRUE(none.stationRelatedRouteBeanVector.has_value());
+    EXPECT_TRUE(none.stationRelatedRouteBeanVector->items.isEmpty());
+    EXPECT_EQ(none.allStations, "站0-站1-站2");
+    EXPECT_EQ(none.rTimeBusVector.items.size(), reply.items[0].rTimeBusVector.items.size());
+}
+
 TEST(RealtimeReplies, AVehicleNumberFindsItsLineDirection) {
     const City c = straightCity();
     for (const QString& number : {QStringLiteral("浙A-901"), QStringLiteral("浙a 901"), QStringLiteral("901")}) {

@@ -1,16 +1,38 @@
 #include "platform/ui/AudioPlayer.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
+#include "platform/Log.h"
+#include "platform/ui/AudioBackend.h"
+
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
-#include <QMediaDevices>
-#include <QMediaPlayer>
-#include <QUrl>
+#include <QLibrary>
 
 namespace {
 QString g_category;
 int g_options = 0;
 bool g_silent = false;
+
+// The module's factory, looked up once: beside the program first, then where the build put it.
+AudioBackendFactory backendFactory() {
+    static const AudioBackendFactory factory = [] () -> AudioBackendFactory {
+        QStringList candidates;
+        if (QCoreApplication::instance())
+            candidates << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libtrovu_audio.so"));
+#ifdef TROVU_AUDIO_MODULE
+        candidates << QStringLiteral(TROVU_AUDIO_MODULE);
+#endif
+        for (const QString& path : candidates) {
+            if (!QFileInfo(path).isFile()) continue;
+            QLibrary library(path);
+            if (auto f = reinterpret_cast<AudioBackendFactory>(library.resolve(kAudioBackendFactory))) return f;
+            Log::line(QStringLiteral("audio module not usable: %1").arg(library.errorString()));
+        }
+        Log::line(QStringLiteral("no audio module: the reminder sound stays silent"));
+        return nullptr;
+    }();
+    return factory;
+}
 }  // namespace
 
 void AudioPlayer::setSessionCategory(const QString& category, int options) {
@@ -23,30 +45,27 @@ void AudioPlayer::setSilent(bool silent) { g_silent = silent; }
 
 AudioPlayer::AudioPlayer(const QString& filePath, QObject* parent) : QObject(parent), m_path(filePath) {}
 
-AudioPlayer::~AudioPlayer() = default;
+AudioPlayer::~AudioPlayer() {
+    if (m_backend) m_backend->onStopped = nullptr;   // a stop reported while it goes reaches nobody
+}
 
 bool AudioPlayer::isValid() const { return !m_path.isEmpty() && QFileInfo(m_path).isFile(); }
 
 void AudioPlayer::play() {
     ++m_playCount;
     m_playing = true;
-    if (g_silent || !isValid() || QMediaDevices::audioOutputs().isEmpty()) return;
-    if (!m_player) {
-        m_player = new QMediaPlayer(this);
-        m_output = new QAudioOutput(this);
-        m_player->setAudioOutput(m_output);
-        m_player->setSource(QUrl::fromLocalFile(m_path));
-        connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState s) {
-            if (s == QMediaPlayer::StoppedState) m_playing = false;
-        });
+    if (g_silent || !isValid()) return;
+    if (!m_backend) {
+        const AudioBackendFactory factory = backendFactory();
+        if (!factory) return;
+        m_backend.reset(factory());
+        m_backend->onStopped = [this] { m_playing = false; };
     }
-    m_output->setVolume(static_cast<float>(volume));
-    m_player->setLoops(numberOfLoops < 0 ? QMediaPlayer::Infinite : numberOfLoops + 1);
-    m_player->setPosition(0);
-    m_player->play();
+    if (!m_backend->hasOutput()) return;
+    m_backend->play(m_path, volume, numberOfLoops < 0 ? -1 : numberOfLoops + 1);
 }
 
 void AudioPlayer::stop() {
     m_playing = false;
-    if (m_player) m_player->stop();
+    if (m_backend) m_backend->stop();
 }

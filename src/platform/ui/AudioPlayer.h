@@ -5,12 +5,12 @@
 
 #include <memory>
 
-class QMediaPlayer;
-class QAudioOutput;
+class AudioBackend;
 
 // A sound player for one file. Plays through Qt Multimedia where an audio device exists and
-// stays silent otherwise; either way it records how often it was asked to play. The media
-// objects are made on the first play. Main thread only.
+// stays silent otherwise; either way it records how often it was asked to play. The
+// multimedia module (AudioBackend.h) is loaded and its objects made on the first play, so a
+// start never loads the multimedia libraries. Main thread only.
 class AudioPlayer : public QObject {
 public:
     // Process-wide session category ("playback" and the mix-with-others option 1).
@@ -39,6 +39,5 @@ private:
     QString m_path;
     bool m_playing = false;
     int m_playCount = 0;
-    QMediaPlayer* m_player = nullptr;
-    QAudioOutput* m_output = nullptr;
+    std::unique_ptr<AudioBackend> m_backend;
 };

@@ -300,6 +300,31 @@ bool ScreenDriver::longPressRow(const IndexPath& indexPath, UITableView* table)
     return true;
 }
 
+bool ScreenDriver::moveRow(const IndexPath& from, const IndexPath& to, UITableView* table)
+{
+    settle();
+    if (!table)
+        table = firstTable();
+    if (!table || !table->isEditing() || scope() != m_root.data())
+        return false;
+    table->scrollToRowAtIndexPath(from, UITableView::ScrollPosition::None, false);
+    UITableViewCell* cell = table->cellForRowAtIndexPath(from);
+    QWidget* handle = cell ? cell->reorderControl() : nullptr;
+    if (!handle || !handle->isVisible())
+        return false;
+    // The drop point: the middle of the target row, in the handle's coordinates.
+    const QRect target = table->rectForRowAtIndexPath(to);
+    const QPoint dropGlobal = table->widget()->mapToGlobal(target.center());
+    QPointer<QWidget> guard(handle);
+    sendMouse(handle, QEvent::MouseButtonPress, QPointF(handle->width() / 2.0, handle->height() / 2.0));
+    if (guard)
+        sendMouse(handle, QEvent::MouseMove, handle->mapFromGlobal(QPointF(dropGlobal)));
+    if (guard)
+        sendMouse(handle, QEvent::MouseButtonRelease, handle->mapFromGlobal(QPointF(dropGlobal)));
+    settle();
+    return true;
+}
+
 bool ScreenDriver::swipe(const QString& objectName, bool toLeft)
 {
     QWidget* w = find(objectName);

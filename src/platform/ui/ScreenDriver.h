@@ -45,6 +45,8 @@ public:
     // Holds a finger on a row until its long-press recognizer (on the table or above it)
     // fires, then lifts it.
     bool longPressRow(const IndexPath& indexPath, UITableView* table = nullptr);
+    // In editing mode, drags a row's reorder handle onto another row of its section.
+    bool moveRow(const IndexPath& from, const IndexPath& to, UITableView* table = nullptr);
     // Swipes left or right across the middle of the widget with that object name.
     bool swipe(const QString& objectName, bool toLeft);
     // Focuses the field (the keyboard shows) and types the text, replacing what was there.

@@ -1,6 +1,7 @@
 #include "platform/ui/UIImage.h"
 
 #include "platform/Log.h"
+#include "platform/Resources.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +16,7 @@ struct ImageState {
     QStringList paths;
     bool pathsSet = false;
     QHash<QString, QPixmap> cache;
+    QHash<QString, QString> pathCache;   // name -> file, empty when none: one disk look-up per name
     QSet<QString> reportedMissing;
 };
 
@@ -30,12 +32,9 @@ QStringList defaultPaths()
     const QString env = qEnvironmentVariable("TROVU_IMAGES");
     if (!env.isEmpty())
         dirs << env;
-    if (QCoreApplication::instance()) {
-        const QDir app(QCoreApplication::applicationDirPath());
-        for (const char* rel : {"resources/images", "../resources/images", "../../resources/images", "../../../resources/images",
-                                 "../../../../resources/images"})
-            dirs << QDir::cleanPath(app.filePath(QString::fromLatin1(rel)));
-    }
+    const QString resources = Resources::filePath(QStringLiteral("images"));
+    if (!resources.isEmpty())
+        dirs << resources;
     return dirs;
 }
 }
@@ -52,6 +51,7 @@ void UIImage::setSearchPaths(const QStringList& dirs)
     s.paths = dirs;
     s.pathsSet = true;
     s.cache.clear();
+    s.pathCache.clear();
     s.reportedMissing.clear();
 }
 
@@ -66,6 +66,16 @@ QStringList UIImage::searchPaths()
 }
 
 QString UIImage::pathFor(const QString& name)
+{
+    auto& s = state();
+    if (auto it = s.pathCache.constFind(name); it != s.pathCache.constEnd())
+        return *it;
+    const QString path = findPath(name);
+    s.pathCache.insert(name, path);
+    return path;
+}
+
+QString UIImage::findPath(const QString& name)
 {
     if (!isSafeName(name))
         return {};

@@ -4,7 +4,10 @@
 #include "platform/ui/UITableViewCell.h"
 
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScrollBar>
+
+#include <utility>
 
 #include <algorithm>
 
@@ -210,6 +213,9 @@ void UITableView::applyEditingState(UITableViewCell* cell, const IndexPath& ip)
     bool shows = m_confirmDelete == ip;
     UITableViewDataSource* ds = dataSource();
     UITableViewDelegate* del = delegate();
+    const bool movable = m_editing && ds && ds->canMoveRowAtIndexPath(this, ip);
+    if (movable || cell->reorderControl())
+        cell->setReorderControl(movable, this);
     if (m_editing && ds && ds->canEditRowAtIndexPath(this, ip)) {
         const auto style = del ? del->editingStyleForRowAtIndexPath(this, ip) : UITableViewCellEditingStyle::Delete;
         shows = style == UITableViewCellEditingStyle::Delete;
@@ -512,6 +518,55 @@ void UITableView::commitDeleteForCell(UITableViewCell* cell)
         cell->setDeleteButton(false, QString());
     }
     ds->commitEditingStyle(this, UITableViewCellEditingStyle::Delete, *ip);
+}
+
+std::optional<IndexPath> UITableView::indexPathForRowAtContentY(int y) const
+{
+    for (int s = 0; s < m_sections.size(); ++s) {
+        const Section& sec = m_sections.at(s);
+        for (int r = 0; r < sec.rowTops.size(); ++r)
+            if (y >= sec.rowTops.at(r) && y < sec.rowTops.at(r) + sec.rowHeights.at(r))
+                return IndexPath{s, r};
+    }
+    return std::nullopt;
+}
+
+void UITableView::moveRowByUser(const IndexPath& from, const IndexPath& to)
+{
+    UITableViewDataSource* ds = dataSource();
+    if (!m_editing || !ds || from == to || !isValidIndexPath(from) || !isValidIndexPath(to) || from.section != to.section
+        || !ds->canMoveRowAtIndexPath(this, from))
+        return;
+    ds->moveRowAtIndexPath(this, from, to);
+    reloadData();
+}
+
+bool UITableView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched->objectName() == QLatin1String("reorderControl")) {
+        auto* handle = qobject_cast<QWidget*>(watched);
+        auto* cell = handle ? qobject_cast<UITableViewCell*>(handle->parentWidget()) : nullptr;
+        if (event->type() == QEvent::MouseButtonPress && cell) {
+            m_reorderFrom = indexPathForCell(cell);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease && m_reorderFrom) {
+            const IndexPath from = *std::exchange(m_reorderFrom, std::nullopt);
+            const QPoint at = m_container->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            std::optional<IndexPath> to = indexPathForRowAtContentY(at.y());
+            if (!to && from.section < m_sections.size()) {
+                // Past either end of the section: its first or last row.
+                const Section& sec = m_sections.at(from.section);
+                to = IndexPath{from.section, at.y() < sec.top ? 0 : static_cast<int>(sec.rowTops.size()) - 1};
+            }
+            if (to && to->section == from.section)
+                moveRowByUser(from, *to);
+            return true;
+        }
+        if (event->type() == QEvent::MouseMove && m_reorderFrom)
+            return true;
+    }
+    return QScrollArea::eventFilter(watched, event);
 }
 
 void UITableView::cellTapped(UITableViewCell* cell)

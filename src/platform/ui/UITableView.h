@@ -72,6 +72,13 @@ public:
     // The row's delete button, as a swipe on a phone shows it (null hides any).
     void showDeleteConfirmation(const std::optional<IndexPath>& indexPath);
 
+    // Editing mode: rows the data source lets move show a handle; dragging it to another row
+    // of the section moves the row there (moveRowAtIndexPath, then the table reloads).
+    // The handle's drag calls this at its end; so may the test driver.
+    void moveRowByUser(const IndexPath& from, const IndexPath& to);
+    // The row under a point of the table's content (null outside any row).
+    [[nodiscard]] std::optional<IndexPath> indexPathForRowAtContentY(int y) const;
+
     // The user's tap on a row (cells call it; the test driver too): selects it and tells the delegate.
     void tapRowAtIndexPath(const IndexPath& indexPath);
 
@@ -83,6 +90,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -129,6 +137,7 @@ private:
     bool m_editing = false;
     std::optional<IndexPath> m_confirmDelete;
     std::optional<IndexPath> m_selected;
+    std::optional<IndexPath> m_reorderFrom;   // the row whose handle is held
 
     QHash<IndexPath, UITableViewCell*> m_visible;
     QHash<QString, QList<UITableViewCell*>> m_pool;

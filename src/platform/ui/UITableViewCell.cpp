@@ -13,6 +13,7 @@ namespace {
 constexpr int kInset = 15;
 constexpr int kAccessoryWidth = 30;
 constexpr int kDeleteWidth = 72;
+constexpr int kReorderWidth = 40;
 constexpr int kTapSlop = 10;
 }
 
@@ -168,9 +169,27 @@ void UITableViewCell::setDeleteButton(bool shown, const QString& title)
     layoutParts();
 }
 
+void UITableViewCell::setReorderControl(bool shown, QObject* filter)
+{
+    if (shown && !m_reorderControl) {
+        m_reorderControl = new QLabel(QStringLiteral("≡"), this);
+        m_reorderControl->setObjectName(QStringLiteral("reorderControl"));
+        m_reorderControl->setAlignment(Qt::AlignCenter);
+        m_reorderControl->setStyleSheet(QStringLiteral("color: #999; font-size: 20px;"));
+        m_reorderControl->installEventFilter(filter);   // the table follows the drag
+    }
+    if (m_reorderControl)
+        m_reorderControl->setVisible(shown);
+    layoutParts();
+}
+
 void UITableViewCell::layoutParts()
 {
     int right = width();
+    if (m_reorderControl && !m_reorderControl->isHidden()) {
+        m_reorderControl->setGeometry(right - kReorderWidth, 0, kReorderWidth, height());
+        right -= kReorderWidth;
+    }
     if (isShowingDeleteButton()) {
         m_deleteButton->setGeometry(right - kDeleteWidth, 0, kDeleteWidth, height());
         right -= kDeleteWidth;

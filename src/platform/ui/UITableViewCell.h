@@ -50,6 +50,8 @@ public:
 
     [[nodiscard]] UITableView* tableView() const;
     [[nodiscard]] bool isShowingDeleteButton() const;
+    // The drag handle of a row that can move, shown in the table's editing mode.
+    [[nodiscard]] QWidget* reorderControl() const { return m_reorderControl; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -62,6 +64,7 @@ private:
     void ensureStandardLayout();
     void layoutParts();
     void setDeleteButton(bool shown, const QString& title);
+    void setReorderControl(bool shown, QObject* filter);
     void setShowsSeparator(bool shows) { m_separator = shows; update(); }
 
     QString m_reuseIdentifier;
@@ -74,6 +77,7 @@ private:
     QPointer<QWidget> m_accessoryView;
     QLabel* m_accessoryMark = nullptr;
     QPushButton* m_deleteButton = nullptr;
+    QLabel* m_reorderControl = nullptr;
     SelectionStyle m_selectionStyle = SelectionStyle::Default;
     QColor m_background = Qt::white;
     bool m_selected = false;

@@ -24,7 +24,7 @@ public:
     using QObject::QObject;
     static ExternalLinks& shared() {
         static ExternalLinks* links = [] {
-            auto* l = new ExternalLinks(qApp);
+            auto* l = new ExternalLinks();   // lives for the run, as its registration does
             QDesktopServices::setUrlHandler(QStringLiteral("tel"), l, "open");
             return l;
         }();

@@ -111,8 +111,7 @@ void WebViewController::initWithoutController() {
         QStringLiteral("QProgressBar{border:0;background:transparent;} QProgressBar::chunk{background:#1E90FF;}"));
     m_progress->hide();
 
-    UIBarButtonItem close = UIBarButtonItem::withImage(QStringLiteral("icon_close"), QString(), [this] { closeWebView(); });
-    close.title = QStringLiteral("关闭");
+    UIBarButtonItem close = UIBarButtonItem::withTitle(QStringLiteral("关闭"), [this] { closeWebView(); });
     close.objectName = QStringLiteral("closeWebView");
     navigationItem()->setRightBarButtonItem(close);
 

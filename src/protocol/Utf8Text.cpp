@@ -1,0 +1,112 @@
+#include "protocol/Utf8Text.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace Utf8Text {
+
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+bool inRange(unsigned char b, unsigned char lo, unsigned char hi) { return b >= lo && b <= hi; }
+
+// The length of the sequence a lead byte starts and the range its second byte must be in
+// (the rest are continuation bytes); 0 for a byte that starts none.
+struct Lead {
+    int length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+};
+
+Lead leadOf(unsigned char b) {
+    if (b >= 0xC2 && b <= 0xDF) return {2};
+    if (b == 0xE0) return {3, 0xA0, 0xBF};   // shorter forms are overlong
+    if (b >= 0xE1 && b <= 0xEF) return {3};  // ED A0..BF: surrogates, read as such below
+    if (b == 0xF0) return {4, 0x90, 0xBF};   // shorter forms are overlong
+    if (b >= 0xF1 && b <= 0xF3) return {4};
+    if (b == 0xF4) return {4, 0x80, 0x8F};   // nothing past U+10FFFF
+    return {};                               // ASCII is handled before; C0, C1, F5..FF, 80..BF
+}
+
+// Decodes into out (room for size units: no form yields more units than bytes); returns the
+// number of units written.
+qsizetype decodeInto(const unsigned char* p, qsizetype n, char16_t* out) {
+    qsizetype i = 0, o = 0;
+    while (i < n) {
+        const unsigned char b0 = p[i];
+        if (b0 < 0x80) {
+            out[o++] = b0;
+            ++i;
+            continue;
+        }
+        if (b0 == 0xC0 && i + 1 < n && p[i + 1] == 0x80) {   // NUL in its two-byte form
+            out[o++] = 0;
+            i += 2;
+            continue;
+        }
+        const Lead lead = leadOf(b0);
+        // The well-formed part: the lead byte and the bytes after it that fit.
+        int taken = 1;
+        if (lead.length > 0 && i + 1 < n && inRange(p[i + 1], lead.low, lead.high)) {
+            taken = 2;
+            while (taken < lead.length && i + taken < n && isContinuation(p[i + taken])) ++taken;
+        }
+        if (taken < lead.length || lead.length == 0) {
+            out[o++] = kReplacement;
+            i += taken;
+            continue;
+        }
+        char32_t c = b0 & (0x7F >> lead.length);
+        for (int k = 1; k < lead.length; ++k) c = (c << 6) | (p[i + k] & 0x3F);
+        if (c >= 0x10000) {
+            out[o++] = static_cast<char16_t>(0xD7C0 + (c >> 10));
+            out[o++] = static_cast<char16_t>(0xDC00 | (c & 0x3FF));
+        } else if (c >= 0xD800 && c <= 0xDBFF && i + 5 < n && p[i + 3] == 0xED && inRange(p[i + 4], 0xB0, 0xBF) &&
+                   isContinuation(p[i + 5])) {
+            // A high and a low surrogate in three bytes each: one character, as Java writes it.
+            out[o++] = static_cast<char16_t>(c);
+            out[o++] = static_cast<char16_t>(0xD000 | ((p[i + 4] & 0x3F) << 6) | (p[i + 5] & 0x3F));
+            i += 6;
+            continue;
+        } else {
+            out[o++] = c >= 0xD800 && c <= 0xDFFF ? kReplacement : static_cast<char16_t>(c);   // a lone surrogate
+        }
+        i += lead.length;
+    }
+    return o;
+}
+
+}  // namespace
+
+QString decode(const char* bytes, qsizetype size) {
+    if (size <= 0) return {};
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    if (size == 1 && p[0] < 0x80) {
+        // One ASCII character (status codes, flags, directions): shared, not allocated each time.
+        static const auto single = [] {
+            std::array<QString, 128> texts;
+            for (size_t c = 0; c < texts.size(); ++c) texts[c] = QString(QChar(static_cast<char16_t>(c)));
+            return texts;
+        }();
+        return single[p[0]];
+    }
+    // The ASCII run at the start, eight bytes at a time.
+    qsizetype ascii = 0;
+    for (uint64_t word = 0; ascii + 8 <= size; ascii += 8) {
+        std::memcpy(&word, p + ascii, 8);
+        if (word & 0x8080808080808080ULL) break;
+    }
+    while (ascii < size && p[ascii] < 0x80) ++ascii;
+    if (ascii == size) return QString::fromLatin1(bytes, size);
+    // Decoded into a reused buffer first, so the text gets one allocation of its exact size.
+    thread_local std::vector<char16_t> buffer;
+    if (static_cast<qsizetype>(buffer.size()) < size) buffer.resize(static_cast<size_t>(size));
+    for (qsizetype k = 0; k < ascii; ++k) buffer[k] = p[k];
+    const qsizetype units = ascii + decodeInto(p + ascii, size - ascii, buffer.data() + ascii);
+    return QString(reinterpret_cast<const QChar*>(buffer.data()), units);
+}
+
+}  // namespace Utf8Text
