@@ -12,6 +12,9 @@
 #include "sim/lib/NearbyHandlers.h"
 #include "sim/lib/NewsHandlers.h"
 #include "sim/lib/RealtimeHandlers.h"
+#include "sim/lib/OfflineMapService.h"
+#include "sim/lib/QrCodeImage.h"
+#include "sim/lib/TileService.h"
 #include "sim/lib/UserCenterService.h"
 #include "sim/lib/VersionHandlers.h"
 #include "sim/lib/WebHost.h"
@@ -20,12 +23,15 @@
 #include "protocol/ProtocolSettings.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The tile server draws text: a GUI application, without a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Simulated bus operator on 127.0.0.1"));
     parser.addHelpOption();
@@ -107,10 +113,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "trovu-sim: cannot start the map search on 127.0.0.1:%u\n", mapSearchPort);
         return 1;
     }
+    TileService tiles;
+    if (tiles.listen(TileService::kDefaultPort) == 0 && tiles.listen(0) == 0)
+        std::fprintf(stderr, "trovu-sim: the tile server cannot listen on 127.0.0.1\n");
+    OfflineMapService offlineMaps;
+    if (offlineMaps.listen(OfflineMapService::kDefaultPort) == 0 && offlineMaps.listen(0) == 0)
+        std::fprintf(stderr, "trovu-sim: the offline-map server cannot listen on 127.0.0.1\n");
     // The user centre on its usual port 8099, else any free one (named in the printed arguments).
     UserCenterService userCenter;
     if (userCenter.listen(UserCenterService::kDefaultPort) == 0 && userCenter.listen(0) == 0)
         std::fprintf(stderr, "trovu-sim: user centre cannot listen on 127.0.0.1\n");
+    // The demo camera's pictures: QR codes of a stop, an operator page, another host's page, a text.
+    QTemporaryDir frameDir;
+    const QStringList cameraFrames =
+        frameDir.isValid() ? sim::QrCodeImage::writeDemoFrames(frameDir.path(), web.base(), web.otherBase()) : QStringList();
     if (parser.isSet(printPorts)) {
         // One line of the application's arguments (scripts/run.sh passes it on); a new
         // service adds its own flag here.
@@ -118,6 +134,9 @@ int main(int argc, char** argv) {
         if (cityList.port() != 0) args << QStringLiteral("--city-list 127.0.0.1:%1").arg(cityList.port());
         args << QStringLiteral("--bus-server 127.0.0.1:%1").arg(bus.port());
         args << QStringLiteral("--map-search 127.0.0.1:%1").arg(mapSearch.port());
+        if (tiles.port() != 0) args << QStringLiteral("--map-tiles %1").arg(tiles.urlTemplate());
+        if (offlineMaps.port() != 0) args << QStringLiteral("--offline-maps %1").arg(offlineMaps.address());
+        if (!cameraFrames.isEmpty()) args << QStringLiteral("--camera-frames %1").arg(frameDir.path());
         if (userCenter.port() != 0) args << QStringLiteral("--user-center 127.0.0.1:%1").arg(userCenter.port());
         if (web.port() != 0) args << QStringLiteral("--web-host 127.0.0.1:%1").arg(web.port());
         args << QStringLiteral("--bracelet 127.0.0.1:%1 --top-up 127.0.0.1:%2").arg(bracelets.port()).arg(topUp.port());

@@ -117,6 +117,18 @@ MapPlaces MapPlaces::load(const QString& dataDir, QStringList* errors, const Tra
             for (const QJsonValue& n : g.value(QLatin1String("northSouth")).toArray()) grid.northSouth << n.toString();
             if (grid.spacing > 0 && grid.spacing < 1) places.setGrid(code, grid);
             else report(errors, code + QStringLiteral(": street spacing out of range"));
+            QList<QList<std::pair<double, double>>> water;
+            for (const QJsonValue& wv : city.value(QLatin1String("water")).toArray()) {
+                QList<std::pair<double, double>> outline;
+                for (const QJsonValue& pt : wv.toArray()) {
+                    const QJsonArray ll = pt.toArray();
+                    const double lat = ll.at(0).toDouble(1000), lng = ll.at(1).toDouble(1000);
+                    if (std::fabs(lat) <= 90 && std::fabs(lng) <= 180) outline.append({lat, lng});
+                }
+                if (outline.size() >= 3) water.append(outline);
+                else report(errors, code + QStringLiteral(": a water outline needs three points"));
+            }
+            places.setWater(code, water);
             int n = 0;
             for (const QJsonValue& pv : city.value(QLatin1String("pois")).toArray()) {
                 const QJsonObject p = pv.toObject();
@@ -175,6 +187,11 @@ MapPlaces MapPlaces::load(const QString& dataDir, QStringList* errors, const Tra
 }
 
 void MapPlaces::addPlace(Place place) { m_places.append(std::move(place)); }
+
+void MapPlaces::setWater(const QString& citycode, QList<QList<std::pair<double, double>>> water) {
+    for (City& c : m_cities)
+        if (c.citycode == citycode) c.water = water;
+}
 
 void MapPlaces::setGrid(const QString& citycode, StreetGrid grid) {
     for (City& c : m_cities)

@@ -83,7 +83,8 @@ public:
     // Device position (WGS-84) -> map position, the offset the real map's data carry.
     [[nodiscard]] static std::pair<double, double> deviceToMap(double lat, double lng);
 
-private:
+    // A city as the map draws it: its centre and reach, its streets and its water (each a
+    // closed outline of (lat, lng) points).
     struct City {
         QString citycode;
         QString name;
@@ -91,7 +92,13 @@ private:
         double lng = 0;
         double radiusKm = 0;
         StreetGrid grid;
+        QList<QList<std::pair<double, double>>> water;
     };
+    [[nodiscard]] const QList<City>& cities() const { return m_cities; }
+    [[nodiscard]] const QList<Place>& places() const { return m_places; }
+    void setWater(const QString& citycode, QList<QList<std::pair<double, double>>> water);
+
+private:
     [[nodiscard]] bool matches(const Place& place, const QStringList& words, const QStringList& types) const;
     [[nodiscard]] std::optional<QString> cityCodeFor(const QString& city) const;
     [[nodiscard]] const StreetGrid& gridAt(double lat, double lng) const;

@@ -7,6 +7,7 @@
 #include "realtime/RealtimeScreens.h"
 #include "services/account/AccountScreens.h"
 #include "services/news/NewsScreens.h"
+#include "services/scan/ScanScreens.h"
 #include "shell/web/WebScreens.h"
 #include "services/card/CardScreens.h"
 #include "services/feedback/FeedbackScreens.h"
@@ -19,4 +20,5 @@ inline void registerAppScreens() {
     NewsScreens::registerScreens();       // news list and detail
     CardScreens::registerScreens();       // card query, bracelet top-up, card records
     FeedbackScreens::registerScreens();   // feedback
+    ScanScreens::registerScreens();       // the QR scanner
 }

@@ -10,6 +10,10 @@
 #include "platform/LocationSource.h"
 #include "platform/Log.h"
 #include "platform/MapSearch.h"
+#include "platform/OfflineMapStore.h"
+#include "platform/ui/AVCaptureDevice.h"
+#include "platform/ui/MapTileLayer.h"
+#include "platform/ui/OfflineMapTiles.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
 #include "platform/ui/FontScale.h"
@@ -31,6 +35,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -116,6 +121,9 @@ QString AppWiring::usage() {
         "  --map-search HOST:PORT map search service (default: %1)\n"
         "  --bracelet HOST:PORT   the simulated bracelets (default: none found)\n"
         "  --top-up HOST:PORT     card top-up service (default: resources/card.json)\n"
+        "  --map-tiles TEMPLATE   map tile address with {z}, {x} and {y}, or none (default: %2)\n"
+        "  --offline-maps HOST:PORT offline-map packages (default: %3)\n"
+        "  --camera-frames DIR    a camera that shows the PNG pictures of DIR in turn (default: no camera)\n"
         "  --position LAT,LNG     the device's position (device coordinates)\n"
         "  --user-center HOST:PORT user centre: sign-in, registration (default: 127.0.0.1:8099)\n"
         "  --carrier-number DIGITS carrier's service number for package applications (default: 10086)\n"
@@ -123,7 +131,8 @@ QString AppWiring::usage() {
         "  --tour DIR             walk launch, city choice and the main tabs, save PNGs in DIR, quit\n"
         "  --self-test            start, settle, print start-up time and memory, quit\n"
         "  --no-launch-wait       open the main tabs without the launch picture's wait\n")
-        .arg(QLatin1String(AppOptions::kDefaultMapSearch));
+        .arg(QLatin1String(AppOptions::kDefaultMapSearch), QLatin1String(AppOptions::kDefaultMapTiles),
+             QLatin1String(AppOptions::kDefaultOfflineMaps));
 }
 
 bool AppWiring::isHostPort(const QString& text) {
@@ -143,6 +152,9 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     const QCommandLineOption cityList(QStringLiteral("city-list"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption busServer(QStringLiteral("bus-server"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption mapSearch(QStringLiteral("map-search"), {}, QStringLiteral("HOST:PORT"));
+    const QCommandLineOption mapTiles(QStringLiteral("map-tiles"), {}, QStringLiteral("TEMPLATE"));
+    const QCommandLineOption offlineMaps(QStringLiteral("offline-maps"), {}, QStringLiteral("HOST:PORT"));
+    const QCommandLineOption cameraFrames(QStringLiteral("camera-frames"), {}, QStringLiteral("DIR"));
     const QCommandLineOption position(QStringLiteral("position"), {}, QStringLiteral("LAT,LNG"));
     const QCommandLineOption userCenter(QStringLiteral("user-center"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption carrierNumber(QStringLiteral("carrier-number"), {}, QStringLiteral("DIGITS"));
@@ -152,8 +164,8 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     const QCommandLineOption tour(QStringLiteral("tour"), {}, QStringLiteral("DIR"));
     const QCommandLineOption selfTest(QStringLiteral("self-test"), {});
     const QCommandLineOption noWait(QStringLiteral("no-launch-wait"), {});
-    parser.addOptions({documents, edition, editions, resources, cityList, busServer, mapSearch, position, webHost, tour,
-                       selfTest, noWait, userCenter, carrierNumber, bracelet, topUp});
+    parser.addOptions({documents, edition, editions, resources, cityList, busServer, mapSearch, mapTiles, offlineMaps,
+                       position, webHost, tour, selfTest, noWait, userCenter, carrierNumber, bracelet, topUp, cameraFrames});
     auto fail = [error](const QString& why) {
         if (error) *error = why;
         return std::nullopt;
@@ -170,6 +182,10 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     o.cityListHost = parser.value(cityList);
     o.busServer = parser.value(busServer);
     o.mapSearch = parser.isSet(mapSearch) ? parser.value(mapSearch) : QString::fromLatin1(AppOptions::kDefaultMapSearch);
+    o.mapTiles = parser.isSet(mapTiles) ? parser.value(mapTiles) : QString::fromLatin1(AppOptions::kDefaultMapTiles);
+    if (o.mapTiles == QLatin1String("none")) o.mapTiles.clear();
+    o.cameraFrames = parser.value(cameraFrames);
+    o.offlineMaps = parser.isSet(offlineMaps) ? parser.value(offlineMaps) : QString::fromLatin1(AppOptions::kDefaultOfflineMaps);
     o.position = parser.value(position);
     o.userCenter = parser.value(userCenter);
     o.carrierNumber = parser.value(carrierNumber);
@@ -184,11 +200,13 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     if (parser.isSet(tour) && o.tourDir.isEmpty()) return fail(QStringLiteral("--tour needs a directory"));
     if (parser.isSet(edition) && o.edition.trimmed().isEmpty()) return fail(QStringLiteral("--edition needs a name"));
     for (const auto& [name, value] : {std::pair{"--city-list", o.cityListHost}, std::pair{"--bus-server", o.busServer},
-                                      std::pair{"--map-search", o.mapSearch}, std::pair{"--user-center", o.userCenter},
-                                      std::pair{"--web-host", o.webHost}})
+                                      std::pair{"--map-search", o.mapSearch}, std::pair{"--offline-maps", o.offlineMaps},
+                                      std::pair{"--user-center", o.userCenter}, std::pair{"--web-host", o.webHost},
                                       std::pair{"--bracelet", o.bracelet}, std::pair{"--top-up", o.topUp}})
         if (!value.isEmpty() && !isHostPort(value))
             return fail(QStringLiteral("%1 wants HOST:PORT, not \"%2\"").arg(QLatin1String(name), value));
+    if (!MapTileLayer::isUsableTemplate(o.mapTiles))
+        return fail(QStringLiteral("--map-tiles wants an http(s) address with {z}, {x} and {y}, not \"%1\"").arg(o.mapTiles));
     if (!o.position.isEmpty() && !isPosition(o.position))
         return fail(QStringLiteral("--position wants LAT,LNG in degrees, not \"%1\"").arg(o.position));
     if (parser.isSet(carrierNumber) && !ServiceSettings::isServiceNumber(o.carrierNumber))
@@ -230,6 +248,19 @@ bool AppWiring::applySettings() {
     logResources();
     if (!m_options.mapSearch.isEmpty())
         MapSearch::setServiceAddress(QUrl(QStringLiteral("http://") + m_options.mapSearch));
+    MapTileLayer::shared().setUrlTemplate(m_options.mapTiles);
+    OfflineMapStore::shared().setServiceAddress(m_options.offlineMaps);
+    OfflineMapStore::shared().setDirectory({});   // <documents>/offline-maps
+    OfflineMapTiles::install();
+    if (!m_options.cameraFrames.isEmpty()) {
+        const QDir frames(m_options.cameraFrames);
+        QStringList files;
+        for (const QString& name : frames.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name))
+            files << frames.filePath(name);
+        AVCaptureDevice::setFrameFiles(files);
+        AVCaptureDevice::setAvailable(!files.isEmpty());
+        AVCaptureDevice::setAuthorizationStatus(AVAuthorizationStatus::Authorized);
+    }
     if (!m_options.userCenter.isEmpty())
         ServiceSettings::setUserCenterAddress(QUrl(QStringLiteral("http://") + m_options.userCenter));
     if (!m_options.carrierNumber.isEmpty()) ServiceSettings::setCarrierServiceNumber(m_options.carrierNumber);

@@ -31,6 +31,9 @@ struct AppOptions {
     QString mapSearch;      // --map-search HOST:PORT
     QString bracelet;       // --bracelet HOST:PORT (the simulated bracelets' service)
     QString topUp;          // --top-up HOST:PORT (the card top-up service; default: the card settings')
+    QString mapTiles;       // --map-tiles TEMPLATE (http(s) address with {z}, {x}, {y}; "none": no tiles)
+    QString offlineMaps;    // --offline-maps HOST:PORT (the offline-map store's server)
+    QString cameraFrames;   // --camera-frames DIR (the camera shows its PNG pictures in turn)
     QString position;       // --position LAT,LNG (device coordinates)
     QString userCenter;     // --user-center HOST:PORT (default ServiceSettings::kDefaultUserCenter)
     QString carrierNumber;  // --carrier-number DIGITS (package applications; default 10086)
@@ -40,6 +43,8 @@ struct AppOptions {
     bool noLaunchWait = false;   // --no-launch-wait: no deliberate wait before the first tab bar
 
     static constexpr char kDefaultMapSearch[] = "127.0.0.1:18092";
+    static constexpr char kDefaultMapTiles[] = "http://127.0.0.1:18095/tiles/{z}/{x}/{y}.png";
+    static constexpr char kDefaultOfflineMaps[] = "127.0.0.1:18096";
 };
 
 class AppWiring : public QObject {
