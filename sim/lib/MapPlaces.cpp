@@ -92,7 +92,7 @@ std::pair<double, double> MapPlaces::deviceToMap(double lat, double lng) {
     return {g.wgLat, g.wgLon};
 }
 
-MapPlaces MapPlaces::load(const QString& dataDir, QStringList* errors) {
+MapPlaces MapPlaces::load(const QString& dataDir, QStringList* errors, const TransitNetwork* network) {
     const QDir dir(dataDir.isEmpty() ? CityListService::defaultDataDir() : dataDir);
     MapPlaces places;
     if (const auto areas = readObject(dir.filePath(QStringLiteral("map-search.json")), errors)) {
@@ -117,6 +117,18 @@ MapPlaces MapPlaces::load(const QString& dataDir, QStringList* errors) {
             for (const QJsonValue& n : g.value(QLatin1String("northSouth")).toArray()) grid.northSouth << n.toString();
             if (grid.spacing > 0 && grid.spacing < 1) places.setGrid(code, grid);
             else report(errors, code + QStringLiteral(": street spacing out of range"));
+            QList<QList<std::pair<double, double>>> water;
+            for (const QJsonValue& wv : city.value(QLatin1String("water")).toArray()) {
+                QList<std::pair<double, double>> outline;
+                for (const QJsonValue& pt : wv.toArray()) {
+                    const QJsonArray ll = pt.toArray();
+                    const double lat = ll.at(0).toDouble(1000), lng = ll.at(1).toDouble(1000);
+                    if (std::fabs(lat) <= 90 && std::fabs(lng) <= 180) outline.append({lat, lng});
+                }
+                if (outline.size() >= 3) water.append(outline);
+                else report(errors, code + QStringLiteral(": a water outline needs three points"));
+            }
+            places.setWater(code, water);
             int n = 0;
             for (const QJsonValue& pv : city.value(QLatin1String("pois")).toArray()) {
                 const QJsonObject p = pv.toObject();
@@ -140,7 +152,12 @@ MapPlaces MapPlaces::load(const QString& dataDir, QStringList* errors) {
         }
     }
     // The bus stops, named as the map names them, with the lines that call there.
-    if (const auto network = TransitNetwork::load(dir.path(), errors)) {
+    std::optional<TransitNetwork> loaded;
+    if (!network) {
+        loaded = TransitNetwork::load(dir.path(), errors);
+        if (loaded) network = &*loaded;
+    }
+    if (network) {
         for (const QString& serverDir : network->cityDirs()) {
             const sim::City* city = network->city(serverDir);
             const auto code = places.cityCodeFor(city->cityName);
@@ -148,9 +165,10 @@ MapPlaces MapPlaces::load(const QString& dataDir, QStringList* errors) {
             for (int i = 0; i < city->stops.size(); ++i) {
                 const Stop& stop = city->stops[i];
                 QStringList lines;
-                for (const Line& line : city->lines)
-                    for (const Direction& d : line.directions)
-                        if (d.stops.contains(i) && !lines.contains(line.routeNumber)) lines << line.routeNumber;
+                for (const Call& call : city->calls.value(i)) {
+                    const QString& number = city->lines[call.line].routeNumber;
+                    if (lines.isEmpty() || lines.last() != number) lines << number;   // calls come in line order
+                }
                 const auto [lat, lng] = deviceToMap(stop.lat, stop.lng);
                 Place place;
                 place.uid = QStringLiteral("BV%1%2").arg(*code, stop.id);
@@ -169,6 +187,11 @@ MapPlaces MapPlaces::load(const QString& dataDir, QStringList* errors) {
 }
 
 void MapPlaces::addPlace(Place place) { m_places.append(std::move(place)); }
+
+void MapPlaces::setWater(const QString& citycode, QList<QList<std::pair<double, double>>> water) {
+    for (City& c : m_cities)
+        if (c.citycode == citycode) c.water = water;
+}
 
 void MapPlaces::setGrid(const QString& citycode, StreetGrid grid) {
     for (City& c : m_cities)

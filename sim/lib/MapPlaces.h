@@ -13,6 +13,8 @@
 
 namespace sim {
 
+class TransitNetwork;
+
 struct Place {
     QString uid;
     QString name;
@@ -48,7 +50,9 @@ public:
     // Reads map-search.json, map-pois.json and realtime-lines.json of dataDir (empty:
     // CityListService::defaultDataDir()). Entries that do not check out are left out with an
     // error line; a missing file leaves its part empty.
-    static MapPlaces load(const QString& dataDir = {}, QStringList* errors = nullptr);
+    // network: the stops to add, already loaded (null: read from dataDir).
+    static MapPlaces load(const QString& dataDir = {}, QStringList* errors = nullptr,
+                          const TransitNetwork* network = nullptr);
 
     void addPlace(Place place);
     void setGrid(const QString& citycode, StreetGrid grid);
@@ -79,7 +83,8 @@ public:
     // Device position (WGS-84) -> map position, the offset the real map's data carry.
     [[nodiscard]] static std::pair<double, double> deviceToMap(double lat, double lng);
 
-private:
+    // A city as the map draws it: its centre and reach, its streets and its water (each a
+    // closed outline of (lat, lng) points).
     struct City {
         QString citycode;
         QString name;
@@ -87,7 +92,13 @@ private:
         double lng = 0;
         double radiusKm = 0;
         StreetGrid grid;
+        QList<QList<std::pair<double, double>>> water;
     };
+    [[nodiscard]] const QList<City>& cities() const { return m_cities; }
+    [[nodiscard]] const QList<Place>& places() const { return m_places; }
+    void setWater(const QString& citycode, QList<QList<std::pair<double, double>>> water);
+
+private:
     [[nodiscard]] bool matches(const Place& place, const QStringList& words, const QStringList& types) const;
     [[nodiscard]] std::optional<QString> cityCodeFor(const QString& city) const;
     [[nodiscard]] const StreetGrid& gridAt(double lat, double lng) const;

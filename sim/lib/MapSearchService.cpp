@@ -89,10 +89,11 @@ bool nameMatches(const QString& name, const QString& keyword) {
 }
 }  // namespace
 
-MapSearchService::MapSearchService(const QString& dataDir, QObject* parent) : QObject(parent) {
+MapSearchService::MapSearchService(const QString& dataDir, QObject* parent, const sim::TransitNetwork* network)
+    : QObject(parent) {
     const QString dir = dataDir.isEmpty() ? CityListService::defaultDataDir() : dataDir;
     load(QDir(dir).filePath(QStringLiteral("map-search.json")));
-    m_places = sim::MapPlaces::load(dir);
+    m_places = sim::MapPlaces::load(dir, nullptr, network);
     m_server.setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         ++m_requests;
         if (request.method() != QHttpServerRequest::Method::Get) {

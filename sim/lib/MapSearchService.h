@@ -48,7 +48,9 @@ public:
     };
 
     // dataDir: the folder with map-search.json (empty: as CityListService finds sim/data).
-    explicit MapSearchService(const QString& dataDir = {}, QObject* parent = nullptr);
+    // network: the bus stops to offer as places, already loaded (null: read from dataDir).
+    explicit MapSearchService(const QString& dataDir = {}, QObject* parent = nullptr,
+                              const sim::TransitNetwork* network = nullptr);
 
     // Listens on 127.0.0.1 (port 0: an ephemeral one). Returns the port, 0 on failure.
     quint16 listen(quint16 port = 0);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -29,8 +30,8 @@ void report(QStringList* errors, const QString& text) {
     if (errors) errors->append(text);
 }
 
-std::optional<Direction> readDirection(const City& city, const QJsonObject& o, const Direction* previous,
-                                       const QString& where, QStringList* errors) {
+std::optional<Direction> readDirection(const QHash<QString, int>& stopById, const QJsonObject& o,
+                                       const Direction* previous, const QString& where, QStringList* errors) {
     Direction d;
     d.upperOrDown = o.value("upperOrDown").toString().trimmed();
     d.beginTime = o.value("beginTime").toString();
@@ -49,7 +50,7 @@ std::optional<Direction> readDirection(const City& city, const QJsonObject& o, c
         std::reverse(d.stops.begin(), d.stops.end());
     } else {
         for (const QJsonValue& v : stops.toArray()) {
-            const int i = city.stopIndexById(v.toString());
+            const int i = stopById.value(v.toString().trimmed(), -1);
             if (i < 0) {
                 report(errors, where + QStringLiteral(": unknown stop ") + v.toString());
                 return std::nullopt;
@@ -75,8 +76,34 @@ double metresBetween(double lat1, double lng1, double lat2, double lng2) {
     return 2 * kEarthRadius * std::asin(std::min(1.0, std::sqrt(a)));
 }
 
+void City::reindex() {
+    m_stopByName.clear();
+    m_stopById.clear();
+    m_lineByNumber.clear();
+    m_stopByName.reserve(stops.size());
+    m_stopById.reserve(stops.size());
+    for (int i = 0; i < stops.size(); ++i) {
+        if (!m_stopByName.contains(stops[i].name)) m_stopByName.insert(stops[i].name, i);
+        if (!m_stopById.contains(stops[i].id)) m_stopById.insert(stops[i].id, i);
+    }
+    for (int l = 0; l < lines.size(); ++l)
+        if (!m_lineByNumber.contains(lines[l].routeNumber)) m_lineByNumber.insert(lines[l].routeNumber, l);
+    calls = QVector<QVector<Call>>(stops.size());
+    for (int l = 0; l < lines.size(); ++l)
+        for (int d = 0; d < lines[l].directions.size(); ++d) {
+            const QVector<int>& order = lines[l].directions[d].stops;
+            for (int k = 0; k < order.size(); ++k)
+                if (order[k] >= 0 && order[k] < calls.size()) calls[order[k]].append(Call{l, d, k});
+        }
+    m_indexed = true;
+}
+
 const Line* City::line(const QString& routeNumber) const {
     const QString wanted = routeNumber.trimmed();
+    if (m_indexed) {
+        const int i = m_lineByNumber.value(wanted, -1);
+        return i < 0 ? nullptr : &lines[i];
+    }
     for (const Line& l : lines)
         if (l.routeNumber == wanted) return &l;
     return nullptr;
@@ -91,6 +118,7 @@ const Direction* City::direction(const Line& line, const QString& upperOrDown) c
 
 int City::stopIndexByName(const QString& name) const {
     const QString wanted = name.trimmed();
+    if (m_indexed) return m_stopByName.value(wanted, -1);
     for (int i = 0; i < stops.size(); ++i)
         if (stops[i].name == wanted) return i;
     return -1;
@@ -99,6 +127,7 @@ int City::stopIndexByName(const QString& name) const {
 int City::stopIndexById(const QString& id) const {
     const QString wanted = id.trimmed();
     if (wanted.isEmpty()) return -1;
+    if (m_indexed) return m_stopById.value(wanted, -1);
     for (int i = 0; i < stops.size(); ++i)
         if (stops[i].id == wanted) return i;
     return -1;
@@ -124,16 +153,19 @@ TransitNetwork TransitNetwork::fromJson(const QJsonObject& root, QStringList* er
         City city;
         city.dir = it.key();
         city.cityName = c.value("cityName").toString();
+        QHash<QString, int> stopById;
+        QSet<QString> lineNumbers;
         for (const QJsonValue& v : c.value("stations").toArray()) {
             const QJsonObject s = v.toObject();
             Stop stop{s.value("id").toString().trimmed(), s.value("name").toString().trimmed(),
                       s.value("lat").toDouble(NAN), s.value("lng").toDouble(NAN)};
             // Names travel joined by "-" in the live-arrival replies, so they cannot hold one.
             if (stop.id.isEmpty() || stop.name.isEmpty() || stop.name.contains(QLatin1Char('-')) ||
-                !validPosition(stop.lat, stop.lng) || city.stopIndexById(stop.id) >= 0) {
+                !validPosition(stop.lat, stop.lng) || stopById.contains(stop.id)) {
                 report(errors, city.dir + QStringLiteral(": bad or repeated stop ") + stop.id);
                 continue;
             }
+            stopById.insert(stop.id, static_cast<int>(city.stops.size()));
             city.stops.append(stop);
         }
         for (const QJsonValue& v : c.value("lines").toArray()) {
@@ -152,7 +184,7 @@ TransitNetwork TransitNetwork::fromJson(const QJsonObject& root, QStringList* er
             line.fleet.prefix = fleet.value("prefix").toString();
             line.fleet.first = fleet.value("first").toInt();
             line.fleet.count = fleet.value("count").toInt();
-            if (line.routeNumber.isEmpty() || city.line(line.routeNumber) || !(line.speedMps > 0) ||
+            if (line.routeNumber.isEmpty() || lineNumbers.contains(line.routeNumber) || !(line.speedMps > 0) ||
                 !std::isfinite(line.speedMps) || line.dwellSeconds < 0 || line.layoverSeconds < 0 ||
                 line.fleet.count < 0 || line.fleet.count > kMaxFleet) {
                 report(errors, where + QStringLiteral(": bad or repeated line"));
@@ -161,7 +193,7 @@ TransitNetwork TransitNetwork::fromJson(const QJsonObject& root, QStringList* er
             bool ok = true;
             for (const QJsonValue& dv : o.value("directions").toArray()) {
                 const Direction* previous = line.directions.isEmpty() ? nullptr : &line.directions.last();
-                auto d = readDirection(city, dv.toObject(), previous, where, errors);
+                auto d = readDirection(stopById, dv.toObject(), previous, where, errors);
                 if (!d || city.direction(line, d->upperOrDown)) {
                     ok = false;
                     break;
@@ -172,6 +204,7 @@ TransitNetwork TransitNetwork::fromJson(const QJsonObject& root, QStringList* er
                 report(errors, where + QStringLiteral(": left out"));
                 continue;
             }
+            lineNumbers.insert(line.routeNumber);
             city.lines.append(line);
         }
         measure(city);
@@ -197,6 +230,7 @@ std::optional<TransitNetwork> TransitNetwork::load(const QString& dataDir, QStri
 }
 
 void TransitNetwork::addCity(City city) {
+    city.reindex();
     const QString dir = city.dir;
     m_cities.insert(dir, std::move(city));
 }

@@ -4,7 +4,9 @@
 // directions, each an ordered list of stops; "stops": "reverse" runs the previous direction
 // backwards. Entries that do not check out (unknown stop, fewer than two stops, positions
 // out of range, no speed) are left out with an error line, the rest still loads.
-// Immutable once loaded; safe to share.
+// Look-ups by stop name, stop identifier and line number, and the line directions calling at
+// each stop, are indexed (City::reindex), so loading and answering stay linear in the size of
+// the city. Immutable once loaded; safe to share.
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -52,17 +54,38 @@ struct Line {
     QList<Direction> directions;  // one or two
 };
 
+// A line direction calling at a stop: indices into City::lines and Line::directions, and the
+// stop's position (from 0) in the direction's stop list.
+struct Call {
+    int line = 0;
+    int direction = 0;
+    int order = 0;
+};
+
 struct City {
     QString dir;
     QString cityName;
     QList<Stop> stops;
     QList<Line> lines;
+    // Per stop, the line directions calling there, in line order (filled by reindex()).
+    QVector<QVector<Call>> calls;
+
+    // Rebuilds the look-ups and calls after stops or lines changed. TransitNetwork::addCity
+    // calls it; a city never indexed falls back to scanning its lists.
+    void reindex();
+    [[nodiscard]] bool isIndexed() const { return m_indexed; }
 
     [[nodiscard]] const Line* line(const QString& routeNumber) const;
     // The direction of a line, or null.
     [[nodiscard]] const Direction* direction(const Line& line, const QString& upperOrDown) const;
     [[nodiscard]] int stopIndexByName(const QString& name) const;  // -1 when unknown
     [[nodiscard]] int stopIndexById(const QString& id) const;
+
+private:
+    QHash<QString, int> m_stopByName;   // the first stop of each name
+    QHash<QString, int> m_stopById;
+    QHash<QString, int> m_lineByNumber;
+    bool m_indexed = false;
 };
 
 // Great-circle distance in metres.

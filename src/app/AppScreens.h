@@ -7,7 +7,10 @@
 #include "realtime/RealtimeScreens.h"
 #include "services/account/AccountScreens.h"
 #include "services/news/NewsScreens.h"
+#include "services/scan/ScanScreens.h"
 #include "shell/web/WebScreens.h"
+#include "services/card/CardScreens.h"
+#include "services/feedback/FeedbackScreens.h"
 
 inline void registerAppScreens() {
     QueryScreens::registerScreens();   // the query tab, search, bus-number query, line and stop screens
@@ -15,4 +18,7 @@ inline void registerAppScreens() {
     AccountScreens::registerScreens();    // sign-in, registration, user centre, data-traffic screens
     WebScreens::registerScreens();        // web pages, About, terms, debug
     NewsScreens::registerScreens();       // news list and detail
+    CardScreens::registerScreens();       // card query, bracelet top-up, card records
+    FeedbackScreens::registerScreens();   // feedback
+    ScanScreens::registerScreens();       // the QR scanner
 }

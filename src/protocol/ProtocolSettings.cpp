@@ -1,6 +1,8 @@
 #include "protocol/ProtocolSettings.h"
 #include "protocol/HttpProcessorAddress.h"
 
+#include "platform/Resources.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -45,17 +47,13 @@ std::optional<ProtocolSettings> ProtocolSettings::load(const QString& path, QStr
     return s;
 }
 
-QString ProtocolSettings::defaultPath() {
-    const QString fromEnv = qEnvironmentVariable(kPathVariable);
+QString ProtocolSettings::defaultPath() { return findResource(kFileName, kPathVariable); }
+
+QString ProtocolSettings::findResource(const char* fileName, const char* pathVariable) {
+    const QString fromEnv = qEnvironmentVariable(pathVariable);
     if (!fromEnv.isEmpty()) return fromEnv;
-    if (!QCoreApplication::instance()) return {};
-    QDir dir(QCoreApplication::applicationDirPath());
-    for (int up = 0; up < 5; ++up) {
-        const QString candidate = dir.filePath(QStringLiteral("resources/") + QLatin1String(kFileName));
-        if (QFileInfo::exists(candidate)) return candidate;
-        if (!dir.cdUp()) break;
-    }
-    return {};
+    const QString path = Resources::filePath(QLatin1String(fileName));
+    return QFileInfo(path).isFile() ? path : QString();
 }
 
 QString ProtocolSettings::storeAddressFor(const QString& appId) const {

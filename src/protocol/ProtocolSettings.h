@@ -15,9 +15,11 @@ struct ProtocolSettings {
 
     // Reads and checks a settings file; empty optional with the reason in *error.
     [[nodiscard]] static std::optional<ProtocolSettings> load(const QString& path, QString* error = nullptr);
-    // The file to read: $TROVU_PROTOCOL_SETTINGS when set, else resources/protocol.json found in the
-    // program's folder or one of its parents (empty when none is found).
+    // The file to read: $TROVU_PROTOCOL_SETTINGS when set, else protocol.json of the resources
+    // directory (platform/Resources.h); empty when there is none.
     [[nodiscard]] static QString defaultPath();
+    // $pathVariable when set, else resources/<fileName> in the program's folder or a parent.
+    [[nodiscard]] static QString findResource(const char* fileName, const char* pathVariable);
     // The store address for an application identifier (digits only; empty text otherwise).
     [[nodiscard]] QString storeAddressFor(const QString& appId) const;
 };

@@ -50,6 +50,9 @@ QString CommonQueryViewController::placeholder() const {
 
 void CommonQueryViewController::viewDidLoad() {
     BaseUIViewController::viewDidLoad();
+    // An opener of another folder (the favourites tab) sets the mode through the screen factory.
+    if (intent.contains(QStringLiteral("searchType"))) searchType = intent.value(QStringLiteral("searchType")).toLongLong();
+    if (intent.contains(QStringLiteral("goToType"))) goToType = intent.value(QStringLiteral("goToType")).toLongLong();
     rebuildLocalIndex();
     NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("localListsChanged"), [this](const Notification&) {
         rebuildLocalIndex();

@@ -53,7 +53,7 @@ public:
     explicit CommonQueryViewController(QWidget* parent = nullptr);
     ~CommonQueryViewController() override;
 
-    // --- set by the opener
+    // --- set by the opener (or in intent "searchType", "goToType" through the screen factory)
     qint64 searchType = 0;
     qint64 goToType = 0;
     qint64 startEndTag = 0;

@@ -3,9 +3,13 @@
 #include "platform/ui/ScreenDriver.h"
 #include "platform/ui/UINavigationController.h"
 #include "query/CommonQueryViewController.h"
+#include "query/JourneyTour.h"
 #include "query/QueryBusNumberViewController.h"
 #include "query/QueryViewController.h"
 #include "query/StationResultViewController.h"
+#include "query/TransferDetailViewController.h"
+#include "query/ZhanZhanResultDetailViewController.h"
+#include "query/ZhanZhanResultViewController.h"
 #include "realtime/RealtimeViewController.h"
 #include "shell/AppTour.h"
 #include "shell/ScreenFactory.h"
@@ -16,7 +20,7 @@ namespace QueryScreens {
 
 namespace {
 
-constexpr int kTourWaitMs = 8000;
+constexpr int kTourWaitMs = AppTour::kStepTimeoutMs;
 constexpr int kQueryTab = 1;
 
 // The query home brought to the front with its stack at the root (the tab bar hides under a
@@ -100,6 +104,11 @@ void registerScreens() {
     ScreenFactory::registerScreen(QLatin1String(RealtimeViewController::kStationScreen),
                                   [] { return new StationResultViewController(); });
     ScreenFactory::registerScreen(QStringLiteral("RealtimeViewController"), [] { return new RealtimeViewController(); });
+    // The plans of a journey: intent "startPoint", "endPoint", "needSaveHistory".
+    ScreenFactory::registerScreen(QStringLiteral("ZhanZhanResultViewController"), [] { return new ZhanZhanResultViewController(); });
+    ScreenFactory::registerScreen(QStringLiteral("ZhanZhanResultDetailViewController"),
+                                  [] { return new ZhanZhanResultDetailViewController(); });
+    ScreenFactory::registerScreen(QStringLiteral("TransferDetailViewController"), [] { return new TransferDetailViewController(); });
     ScreenFactory::registerScreen(QStringLiteral("query"), [] { return new QueryViewController(); });
     ScreenFactory::registerScreen(QStringLiteral("QueryViewController"), [] { return new QueryViewController(); });
     ScreenFactory::registerScreen(QStringLiteral("CommonQueryViewController"), [] { return new CommonQueryViewController(); });
@@ -115,6 +124,7 @@ void registerScreens() {
     AppTour::addStep(QStringLiteral("stop"), tourStop);
     AppTour::addStep(QStringLiteral("query-home"), tourHome);   // with the line and stop in its history
     AppTour::addStep(QStringLiteral("bus-number"), tourBusNumber);
+    JourneyTour::addSteps();
 }
 
 }  // namespace QueryScreens

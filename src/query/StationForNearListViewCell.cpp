@@ -14,7 +14,7 @@ StationForNearListViewCell::StationForNearListViewCell(QWidget* parent)
     bold.setBold(true);
     routeNOlabel->setFont(bold);
     endStationLabel = ui::makeLabel(c, "endStationLabel", 12, QColor(0x66, 0x66, 0x66));
-    realtimeLabel = ui::makeLabel(c, "realtimeLabel", 15, QColor(0xFF, 0x8A, 0x00));
+    realtimeLabel = ui::makeLabel(c, "realtimeLabel", 13, QColor(0xFF, 0x8A, 0x00));
     realtimeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     favButton = new UIButton(QStringLiteral("关注"), c);
     favButton->setObjectName(QStringLiteral("favButton"));
@@ -24,8 +24,9 @@ StationForNearListViewCell::StationForNearListViewCell(QWidget* parent)
     grid->setContentsMargins(14, 8, 10, 8);
     grid->setHorizontalSpacing(8);
     grid->addWidget(routeNOlabel, 0, 0);
-    grid->addWidget(realtimeLabel, 0, 1);
-    grid->addWidget(endStationLabel, 1, 0, 1, 2);
+    // The nearest vehicle and, on a second line, the next one.
+    grid->addWidget(realtimeLabel, 0, 1, 2, 1);
+    grid->addWidget(endStationLabel, 1, 0);
     grid->addWidget(favButton, 0, 2);
     grid->addWidget(closeButton, 1, 2);
     grid->setColumnStretch(0, 1);

@@ -67,6 +67,9 @@ void StationLinesModel::setLines(const BusLineQueryResultVer2& reply, const QStr
         const bool fa = followed(a), fb = followed(b);
         if (fa != fb) return fa;
         if (const int c = naturalCompare(a.busName, b.busName); c != 0) return c < 0;
+        // At a terminus the direction that leaves from here comes before the one ending here.
+        const bool ea = a.to.trimmed() == m_station, eb = b.to.trimmed() == m_station;
+        if (ea != eb) return eb;
         return a.upperOrDown < b.upperOrDown;
     });
     // One section per line: its first direction in that order (a followed one first).
@@ -140,10 +143,22 @@ QString StationLinesModel::endStationText(int section) const {
     return QStringLiteral("%1 [%2]").arg(l.to, hours);
 }
 
+namespace {
+
+// "已到站" or "N站", then where the vehicle is when the reply names it.
+QString busText(int32_t amount, const QString& where) {
+    const QString stops = amount == 0 ? QStringLiteral("已到站") : QString::asprintf("%d站", amount);
+    const QString place = where.trimmed();
+    return place.isEmpty() ? stops : QStringLiteral("%1%2%3").arg(stops, QStringLiteral(" · "), place);
+}
+
+}  // namespace
+
 QString StationLinesModel::realtimeText(int section) const {
     const auto rt = realtimeFor(section);
     if (!rt) return QStringLiteral("暂无信息");
     if (rt->nearAmount < 0) return QStringLiteral("等待发车...");
-    if (rt->nearAmount == 0) return QStringLiteral("已到站");
-    return QString::asprintf("%d站", rt->nearAmount);
+    QString text = busText(rt->nearAmount, rt->nearStaionString);
+    if (rt->nextAmoung >= 0) text += QStringLiteral("\n下一辆 ") + busText(rt->nextAmoung, rt->nextStationString);
+    return text;
 }

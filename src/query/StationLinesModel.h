@@ -46,7 +46,9 @@ public:
     [[nodiscard]] static QString key(const QString& routeNumber, const QString& upperOrDown, const QString& stationName);
 
     // Texts of a section's row: the line name, where it goes ("%@ [%@]": last stop, hours) and
-    // the live arrival ("已到站", "%d站", "等待发车..." without vehicles, "暂无信息" without live data).
+    // the live arrival: the nearest vehicle ("已到站" or "%d站", then " · " and the stop it is at
+    // or heading to) and on a second line "下一辆 " and the next one; "等待发车..." without
+    // vehicles, "暂无信息" without live data.
     [[nodiscard]] QString routeText(int section) const;
     [[nodiscard]] QString endStationText(int section) const;
     [[nodiscard]] QString realtimeText(int section) const;

@@ -46,6 +46,10 @@ void StationResultViewController::viewDidLoad() {
     BaseUIViewController::viewDidLoad();
     const QVariant handed = intent.value(QStringLiteral("busLineQueryParam"));
     if (handed.canConvert<BusLineQueryParam>()) busLineQueryParam = handed.value<BusLineQueryParam>();
+    if (intent.contains(QStringLiteral("NFCTagID"))) NFCTagID = intent.value(QStringLiteral("NFCTagID")).toString();
+    if (intent.contains(QStringLiteral("showType"))) showType = intent.value(QStringLiteral("showType")).toLongLong();
+    if (intent.contains(QStringLiteral("canQueryRealtime")))
+        canQueryRealtime = intent.value(QStringLiteral("canQueryRealtime")).toBool();
     buildViews();
     if (showType == 2 || (!NFCTagID.trimmed().isEmpty() && busLineQueryParam.stationName.trimmed().isEmpty()))
         startQueryNFCTagID();

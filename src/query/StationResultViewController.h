@@ -6,8 +6,9 @@
 // from the opener, "不在 %@ ?" moves to another of them.
 //
 // Opened with busLineQueryParam (the stop's name), or NFCTagID (showType 2: the stop found by
-// its identifier, command 28). A line screen opening it through the screen factory puts the
-// BusLineQueryParam in intent["busLineQueryParam"].
+// its identifier, command 28). A screen of another folder opening it through the screen factory
+// puts these in intent: "busLineQueryParam" (a BusLineQueryParam), "NFCTagID" (text),
+// "showType" (number), "canQueryRealtime" (Boolean).
 //
 // Main thread only. One refresh timer, a child of the screen, only while it is shown and its
 // lines are known; no live request goes out before. One request at a time; a stop change moves

@@ -123,6 +123,9 @@ RealtimeItemViewCell::RealtimeItemViewCell(QWidget* parent)
     stationButton = makeButton(c, "stationButton", QStringLiteral("经过线路"));
     goToMapButton = makeButton(c, "goToMapButton", QStringLiteral("地图"));
     favButton = makeButton(c, "favButton", QStringLiteral("关注"));
+    // The window's white background must not reach the labels: the order number lies over the
+    // stop circle and the bus counts over the line.
+    setStyleSheet(QStringLiteral("QLabel { background: transparent; }"));
     setSelectionStyle(SelectionStyle::None);
     setExpanded(false);
     setBusCounts(0, 0);

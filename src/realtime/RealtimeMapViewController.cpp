@@ -36,6 +36,7 @@ const QString kFailed = QStringLiteral("数据加载失败,请稍候再试...");
 const QString kNoPosition = QStringLiteral("未能获取到您的位置，可能您不允许获取位置");
 const QString kStopsKeyword = QStringLiteral("公交站");
 constexpr double kPlanPadding = 50;
+constexpr double kLinePadding = 40;
 
 UIButton* makeButton(QWidget* parent, const char* name, const QString& title) {
     auto* b = new UIButton(title, parent);
@@ -194,7 +195,7 @@ void RealtimeMapViewController::drawMap() {
     case kMapTypeLine:
         addStationsOnMap();
         redrawBusInMap(rTimeBus);
-        if (const auto focus = lineFocus()) mapView->setCenterCoordinate(*focus, false);
+        showWholeLine();
         break;
     case kMapTypePlace:
         addPoiOnMap();
@@ -238,17 +239,44 @@ void RealtimeMapViewController::addStationsOnMap() {
         for (const auto& a : markers) course << a->coordinate;
     }
     addPolyline(course, QLatin1String(MapMarkerViews::kStationPolyline));
+    m_lineStations = markers;
+    m_lineCourse = course;
     for (const auto& a : markers) addAnnotation(a);
 }
 
+// The whole line in view (its stops and course, with a margin), whatever zoom the shared map
+// view was left at; the stop the map was opened for shows its name.
+void RealtimeMapViewController::showWholeLine() {
+    QList<CLLocationCoordinate2D> all = m_lineCourse;
+    for (const auto& a : m_lineStations) all << a->coordinate;
+    if (all.isEmpty()) {
+        if (const auto focus = lineFocus()) mapView->setCenterCoordinate(*focus, false);
+        return;
+    }
+    if (drawsOnMap()) mapView->showCoordinates(all, kLinePadding, 17);
+    const int i = static_cast<int>(selectedStationIndex);
+    if (drawsOnMap() && i >= 0 && i < m_lineStations.size()) mapView->selectAnnotation(m_lineStations[i], false);
+}
+
 void RealtimeMapViewController::redrawBusInMap(const QList<RTimeBusObj>& buses) {
+    // An open bus callout stays open when the same vehicle is still on the line.
+    QString openBus;
     if (mapView && !realtimeBusArray.isEmpty()) {
+        const auto selected = mapView->selectedAnnotations();
+        for (const auto& a : realtimeBusArray)
+            if (selected.contains(a)) openBus = a->title;
         QList<std::shared_ptr<MKAnnotation>> old(realtimeBusArray.cbegin(), realtimeBusArray.cend());
         mapView->removeAnnotations(old);
     }
     rTimeBus = buses;
     realtimeBusArray = MapAnnotations::buses(buses);
     for (const auto& a : realtimeBusArray) addAnnotation(a);
+    if (openBus.isEmpty() || !mapView || !drawsOnMap()) return;
+    for (const auto& a : realtimeBusArray)
+        if (a->title == openBus) {
+            mapView->selectAnnotation(a, false);
+            break;
+        }
 }
 
 void RealtimeMapViewController::receviceNotification(const Notification& n) {

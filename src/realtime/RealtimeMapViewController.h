@@ -209,6 +209,7 @@ private:
     void dismissHud();   // the progress indicator, when this screen showed it
     [[nodiscard]] std::optional<CLLocationCoordinate2D> currentPosition() const;
     [[nodiscard]] std::optional<CLLocationCoordinate2D> lineFocus() const;
+    void showWholeLine();
     [[nodiscard]] QList<CLLocationCoordinate2D> planCoordinates() const;
     [[nodiscard]] bool drawsOnMap() const;
 
@@ -226,5 +227,7 @@ private:
     QString m_aroundName;
     QList<std::shared_ptr<CustomAnnotation>> m_planMarkers;
     QList<std::shared_ptr<MKPolyline>> m_planLines;
+    QList<std::shared_ptr<CustomAnnotation>> m_lineStations;   // the line map's stop markers
+    QList<CLLocationCoordinate2D> m_lineCourse;
     std::weak_ptr<MKAnnotation> m_sheetAnnotation;   // the marker the open action sheet is for
 };

@@ -8,6 +8,7 @@
 #include "platform/MapSearch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PushService.h"
+#include "platform/Resources.h"
 #include "platform/RunLoop.h"
 #include "platform/ShareService.h"
 #include "platform/ui/AudioPlayer.h"
@@ -24,6 +25,7 @@
 #include "protocol/OnlineStationObj.h"
 #include "protocol/RoutesVersionAndData.h"
 #include "protocol/VersionParamObj.h"
+#include "shell/BaseUIViewController.h"
 #include "shell/CityList.h"
 #include "shell/LocalFiles.h"
 #include "shell/DecimalText.h"
@@ -72,6 +74,7 @@ AppDelegate::AppDelegate() : m_requestContext(std::make_unique<AppRequestContext
 
 AppDelegate::~AppDelegate() {
     NotificationCenter::defaultCenter().removeObserver(this);
+    if (g_app == this) HttpProcessor::setUpdateAlertHook({});
     if (RequestContext::current() == m_requestContext.get()) RequestContext::setCurrent(nullptr);
     if (g_app == this) g_app = nullptr;
     delete m_cityRequest;
@@ -128,9 +131,14 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap& launchOptions
         else
             Log::line(QStringLiteral("protocol settings not loaded: %1").arg(path.isEmpty() ? QStringLiteral("no file") : error));
     }
+    // The request pipeline's alert for a server that speaks an unsupported version.
+    QPointer<AppDelegate> self(this);
+    HttpProcessor::setUpdateAlertHook([self](const HttpProcessor::UpdateAlert& alert) {
+        if (self) self->showUpdateAlert(alert);
+    });
     // 7. Window.
     if (!window) window = new UIWindow();
-    window->setStyleSheet(QStringLiteral("background: white;"));
+    window->setStyleSheet(QLatin1String(kWindowStyleSheet));
     window->makeKeyAndVisible();
     // 8. Status bar (system version 7 or later everywhere this runs).
     statusBarStyle = 0;
@@ -235,14 +243,10 @@ void AppDelegate::setUpJPush(const QVariantMap& launchOptions) {
 
 void AppDelegate::initAudioPlayer() {
     AudioPlayer::setSessionCategory(QStringLiteral("playback"), 1);
-    QString path;
-    for (const QString& dir : {QStringLiteral("resources/sounds"), QStringLiteral("../resources/sounds"),
-                               QStringLiteral("../../resources/sounds"), QStringLiteral("../../../resources/sounds")}) {
-        const QString candidate = QDir(QCoreApplication::applicationDirPath()).filePath(dir + "/gps.m4a");
-        if (QFileInfo(candidate).isFile()) {
-            path = QDir::cleanPath(candidate);
-            break;
-        }
+    QString path = Resources::filePath(QStringLiteral("sounds/gps.m4a"));
+    if (!QFileInfo(path).isFile()) {
+        Log::line(QStringLiteral("reminder sound sounds/gps.m4a not found; the reminder is silent"));
+        path.clear();
     }
     delete audioPlayer;
     audioPlayer = new AudioPlayer(path, this);
@@ -371,6 +375,29 @@ void AppDelegate::commonNotificationAction(const Notification& notification) {
     applicationIconBadgeNumber = 0;
 }
 
+void AppDelegate::checkVersionOnce() {
+    if (m_versionChecked || versionInfo.isEmpty()) return;
+    m_versionChecked = true;
+    // What "以后再说" recorded in an earlier run; the settings are loaded later, at the city change.
+    if (configs.isEmpty()) LocalFiles::reloadConfigs(*this);
+    QPointer<AppDelegate> self(this);
+    RunLoop::post(this, [self] {
+        if (!self) return;
+        auto* screen = qobject_cast<BaseUIViewController*>(self->currentView.data());
+        if (!screen) screen = qobject_cast<BaseUIViewController*>(self->splash.data());
+        if (screen) screen->checkAppVersionAndAlert(self->versionInfo);
+    });
+}
+
+void AppDelegate::showUpdateAlert(const HttpProcessor::UpdateAlert& alert) {
+    if (m_updateAlertShown) return;   // once per run, however many requests met the old version
+    m_updateAlertShown = true;
+    const QString address = alert.storeAddress;
+    showAlert({}, alert.message, {alert.cancelTitle, alert.confirmTitle}, [address](int button) {
+        if (button == 1 && !address.isEmpty()) URLOpener::openURL(QUrl(address));
+    });
+}
+
 void AppDelegate::showAlert(const QString& title, const QString& message, const QStringList& buttons,
                             std::function<void(int)> action) {
     auto* alert = new UIAlertView(title, message, nullptr, buttons.value(0), buttons.mid(1));
@@ -441,6 +468,7 @@ void AppDelegate::requestFinished(const QByteArray& body) {
     }
     cities = parsed->cities;
     versionInfo = parsed->versionInfo;
+    checkVersionOnce();
     LocalFiles::saveList(QString::fromLatin1(LocalFiles::kCities), cities);
     Log::line(QStringLiteral("城市列表获取成功"));
     NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("reloadCityResult"), QStringLiteral("1"));
@@ -473,13 +501,13 @@ void AppDelegate::checkServerStationData() {
     if (!CityList::isSafeCityCode(code)) {
         localStations.clear();
         localStationVersion.clear();
-        NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("localListsChanged"));
+        announceLocalListsChanged();
         return;
     }
     LocalLists::Stations saved = LocalLists::loadStations(code);
     localStations = std::move(saved.stations);
     localStationVersion = saved.version;
-    NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("localListsChanged"));
+    announceLocalListsChanged();
 
     VersionParamObj param;
     param.stationVersion = localStationVersion;
@@ -496,13 +524,13 @@ void AppDelegate::checkServerRouteData() {
     if (!CityList::isSafeCityCode(code)) {
         localRoutes.clear();
         localRouteVersion.clear();
-        NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("localListsChanged"));
+        announceLocalListsChanged();
         return;
     }
     LocalLists::Routes saved = LocalLists::loadRoutes(code, currentCity.value(QStringLiteral("cityname")).toString());
     localRoutes = std::move(saved.routes);
     localRouteVersion = saved.version;
-    NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("localListsChanged"));
+    announceLocalListsChanged();
 
     VersionParamObj param;
     param.iPhoneVersion = BundleInfo::mainBundle().buildVersion;
@@ -514,6 +542,10 @@ void AppDelegate::checkServerRouteData() {
     processor->expectReply<RoutesVersionAndData>();
     m_routeRequest = processor;
     processor->beginRequest();
+}
+
+void AppDelegate::announceLocalListsChanged() {
+    NotificationCenter::defaultCenter().postNotificationName(QLatin1String(kLocalListsChanged));
 }
 
 bool AppDelegate::isCheckingLocalData() const { return m_stationRequest || m_routeRequest; }
@@ -565,7 +597,7 @@ void AppDelegate::handleStationReply(const HttpReply&, HttpProcessor* processor)
     LocalLists::saveStations(code, fresh);
     localStations = std::move(fresh.stations);
     localStationVersion = fresh.version;
-    NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("localListsChanged"));
+    announceLocalListsChanged();
 }
 
 void AppDelegate::handleRouteReply(const HttpReply&, HttpProcessor* processor) {
@@ -587,5 +619,5 @@ void AppDelegate::handleRouteReply(const HttpReply&, HttpProcessor* processor) {
     LocalLists::saveRoutes(code, fresh);
     localRoutes = std::move(fresh.routes);
     localRouteVersion = fresh.version;
-    NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("localListsChanged"));
+    announceLocalListsChanged();
 }

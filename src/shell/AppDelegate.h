@@ -8,6 +8,7 @@
 // Main thread only. Created by main() (one at a time; app() is the latest alive), lives until
 // the program ends. Requests it starts are children of it or hold it weakly.
 #include "platform/LocationManager.h"
+#include "protocol/HttpProcessor.h"
 #include "protocol/HttpProcessorDelegate.h"
 #include "protocol/NewsItemObj.h"
 #include "protocol/ProtocolSettings.h"
@@ -53,6 +54,8 @@ public:
     [[nodiscard]] static AppDelegate* app();
 
     // --- window and screens
+    // The window's style sheet; it reaches every widget of every screen.
+    static constexpr char kWindowStyleSheet[] = "background: white;";
     QPointer<UIWindow> window;
     QPointer<UIViewController> splash;
     QPointer<UIViewController> currentView;   // the screen shown last (not owned)
@@ -156,6 +159,9 @@ public:
     // The value under key in the row of the display name; empty when either is unknown.
     [[nodiscard]] static QString getConfigOfDefine(const QString& key);
 
+    // Whether the edition is in the edition table, so its services were started at launch.
+    [[nodiscard]] bool servicesStarted() const { return m_editionKnown; }
+
     // --- city list
     // "host" or "host:port" that replaces the host of the edition's city-list address
     // (empty: the address as the edition settings give it).
@@ -169,6 +175,9 @@ public:
     [[nodiscard]] QUrl cityListUrl() const;
 
     // --- local stop and line lists
+    // Posted (no object) each time localStations or localRoutes is replaced; screens that show
+    // them reload.
+    static constexpr char kLocalListsChanged[] = "localListsChanged";
     void loadLocalData();
     void checkServerStationData();
     void checkServerRouteData();
@@ -205,11 +214,16 @@ private:
     void showAlert(const QString& title, const QString& message, const QStringList& buttons,
                    std::function<void(int)> action);
     void openAppStore();
+    // The new-version alert of the city list's version information, once per run, on the screen
+    // shown when the list arrives.
+    void checkVersionOnce();
+    void showUpdateAlert(const HttpProcessor::UpdateAlert& alert);
     void loadSavedCities();
     void handleStationReply(const HttpReply& reply, HttpProcessor* processor);
     void handleRouteReply(const HttpReply& reply, HttpProcessor* processor);
     [[nodiscard]] bool belongsToCurrentCity(HttpProcessor* processor) const;
     void forgetRequest(HttpProcessor* processor);
+    void announceLocalListsChanged();
     void handleNewsReply(HttpProcessor* processor, bool ok);
     void openWebPage(UIViewController* target, const QString& address);
 
@@ -221,6 +235,8 @@ private:
     NewsSource m_newsSources[2];   // [0] the city's server, [1] the nationwide one
 
     bool m_editionKnown = false;
+    bool m_versionChecked = false;
+    bool m_updateAlertShown = false;
     ProtocolSettings m_protocolSettings;
     std::unique_ptr<RequestContext> m_requestContext;
     QPointer<CityListRequest> m_cityRequest;

@@ -1,6 +1,7 @@
 #include "shell/AppTour.h"
 
 #include "platform/RunLoop.h"
+#include "platform/ui/MapTileLayer.h"
 #include "platform/ui/ScreenDriver.h"
 #include "platform/ui/UITabBarController.h"
 #include "platform/ui/UITableView.h"
@@ -42,6 +43,12 @@ bool AppTour::waitFor(const std::function<bool()>& predicate, int realTimeoutMs)
 
 bool AppTour::shoot(ScreenDriver& driver, const QString& name, bool settleFirst) {
     if (settleFirst) driver.settle();
+    // A map asks for its tiles when it is drawn: draw once, then wait for them (a while at most).
+    if (UIWindow* window = m_wiring.window(); window && MapTileLayer::shared().isActive()) {
+        (void)window->grab();
+        waitFor([] { return MapTileLayer::shared().inFlight() == 0 && MapTileLayer::shared().queued() == 0; }, 3000);
+        driver.settle();
+    }
     const QString file = QStringLiteral("%1-%2.png").arg(m_written.size() + m_missed.size() + 1, 2, 10, QLatin1Char('0')).arg(name);
     const QString path = QDir(m_directory).filePath(file);
     if (!driver.saveScreenshot(path)) {
@@ -76,9 +83,9 @@ int AppTour::run(int realTimeoutMs) {
         return 1;
     }
     if (splash()->isShowingCityChoice()) {
-        // Give the city list a moment to arrive when the choice came up before it.
+        // The choice can come up before the city list arrives: wait for its rows.
         waitFor([&] { return driver.firstTable() && driver.firstTable()->numberOfRowsInSection(0) > 0; },
-                realTimeoutMs / 4);
+                realTimeoutMs);
         shoot(driver, QStringLiteral("city-choice"));
         if (!driver.firstTable() || driver.firstTable()->numberOfRowsInSection(0) == 0 ||
             !driver.tapRow(IndexPath{0, 0})) {

@@ -20,11 +20,14 @@ public:
     AppTour(AppWiring& wiring, QString directory);
 
     // 0 when every screenshot was written; the files are listed on stdout.
-    int run(int realTimeoutMs = 20000);
+    int run(int realTimeoutMs = kStepTimeoutMs);
     [[nodiscard]] const QStringList& written() const { return m_written; }
 
+    // How long a step waits for its screen's condition: generous, since a loaded machine is slow,
+    // and only a failing step waits that long.
+    static constexpr int kStepTimeoutMs = 30000;
     // Runs the event loop until the predicate holds or the real time is over.
-    static bool waitFor(const std::function<bool()>& predicate, int realTimeoutMs);
+    static bool waitFor(const std::function<bool()>& predicate, int realTimeoutMs = kStepTimeoutMs);
 
 private:
     bool shoot(ScreenDriver& driver, const QString& name, bool settleFirst = true);

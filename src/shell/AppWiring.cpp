@@ -1,15 +1,27 @@
 #include "shell/AppWiring.h"
 
 #include "shell/web/WebHostPolicy.h"
+#include "platform/CardBraceletLink.h"
+#include "platform/ui/WalletPayment.h"
+#include "protocol/CardSettings.h"
 
 #include "platform/BundleInfo.h"
 #include "platform/DocumentStore.h"
 #include "platform/LocationSource.h"
 #include "platform/Log.h"
 #include "platform/MapSearch.h"
+#include "platform/OfflineMapStore.h"
+#include "platform/ui/AVCaptureDevice.h"
+#include "platform/ui/MapTileLayer.h"
+#include "platform/ui/OfflineMapTiles.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Resources.h"
+#include "platform/ui/FontScale.h"
+#include "platform/ui/KeyboardNotifier.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
 #include "protocol/HttpProcessorAddress.h"
+#include "protocol/ProtocolSettings.h"
 #include "protocol/RequestContext.h"
 #include "shell/AppDelegate.h"
 #include "shell/EditionTable.h"
@@ -23,6 +35,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -100,10 +113,17 @@ QString AppWiring::usage() {
         "Usage: trovu [options]\n"
         "  --documents DIR        documents directory (default: per user)\n"
         "  --edition NAME         display name that selects the edition (default: Trovu)\n"
-        "  --editions FILE        the editions' settings file (default: resources/editions.json)\n"
+        "  --editions FILE        the editions' settings file (default: editions.json of the resources)\n"
+        "  --resources DIR        the resources directory (default: $TROVU_RESOURCES, else resources/\n"
+        "                         beside the program or above it, else ../share/trovu/resources)\n"
         "  --city-list HOST:PORT  host of the city-list download (default: the edition's address)\n"
         "  --bus-server HOST:PORT send every bus-server request there (default: each city's server)\n"
         "  --map-search HOST:PORT map search service (default: %1)\n"
+        "  --bracelet HOST:PORT   the simulated bracelets (default: none found)\n"
+        "  --top-up HOST:PORT     card top-up service (default: resources/card.json)\n"
+        "  --map-tiles TEMPLATE   map tile address with {z}, {x} and {y}, or none (default: %2)\n"
+        "  --offline-maps HOST:PORT offline-map packages (default: %3)\n"
+        "  --camera-frames DIR    a camera that shows the PNG pictures of DIR in turn (default: no camera)\n"
         "  --position LAT,LNG     the device's position (device coordinates)\n"
         "  --user-center HOST:PORT user centre: sign-in, registration (default: 127.0.0.1:8099)\n"
         "  --carrier-number DIGITS carrier's service number for package applications (default: 10086)\n"
@@ -111,7 +131,8 @@ QString AppWiring::usage() {
         "  --tour DIR             walk launch, city choice and the main tabs, save PNGs in DIR, quit\n"
         "  --self-test            start, settle, print start-up time and memory, quit\n"
         "  --no-launch-wait       open the main tabs without the launch picture's wait\n")
-        .arg(QLatin1String(AppOptions::kDefaultMapSearch));
+        .arg(QLatin1String(AppOptions::kDefaultMapSearch), QLatin1String(AppOptions::kDefaultMapTiles),
+             QLatin1String(AppOptions::kDefaultOfflineMaps));
 }
 
 bool AppWiring::isHostPort(const QString& text) {
@@ -127,18 +148,24 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     const QCommandLineOption documents(QStringLiteral("documents"), {}, QStringLiteral("DIR"));
     const QCommandLineOption edition(QStringLiteral("edition"), {}, QStringLiteral("NAME"));
     const QCommandLineOption editions(QStringLiteral("editions"), {}, QStringLiteral("FILE"));
+    const QCommandLineOption resources(QStringLiteral("resources"), {}, QStringLiteral("DIR"));
     const QCommandLineOption cityList(QStringLiteral("city-list"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption busServer(QStringLiteral("bus-server"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption mapSearch(QStringLiteral("map-search"), {}, QStringLiteral("HOST:PORT"));
+    const QCommandLineOption mapTiles(QStringLiteral("map-tiles"), {}, QStringLiteral("TEMPLATE"));
+    const QCommandLineOption offlineMaps(QStringLiteral("offline-maps"), {}, QStringLiteral("HOST:PORT"));
+    const QCommandLineOption cameraFrames(QStringLiteral("camera-frames"), {}, QStringLiteral("DIR"));
     const QCommandLineOption position(QStringLiteral("position"), {}, QStringLiteral("LAT,LNG"));
     const QCommandLineOption userCenter(QStringLiteral("user-center"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption carrierNumber(QStringLiteral("carrier-number"), {}, QStringLiteral("DIGITS"));
     const QCommandLineOption webHost(QStringLiteral("web-host"), {}, QStringLiteral("HOST:PORT"));
+    const QCommandLineOption bracelet(QStringLiteral("bracelet"), {}, QStringLiteral("HOST:PORT"));
+    const QCommandLineOption topUp(QStringLiteral("top-up"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption tour(QStringLiteral("tour"), {}, QStringLiteral("DIR"));
     const QCommandLineOption selfTest(QStringLiteral("self-test"), {});
     const QCommandLineOption noWait(QStringLiteral("no-launch-wait"), {});
-    parser.addOptions({documents, edition, editions, cityList, busServer, mapSearch, position, webHost, tour, selfTest, noWait,
-                       userCenter, carrierNumber});
+    parser.addOptions({documents, edition, editions, resources, cityList, busServer, mapSearch, mapTiles, offlineMaps,
+                       position, webHost, tour, selfTest, noWait, userCenter, carrierNumber, bracelet, topUp, cameraFrames});
     auto fail = [error](const QString& why) {
         if (error) *error = why;
         return std::nullopt;
@@ -151,24 +178,35 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     o.documentsDir = parser.value(documents);
     o.edition = parser.value(edition);
     o.editionsFile = parser.value(editions);
+    o.resourcesDir = parser.value(resources);
     o.cityListHost = parser.value(cityList);
     o.busServer = parser.value(busServer);
     o.mapSearch = parser.isSet(mapSearch) ? parser.value(mapSearch) : QString::fromLatin1(AppOptions::kDefaultMapSearch);
+    o.mapTiles = parser.isSet(mapTiles) ? parser.value(mapTiles) : QString::fromLatin1(AppOptions::kDefaultMapTiles);
+    if (o.mapTiles == QLatin1String("none")) o.mapTiles.clear();
+    o.cameraFrames = parser.value(cameraFrames);
+    o.offlineMaps = parser.isSet(offlineMaps) ? parser.value(offlineMaps) : QString::fromLatin1(AppOptions::kDefaultOfflineMaps);
     o.position = parser.value(position);
     o.userCenter = parser.value(userCenter);
     o.carrierNumber = parser.value(carrierNumber);
     o.webHost = parser.value(webHost);
+    o.bracelet = parser.value(bracelet);
+    o.topUp = parser.value(topUp);
     o.tourDir = parser.value(tour);
     o.selfTest = parser.isSet(selfTest);
     o.noLaunchWait = parser.isSet(noWait);
     if (parser.isSet(documents) && o.documentsDir.isEmpty()) return fail(QStringLiteral("--documents needs a directory"));
+    if (parser.isSet(resources) && o.resourcesDir.isEmpty()) return fail(QStringLiteral("--resources needs a directory"));
     if (parser.isSet(tour) && o.tourDir.isEmpty()) return fail(QStringLiteral("--tour needs a directory"));
     if (parser.isSet(edition) && o.edition.trimmed().isEmpty()) return fail(QStringLiteral("--edition needs a name"));
     for (const auto& [name, value] : {std::pair{"--city-list", o.cityListHost}, std::pair{"--bus-server", o.busServer},
-                                      std::pair{"--map-search", o.mapSearch}, std::pair{"--user-center", o.userCenter},
-                                      std::pair{"--web-host", o.webHost}})
+                                      std::pair{"--map-search", o.mapSearch}, std::pair{"--offline-maps", o.offlineMaps},
+                                      std::pair{"--user-center", o.userCenter}, std::pair{"--web-host", o.webHost},
+                                      std::pair{"--bracelet", o.bracelet}, std::pair{"--top-up", o.topUp}})
         if (!value.isEmpty() && !isHostPort(value))
             return fail(QStringLiteral("%1 wants HOST:PORT, not \"%2\"").arg(QLatin1String(name), value));
+    if (!MapTileLayer::isUsableTemplate(o.mapTiles))
+        return fail(QStringLiteral("--map-tiles wants an http(s) address with {z}, {x} and {y}, not \"%1\"").arg(o.mapTiles));
     if (!o.position.isEmpty() && !isPosition(o.position))
         return fail(QStringLiteral("--position wants LAT,LNG in degrees, not \"%1\"").arg(o.position));
     if (parser.isSet(carrierNumber) && !ServiceSettings::isServiceNumber(o.carrierNumber))
@@ -205,12 +243,34 @@ bool AppWiring::applySettings() {
         DocumentStore::instance().setDocumentsDirectory(m_scratchDocuments->path());
     }
     if (!m_options.edition.isEmpty()) BundleInfo::mainBundle().displayName = m_options.edition;
-    if (!m_options.editionsFile.isEmpty()) EditionTable::setSettingsFile(m_options.editionsFile);
+    Resources::setDirectory(m_options.resourcesDir);
+    EditionTable::setSettingsFile(m_options.editionsFile);
+    logResources();
     if (!m_options.mapSearch.isEmpty())
         MapSearch::setServiceAddress(QUrl(QStringLiteral("http://") + m_options.mapSearch));
+    MapTileLayer::shared().setUrlTemplate(m_options.mapTiles);
+    OfflineMapStore::shared().setServiceAddress(m_options.offlineMaps);
+    OfflineMapStore::shared().setDirectory({});   // <documents>/offline-maps
+    OfflineMapTiles::install();
+    if (!m_options.cameraFrames.isEmpty()) {
+        const QDir frames(m_options.cameraFrames);
+        QStringList files;
+        for (const QString& name : frames.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name))
+            files << frames.filePath(name);
+        AVCaptureDevice::setFrameFiles(files);
+        AVCaptureDevice::setAvailable(!files.isEmpty());
+        AVCaptureDevice::setAuthorizationStatus(AVAuthorizationStatus::Authorized);
+    }
     if (!m_options.userCenter.isEmpty())
         ServiceSettings::setUserCenterAddress(QUrl(QStringLiteral("http://") + m_options.userCenter));
     if (!m_options.carrierNumber.isEmpty()) ServiceSettings::setCarrierServiceNumber(m_options.carrierNumber);
+    // The card kit's bracelets and the top-up service (its wallet on the same host).
+    CardBraceletLink::setServiceAddress(m_options.bracelet);
+    CardSettings::setTopUpAddressOverride(m_options.topUp);
+    if (const auto card = CardSettings::loadDefault())
+        WalletPayment::setServiceAddress(m_options.topUp.isEmpty()
+                                             ? QStringLiteral("%1:%2").arg(card->topUpHost).arg(card->topUpPort)
+                                             : m_options.topUp);
     if (!m_options.position.isEmpty() && !LocationSource::shared().setPositionFromSetting(m_options.position)) {
         Log::line(QStringLiteral("the position setting does not read as LAT,LNG"));
         return false;
@@ -219,6 +279,18 @@ bool AppWiring::applySettings() {
     if (!m_options.webHost.isEmpty() && !WebHostPolicy::addOperatorOrigin(QStringLiteral("http://") + m_options.webHost))
         return false;
     return true;
+}
+
+void AppWiring::logResources() const {
+    const QString dir = Resources::directory();
+    if (dir.isEmpty())
+        Log::line(QStringLiteral("resources: none found; searched %1").arg(Resources::candidates().join(QStringLiteral(", "))));
+    else
+        Log::line(QStringLiteral("resources: %1 (%2)").arg(dir, Resources::origin()));
+    const QString editions = EditionTable::settingsFile();
+    Log::line(QStringLiteral("edition settings: %1").arg(editions.isEmpty() ? QStringLiteral("not found") : editions));
+    const QString protocol = ProtocolSettings::defaultPath();
+    Log::line(QStringLiteral("protocol settings: %1").arg(protocol.isEmpty() ? QStringLiteral("not found") : protocol));
 }
 
 void AppWiring::registerStandInScreens() {
@@ -242,6 +314,12 @@ bool AppWiring::start(const QVariantMap& launchOptions) {
         return splash;
     });
 
+    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("reloadCityResult"), [this](const Notification& n) {
+        m_cityListResult = n.object.toString();
+    });
+    // The font-size setting on every label, and the keyboard's show and hide notices.
+    FontScale::install();
+    KeyboardNotifier::install();
     m_app = std::make_unique<AppDelegate>();
     m_app->cityListHost = m_options.cityListHost;
     if (!m_options.busServer.isEmpty()) {
@@ -277,13 +355,22 @@ int AppWiring::runSelfTest(int realTimeoutMs) {
         SplashViewController* s = splash();
         if (s && s->isShowingMain()) where = QStringLiteral("main");
         else if (s && s->isShowingCityChoice()) where = QStringLiteral("cities");
-        if (!where.isEmpty() || clock.elapsed() > realTimeoutMs) loop.quit();
+        if ((!where.isEmpty() && !m_cityListResult.isEmpty()) || clock.elapsed() > realTimeoutMs) loop.quit();
     });
     poll.start();
     loop.exec();
     const qint64 since = clock.elapsed();
     if (where.isEmpty()) {
         std::fprintf(stderr, "self-test: the launch screen did not settle within %d ms\n", realTimeoutMs);
+        return 1;
+    }
+    if (m_cityListResult != QLatin1String("1")) {
+        std::fprintf(stderr, "self-test: no city list (%s)\n",
+                     m_cityListResult.isEmpty() ? "the download did not end" : "the download failed");
+        return 1;
+    }
+    if (!m_app || !m_app->servicesStarted()) {
+        std::fprintf(stderr, "self-test: the edition's services did not start (edition settings missing or unknown edition)\n");
         return 1;
     }
     std::printf("self-test: settled on %s after %lld ms, VmRSS %lld kB\n", qPrintable(where),

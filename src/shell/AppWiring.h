@@ -25,9 +25,15 @@ struct AppOptions {
     QString documentsDir;   // --documents DIR (empty: the per-user default; a fresh one for --tour/--self-test)
     QString edition;        // --edition NAME (display name that selects the edition row)
     QString editionsFile;   // --editions FILE (the editions' settings file)
+    QString resourcesDir;   // --resources DIR (default: $TROVU_RESOURCES, else found beside the program)
     QString cityListHost;   // --city-list HOST:PORT (replaces the host of the edition's city-list address)
     QString busServer;      // --bus-server HOST:PORT (every bus-server request, city and nationwide)
     QString mapSearch;      // --map-search HOST:PORT
+    QString bracelet;       // --bracelet HOST:PORT (the simulated bracelets' service)
+    QString topUp;          // --top-up HOST:PORT (the card top-up service; default: the card settings')
+    QString mapTiles;       // --map-tiles TEMPLATE (http(s) address with {z}, {x}, {y}; "none": no tiles)
+    QString offlineMaps;    // --offline-maps HOST:PORT (the offline-map store's server)
+    QString cameraFrames;   // --camera-frames DIR (the camera shows its PNG pictures in turn)
     QString position;       // --position LAT,LNG (device coordinates)
     QString userCenter;     // --user-center HOST:PORT (default ServiceSettings::kDefaultUserCenter)
     QString carrierNumber;  // --carrier-number DIGITS (package applications; default 10086)
@@ -37,6 +43,8 @@ struct AppOptions {
     bool noLaunchWait = false;   // --no-launch-wait: no deliberate wait before the first tab bar
 
     static constexpr char kDefaultMapSearch[] = "127.0.0.1:18092";
+    static constexpr char kDefaultMapTiles[] = "http://127.0.0.1:18095/tiles/{z}/{x}/{y}.png";
+    static constexpr char kDefaultOfflineMaps[] = "127.0.0.1:18096";
 };
 
 class AppWiring : public QObject {
@@ -60,8 +68,9 @@ public:
     [[nodiscard]] UIWindow* window() const;
     [[nodiscard]] SplashViewController* splash() const;
 
-    // --self-test: runs the loop until the launch screen settles (main tab bar or city choice),
-    // prints the time since this object was made and the resident memory. 0 when it settled.
+    // --self-test: runs the loop until the launch screen settles (main tab bar or city choice)
+    // and the city-list download has ended, prints the time since this object was made and the
+    // resident memory. 0 when it settled with a city list and the edition's services started.
     int runSelfTest(int realTimeoutMs = 30000);
 
     // Resident memory of this process in kB (VmRSS of /proc/self/status), -1 when unknown.
@@ -70,10 +79,12 @@ public:
 private:
     void registerStandInScreens();
     bool applySettings();
+    void logResources() const;
 
     AppOptions m_options;
     QElapsedTimer m_clock;
     std::unique_ptr<QTemporaryDir> m_scratchDocuments;
     std::unique_ptr<AppDelegate> m_app;
     std::unique_ptr<RequestContext> m_serverOverride;
+    QString m_cityListResult;   // the last "reloadCityResult": "1" a list arrived, "0" it failed
 };

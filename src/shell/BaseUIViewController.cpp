@@ -106,6 +106,9 @@ BaseUIViewController::BaseUIViewController(QWidget* parent) : UIViewController(p
 }
 
 BaseUIViewController::~BaseUIViewController() {
+    // A check this screen scheduled and never ran goes to the next screen that offers it.
+    if (isLocateCityScheduled())
+        if (AppDelegate* app = AppDelegate::app()) app->hasTipChangeCity = false;
     // The shared map view belongs to the application object: take it out before this view goes.
     if (mapView && isAncestorOf(mapView)) {
         mapView->hide();
@@ -136,6 +139,8 @@ void BaseUIViewController::viewWillAppear(bool animated) {
     Analytics::shared().beginLogPageView(page);
     if (app && FontScale::appFontSize() != app->appFontSize) FontScale::setAppFontSize(static_cast<int>(app->appFontSize));
     updateBackButton();
+    // A position reported while an earlier screen (one without the prompt) was shown.
+    if (mapView && mapView->userLocation().location) scheduleLocatedCityCheck();
 }
 
 void BaseUIViewController::viewWillDisappear(bool animated) {
@@ -264,7 +269,13 @@ void BaseUIViewController::didUpdateUserLocation(MKMapView* view, const MKUserLo
     if (wantsMyPositionAsStart())
         NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("receviceText"), myPositionPoint());
 
-    if (app->hasTipChangeCity) return;
+    scheduleLocatedCityCheck();
+}
+
+void BaseUIViewController::scheduleLocatedCityCheck() {
+    AppDelegate* app = AppDelegate::app();
+    // The run's one check belongs to the first screen that can offer the prompt.
+    if (!app || app->hasTipChangeCity || !offersLocatedCityPrompt()) return;
     app->hasTipChangeCity = true;
     QPointer<BaseUIViewController> self(this);
     m_locateCityTimer = Timer::scheduledTimer(this, kLocateCityDelay, false, [self] {

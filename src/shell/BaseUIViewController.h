@@ -94,6 +94,9 @@ public:
     // list (not "bigcity") named by the address's district, else the list city named by the
     // address's city (the province for a municipality). Empty when none is listed.
     [[nodiscard]] static QVariantMap locatedCity(const QVariantList& cities, const AMapAddressComponent& address);
+    // Schedules the run's one located-city check on this screen when it offers the prompt and
+    // no screen has scheduled it yet.
+    void scheduleLocatedCityCheck();
     // The located-city timer is waiting.
     [[nodiscard]] bool isLocateCityScheduled() const { return m_locateCityTimer && m_locateCityTimer->isValid(); }
 

@@ -1,5 +1,7 @@
 #include "shell/EditionTable.h"
 
+#include "platform/Resources.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -94,15 +96,8 @@ QString settingsFile() {
     if (!g_settingsFile.isEmpty()) return g_settingsFile;
     const QString env = qEnvironmentVariable("TROVU_EDITIONS");
     if (!env.isEmpty()) return env;
-    QStringList candidates;
-    const QString appDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-    if (!appDir.isEmpty())
-        for (const char* rel : {"resources", "../resources", "../../resources", "../../../resources"})
-            candidates.append(QDir(appDir).filePath(QString::fromLatin1(rel) + "/editions.json"));
-    candidates.append(QDir::current().filePath(QStringLiteral("resources/editions.json")));
-    for (const QString& c : candidates)
-        if (QFileInfo(c).isFile()) return QDir::cleanPath(c);
-    return {};
+    const QString path = Resources::filePath(QStringLiteral("editions.json"));
+    return QFileInfo(path).isFile() ? path : QString();
 }
 
 Loaded load() {

@@ -31,9 +31,9 @@ struct Loaded {
 // name, or with a name seen before is dropped with an error line.
 [[nodiscard]] Loaded parse(const QByteArray& json);
 
-// The settings file: the path given with setSettingsFile, else $TROVU_EDITIONS, else
-// resources/editions.json next to, or one to three levels above, the program's directory,
-// else the working directory's resources/editions.json. Empty when none exists.
+// The settings file: the path given with setSettingsFile (empty: none given), else
+// $TROVU_EDITIONS, else editions.json of the resources directory (platform/Resources.h).
+// Empty when none exists.
 void setSettingsFile(const QString& path);
 [[nodiscard]] QString settingsFile();
 

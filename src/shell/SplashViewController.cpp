@@ -141,7 +141,6 @@ void SplashViewController::viewDidLoad() {
     Timer::scheduledTimer(this, kReachabilityDelay, false, [self] {
         if (self) self->watchReachability();
     });
-    if (AppDelegate* app = AppDelegate::app()) checkAppVersionAndAlert(app->versionInfo);
 }
 
 void SplashViewController::viewWillAppear(bool animated) {

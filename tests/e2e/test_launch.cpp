@@ -31,7 +31,7 @@ TEST_F(LaunchE2E, FirstStartGoesThroughCityChoiceToTheTabBarAndTheNextStartLands
     start();
     ASSERT_TRUE(waitForCityChoice());
     EXPECT_TRUE(driver->isShowing(QStringLiteral("选择城市")));
-    EXPECT_EQ(cityChoice()->citys.size(), 3);
+    EXPECT_EQ(cityChoice()->citys.size(), 4);
     EXPECT_TRUE(app().currentCity.isEmpty());
 
     ASSERT_TRUE(chooseCity(QStringLiteral("厦门")));
@@ -143,7 +143,7 @@ TEST_F(LaunchE2E, AFailedCityListDownloadStillLeavesAWayForward) {
     ASSERT_TRUE(driver->tap(QStringLiteral("rightBarButton")));
     EXPECT_TRUE(ProgressHUD::isShown());
     ASSERT_TRUE(waitFor([&] { return !ProgressHUD::isShown(); }));
-    EXPECT_EQ(cityChoice()->citys.size(), 3);
+    EXPECT_EQ(cityChoice()->citys.size(), 4);
     EXPECT_EQ(Toast::currentText(), "数据加载成功");
     ASSERT_TRUE(chooseCity(QStringLiteral("杭州")));
     settle();

@@ -209,11 +209,14 @@ TEST_F(HttpFixture, EncryptingServerAnswersPlainWithoutTheCipherVersion) {
     const QByteArray payload = QByteArray::fromHex("00000005");
     const QString ts = "20261213080000";
     QNetworkAccessManager nam;
+    int round = 0;
     for (const char* aversion : {"1.0", "", "2.0"}) {
         SCOPED_TRACE(aversion);
         QNetworkRequest request{QUrl(url)};
         request.setRawHeader("timeStamp", ts.toLatin1());
-        request.setRawHeader("sign", Crypto::requestSignature(payload, ts, "0123456789abcdef", kTestSecret).toLatin1());
+        // A fresh nonce each time: the server refuses one it has seen.
+        const QString nonce = QStringLiteral("0123456789abcde%1").arg(round++);
+        request.setRawHeader("sign", Crypto::requestSignature(payload, ts, nonce, kTestSecret).toLatin1());
         if (*aversion) request.setRawHeader("aversion", aversion);
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/octet-stream");
         QNetworkReply* reply = nam.post(request, HttpProcessorEnvelope::encode(CommandType::kVisit, payload));

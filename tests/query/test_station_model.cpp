@@ -82,6 +82,15 @@ TEST(StationLinesModel, TurningALineToItsOtherDirectionOnlyWhereItServesTheStop)
     EXPECT_EQ(m.tmpLines().lines[1].upperOrDown, "0");
 }
 
+TEST(StationLinesModel, AtATerminusTheDirectionLeavingTheStopIsShown) {
+    StationLinesModel m;
+    // 9路 direction 0 ends at this stop, direction 1 starts from it.
+    m.setLines(lines({line("9路", "0", "站"), line("9路", "1", "东站")}), QStringLiteral("站"));
+    ASSERT_EQ(m.tmpLines().lines.size(), 1);
+    EXPECT_EQ(m.tmpLines().lines[0].upperOrDown, "1");
+    EXPECT_EQ(m.tmpBldv().busLineDirections[0].upperOrDown, "1");
+}
+
 TEST(StationLinesModel, LiveRowsFromTheRepliesOfTheLinesShown) {
     StationLinesModel m;
     m.setLines(lines({line("1路", "0"), line("2路", "0"), line("3路", "0"), line("4路", "0"), line("1路", "1")}),
@@ -93,10 +102,11 @@ TEST(StationLinesModel, LiveRowsFromTheRepliesOfTheLinesShown) {
                live("1路", "1", "站", "5", {{5, "0"}}),          // a direction not on show
                live("4路", "0", "别的站", "5", {{5, "0"}})};     // another stop's answer
     EXPECT_EQ(m.applyRealtime(r), 3);
-    EXPECT_EQ(m.realtimeText(0), "已到站");
+    // The nearest vehicle with where it is, and the next one.
+    EXPECT_EQ(m.realtimeText(0), "已到站 · 站5\n下一辆 4站 · 站2");
     ASSERT_TRUE(m.realtimeFor(0).has_value());
     EXPECT_EQ(m.realtimeFor(0)->nextAmoung, 4);
-    EXPECT_EQ(m.realtimeText(1), "3站");
+    EXPECT_EQ(m.realtimeText(1), "3站 · 站3");
     EXPECT_EQ(m.realtimeText(2), "等待发车...");
     EXPECT_EQ(m.realtimeText(3), "暂无信息");
     EXPECT_TRUE(m.rtimeDictionary().contains(StationLinesModel::key("1路", "0", "站")));

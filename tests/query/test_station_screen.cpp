@@ -59,10 +59,18 @@ TEST_F(StationScreenTest, TheLinesOfAStopWithLiveRowsThatRefresh) {
     EXPECT_EQ(s->allLines().lines.size(), 4);
     EXPECT_EQ(requests(CommandType::kStationRealtime), 1);   // at once when the lines came
     EXPECT_EQ(s->rtimeDictionary().size(), 2);
-    const QRegularExpression live(QStringLiteral("^(已到站|\\d+站|等待发车\\.\\.\\.)$"));
-    for (int section = 0; section < 2; ++section)
-        EXPECT_TRUE(live.match(cellAt(s, section)->realtimeLabel->text()).hasMatch())
-            << cellAt(s, section)->realtimeLabel->text().toStdString();
+    // The nearest vehicle and where it is ("1站 · 武林广场"), then the next one; or none coming.
+    const QRegularExpression amount(QStringLiteral("^(已到站|[0-9]+站)$"));
+    for (int section = 0; section < 2; ++section) {
+        const QString text = cellAt(s, section)->realtimeLabel->text();
+        if (text == QStringLiteral("等待发车...")) continue;
+        for (const QString& bus : text.split(QLatin1Char('\n'))) {
+            const QStringList parts = QString(bus).remove(QStringLiteral("下一辆 ")).split(QStringLiteral(" · "));
+            ASSERT_EQ(parts.size(), 2) << text.toStdString();
+            EXPECT_TRUE(amount.match(parts[0]).hasMatch()) << text.toStdString();
+            EXPECT_FALSE(parts[1].isEmpty()) << text.toStdString();
+        }
+    }
     EXPECT_EQ(s->stationResultTable->rectForRowAtIndexPath(IndexPath{0, 0}).height(), 80);
 
     QStringList texts;

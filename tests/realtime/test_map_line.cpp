@@ -89,13 +89,18 @@ using MapLineTest = MapTest;
 
 TEST_F(MapLineTest, SnapshotShowsTheCourseStopsAndBusesWhereTheyProject) {
     const QList<RTimeBusObj> buses{vehicle("浙A-31001", 3, "1", between(2, 3)), vehicle("浙A-31002", 5, "0", mapOf(kB1[5].lat, kB1[5].lng))};
+    app->mapView->setZoomLevel(19);   // where an earlier map left the shared view
     auto s = openMap(lineMap(buses));
     ASSERT_TRUE(s);
     EXPECT_EQ(s->title(), "实时地图");
     EXPECT_EQ(app->mapView->parentWidget(), s->mapContainer.data());
-    // Centred on the stop the map was opened for, at zoom 15.
-    EXPECT_NEAR(app->mapView->centerCoordinate().latitude, s->stationLats[2].toFloat(), 1e-6);
-    EXPECT_EQ(app->mapView->zoomLevel(), 15);
+    // The whole line in view with a margin, whatever zoom the shared map was left at.
+    const QRectF inside = QRectF(app->mapView->rect()).adjusted(20, 20, -20, -20);
+    for (int i = 0; i < s->stationLats.size(); ++i) {
+        const auto p = app->mapView->convertCoordinate({s->stationLats[i].toDouble(), s->stationLngs[i].toDouble()});
+        ASSERT_TRUE(p.has_value());
+        EXPECT_TRUE(inside.contains(*p)) << "stop " << i;
+    }
 
     ASSERT_EQ(markers(CustomAnnotation::kStation).size(), 7);
     const auto stops = markers(CustomAnnotation::kStation);
@@ -161,6 +166,16 @@ TEST_F(MapLineTest, BusMarkersFollowRealtimeWhileShownOnly) {
     EXPECT_EQ(markers(CustomAnnotation::kBus).size(), 2);
     postBuses({vehicle("浙A-31005", 6, "0", mapOf(kB1[6].lat, kB1[6].lng))});
     EXPECT_EQ(busTitles(markers(CustomAnnotation::kBus)), (QStringList{"浙A-31005|到达武林广场"}));
+
+    // An open bus callout stays open across a refresh while its vehicle is still there.
+    const auto bus = markers(CustomAnnotation::kBus).first();
+    app->mapView->selectAnnotation(bus, false);
+    postBuses({vehicle("浙A-31005", 5, "1", between(4, 5)), vehicle("浙A-31006", 2, "1", between(1, 2))});
+    ASSERT_EQ(app->mapView->selectedAnnotations().size(), 1);
+    EXPECT_EQ(app->mapView->selectedAnnotations().first()->title, "浙A-31005");
+    EXPECT_NE(app->mapView->selectedAnnotations().first(), bus);   // the new marker of the same vehicle
+    postBuses({vehicle("浙A-31006", 3, "1", between(2, 3))});   // it left the line
+    EXPECT_TRUE(app->mapView->selectedAnnotations().isEmpty());
 
     // Going back stops the redrawing before the screen is gone.
     s->goBackAction();

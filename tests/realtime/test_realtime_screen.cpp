@@ -4,6 +4,7 @@
 #include "live_fixture.h"
 
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIImageView.h"
 #include "protocol/CommandTypes.h"
 #include "realtime/RealtimeItemViewCell.h"
 #include "realtime/RealtimeViewController.h"
@@ -413,6 +414,39 @@ TEST_F(RealtimeScreenTest, TheStopScreenItOpenedHandsBackAnotherLine) {
     EXPECT_EQ(s->names().size(), 8);
     EXPECT_EQ(s->selectedStationName, "武林广场");
     EXPECT_EQ(s->selectedIndexPath(), (IndexPath{0, 1}));
+}
+
+}  // namespace
+
+namespace {
+
+// Share of a rectangle's pixels that are neither near-white nor transparent.
+double inkShare(const QImage& image, const QRect& rect) {
+    int ink = 0, all = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            ++all;
+            if (c.alpha() > 128 && (c.red() < 200 || c.green() < 200 || c.blue() < 200)) ++ink;
+        }
+    return all ? double(ink) / all : 0;
+}
+
+TEST_F(RealtimeScreenTest, UnderTheProgramsWindowStyleEveryRowShowsItsStopCircleAndNumber) {
+    app->window->setStyleSheet(QLatin1String(AppDelegate::kWindowStyleSheet));
+    auto s = open();
+    ASSERT_TRUE(s);
+    for (int row : {1, 2}) {   // a plain stop and the selected one
+        RealtimeItemViewCell* cell = cellAt(s, row);
+        ASSERT_NE(cell, nullptr);
+        const QImage image = cell->grab().toImage();
+        const QRect circle = cell->orderImage->geometry().translated(cell->contentView()->pos());
+        // The circle's ring (and, selected, its filling) shows through the number's label.
+        EXPECT_GT(inkShare(image, circle), 0.3) << "row " << row;
+        // The number is drawn in a colour of its own over the circle.
+        EXPECT_FALSE(cell->orderLabel->text().isEmpty());
+        EXPECT_TRUE(cell->orderLabel->isVisibleTo(cell));
+    }
 }
 
 }  // namespace

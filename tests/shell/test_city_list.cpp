@@ -136,7 +136,7 @@ TEST_F(CityListDownload, ArrivingListFillsCitiesVersionAndFileAndASecondStartRea
     AppDelegate& a = launch();
     ASSERT_TRUE(waitForCityResult());
     EXPECT_EQ(cityResults, QStringList{u"1"_s});
-    ASSERT_EQ(a.cities.size(), 3);
+    ASSERT_EQ(a.cities.size(), 4);
     const QVariantMap hz = a.cities[0].toMap();
     EXPECT_EQ(hz.value("citycode").toString(), u"0571"_s);
     EXPECT_EQ(hz.value("cityname").toString(), u"杭州"_s);
@@ -150,10 +150,10 @@ TEST_F(CityListDownload, ArrivingListFillsCitiesVersionAndFileAndASecondStartRea
     app.reset();
     cityList->setOverride(QString::fromLatin1(CityListService::kNewPath), 500, {});
     AppDelegate& b = launch();
-    EXPECT_EQ(b.cities.size(), 3);
+    EXPECT_EQ(b.cities.size(), 4);
     ASSERT_TRUE(waitForCityResult(2));
     EXPECT_EQ(cityResults.last(), u"0"_s);
-    EXPECT_EQ(b.cities.size(), 3);
+    EXPECT_EQ(b.cities.size(), 4);
 }
 
 TEST_F(CityListDownload, FujianEditionFetchesItsOwnList) {
@@ -168,7 +168,7 @@ TEST_F(CityListDownload, FailuresKeepTheListAndTheFile) {
     AppDelegate& a = launch();
     ASSERT_TRUE(waitForCityResult());
     const QVariantList before = a.cities;
-    ASSERT_EQ(before.size(), 3);
+    ASSERT_EQ(before.size(), 4);
 
     QJsonObject hostile = goodCity(u"../../etc"_s);
     struct Case {

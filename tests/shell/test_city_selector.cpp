@@ -59,8 +59,8 @@ TEST_F(CitySelectorTest, TheFilterMatchesNamesAndInitials) {
         const char* text;
         QStringList expected;
     } cases[] = {
-        {"", {"杭州", "厦门", "苏州"}},
-        {"  ", {"杭州", "厦门", "苏州"}},
+        {"", {"杭州", "厦门", "苏州", "南昌"}},
+        {"  ", {"杭州", "厦门", "苏州", "南昌"}},
         {"厦", {"厦门"}},
         {"州", {"杭州", "苏州"}},
         {"sz", {"苏州"}},
@@ -91,7 +91,7 @@ TEST_F(CitySelectorTest, AFailedRefreshSaysSoAndKeepsTheList) {
     ASSERT_TRUE(driver->tap("rightBarButton"));
     ASSERT_TRUE(waitFor([] { return !ProgressHUD::isShown(); }));
     EXPECT_EQ(Toast::currentText(), "数据加载失败,请稍候再试...");
-    EXPECT_EQ(chooser->citys.size(), 3);
+    EXPECT_EQ(chooser->citys.size(), 4);
 }
 
 TEST_F(CitySelectorTest, TheRefreshIndicatorGoesWhenTheScreenIsLeftAndTheResultComesLater) {
@@ -103,9 +103,9 @@ TEST_F(CitySelectorTest, TheRefreshIndicatorGoesWhenTheScreenIsLeftAndTheResultC
     EXPECT_FALSE(ProgressHUD::isShown());
     app().cities.removeLast();
     rootStack()->popViewControllerAnimated(false);
-    EXPECT_EQ(chooser->citys.size(), 2);
+    EXPECT_EQ(chooser->citys.size(), 3);
     // Back on the choice, the result still updates the list (observed while shown).
-    ASSERT_TRUE(waitFor([&] { return chooser->citys.size() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return chooser->citys.size() == 4; }));
     EXPECT_FALSE(ProgressHUD::isShown());
 }
 
@@ -132,7 +132,7 @@ TEST_F(CitySelectorTest, RowsShowTheChosenCityAndTheLiveAndNewMarks) {
     auto* chooser = new CitySelectorViewController();
     rootStack()->pushViewController(chooser, false);
     settle();
-    ASSERT_EQ(chooser->citysTable->numberOfRowsInSection(0), 3);
+    ASSERT_EQ(chooser->citysTable->numberOfRowsInSection(0), 4);
     auto cell = [&](int row) { return qobject_cast<CityItemViewCell*>(chooser->citysTable->cellForRowAtIndexPath({0, row})); };
     ASSERT_TRUE(cell(0) && cell(1) && cell(2));
     EXPECT_EQ(cell(1)->cityNameLabel->text(), "厦门");

@@ -37,7 +37,7 @@ TEST_F(LocalListsTest, VersionChecksFillTheListsAndTheFilesAndANextStartReadsThe
     EXPECT_EQ(a.localRouteVersion, u"20261213"_s);
     ASSERT_EQ(a.localStations.size(), 20);   // every stop of the demo operator's lines
     EXPECT_EQ(a.localStations[0], (LocalStationObj{u"0571"_s, u"火车东站"_s, u"hcdz"_s}));
-    ASSERT_EQ(a.localRoutes.size(), 6);
+    ASSERT_EQ(a.localRoutes.size(), 8);   // B1路, 7路, 27路 and 夜1路, both ways
     const LocalRouteObj& r = a.localRoutes[0];
     EXPECT_EQ(r.cityCode, u"0571"_s);
     EXPECT_EQ(r.cityName, u"杭州"_s);

@@ -249,14 +249,14 @@ TEST_F(SplashTest, ASavedCityTheFreshListNoLongerHoldsLeadsToTheCityChoice) {
     start();
     ASSERT_TRUE(waitForCityChoice());
     EXPECT_TRUE(app().currentCity.isEmpty());
-    EXPECT_EQ(cityChoice()->citys.size(), 3);
+    EXPECT_EQ(cityChoice()->citys.size(), 4);
 }
 
 TEST_F(SplashTest, ASavedCityOpensEvenWhenTheListHostIsDown) {
     cityList->setOverride(QString::fromLatin1(CityListService::kNewPath), 500, QByteArray());
     startOnSavedCity("0592");
     EXPECT_EQ(tabBarCount(), 1);
-    EXPECT_EQ(LocalFiles::loadList("cities").size(), 3);
+    EXPECT_EQ(LocalFiles::loadList("cities").size(), 4);
 }
 
 TEST_F(SplashTest, ASlowListDoesNotHoldTheSavedCityBeyondItsWait) {

@@ -7,6 +7,7 @@
 #include "platform/ui/MKOverlay.h"
 #include "platform/ui/MKOverlayRenderer.h"
 #include "platform/ui/MKPolyline.h"
+#include "platform/ui/MapTileLayer.h"
 #include "platform/ui/UIImage.h"
 
 #include <QLineF>
@@ -68,6 +69,7 @@ MKMapView::MKMapView(const QRect& frame, QWidget* parent) : QWidget(parent) {
     m_userLocationView = new MKAnnotationView(nullptr, kUserReuseId, this);
     if (UIImage::exists(kUserPicture)) m_userLocationView->setImageNamed(kUserPicture);
     connect(m_userLocationView, &MKAnnotationView::changed, this, [this] { update(); });
+    connect(&MapTileLayer::shared(), &MapTileLayer::tileArrived, this, [this] { update(); });
 }
 
 MKMapView::~MKMapView() = default;
@@ -434,6 +436,7 @@ void MKMapView::project(const MKOverlay* overlay, OverlayState& state) {
 }
 
 void MKMapView::reloadMap() {
+    MapTileLayer::shared().reload();
     const auto selected = m_selected;
     for (const auto& a : m_annotations) {
         MKAnnotationView* old = m_views.value(a.get());
@@ -621,6 +624,7 @@ void MKMapView::paintEvent(QPaintEvent* event) {
     m_viewport.size = QSizeF(size());
     QPainter p(this);
     paintBackground(p, event->rect());
+    paintTiles(p);
     p.setRenderHint(QPainter::Antialiasing);
     paintOverlays(p);
     paintAnnotations(p, event->rect());
@@ -640,6 +644,53 @@ void MKMapView::paintBackground(QPainter& p, const QRect& dirty) const {
     const double w = visible.right() - origin.x(), h = visible.bottom() - origin.y();
     for (double x = 0; x <= w; x += spacing) p.drawLine(QPointF(x, 0), QPointF(x, h));
     for (double y = 0; y <= h; y += spacing) p.drawLine(QPointF(0, y), QPointF(w, y));
+    p.restore();
+}
+
+void MKMapView::paintTiles(QPainter& p) {
+    MapTileLayer& layer = MapTileLayer::shared();
+    m_stats.tiles = 0;
+    if (!layer.isActive()) return;
+    const int tz = std::clamp(static_cast<int>(std::lround(m_viewport.zoom)), 0, MapTileLayer::kMaxZoom);
+    const double tileWorld = MapTileLayer::kTileSize * std::exp2(m_viewport.zoom - tz);   // world pixels a tile
+    const QRectF visible = m_viewport.visibleWorldPixelRect();
+    const int n = 1 << tz;
+    const int x0 = std::clamp(static_cast<int>(std::floor(visible.left() / tileWorld)), 0, n - 1);
+    const int x1 = std::clamp(static_cast<int>(std::floor(visible.right() / tileWorld)), 0, n - 1);
+    const int y0 = std::clamp(static_cast<int>(std::floor(visible.top() / tileWorld)), 0, n - 1);
+    const int y1 = std::clamp(static_cast<int>(std::floor(visible.bottom() / tileWorld)), 0, n - 1);
+    p.save();
+    p.setTransform(m_viewport.worldPixelTransform(QPointF(x0 * tileWorld, y0 * tileWorld)));
+    const bool scaled = std::abs(tileWorld - MapTileLayer::kTileSize) > 0.01 || m_viewport.rotation != 0;
+    p.setRenderHint(QPainter::SmoothPixmapTransform, scaled);
+    // The centre tiles first, so that they are fetched first.
+    const double cx = (x0 + x1) / 2.0, cy = (y0 + y1) / 2.0;
+    QList<QPoint> order;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) order.append(QPoint(x, y));
+    std::sort(order.begin(), order.end(), [cx, cy](const QPoint& a, const QPoint& b) {
+        return std::hypot(a.x() - cx, a.y() - cy) > std::hypot(b.x() - cx, b.y() - cy);
+    });
+    for (const QPoint& t : std::as_const(order)) {
+        // A hair larger than the tile, so that no seam shows between scaled tiles.
+        const QRectF target((t.x() - x0) * tileWorld, (t.y() - y0) * tileWorld, tileWorld + 0.5, tileWorld + 0.5);
+        const QImage image = layer.tile({tz, t.x(), t.y()});
+        if (!image.isNull()) {
+            p.drawImage(target, image);
+            ++m_stats.tiles;
+            continue;
+        }
+        // Meanwhile a part of a coarser tile in memory, enlarged.
+        for (int dz = 1; dz <= 4 && tz - dz >= 0; ++dz) {
+            const QImage parent = layer.cachedTile({tz - dz, t.x() >> dz, t.y() >> dz});
+            if (parent.isNull()) continue;
+            const double part = static_cast<double>(parent.width()) / (1 << dz);
+            const QRectF source((t.x() - ((t.x() >> dz) << dz)) * part, (t.y() - ((t.y() >> dz) << dz)) * part, part,
+                                part);
+            p.drawImage(target, parent, source);
+            break;
+        }
+    }
     p.restore();
 }
 

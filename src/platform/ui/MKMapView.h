@@ -147,6 +147,7 @@ public:
         int annotations = 0;
         int overlays = 0;
         int projections = 0;   // total since the map view was made
+        int tiles = 0;         // raster tiles drawn at their own zoom
     };
     [[nodiscard]] const PaintStats& paintStats() const { return m_stats; }
 
@@ -183,6 +184,7 @@ private:
     void placeCallout();
 
     void paintBackground(QPainter& p, const QRect& dirty) const;
+    void paintTiles(QPainter& p);
     void paintOverlays(QPainter& p);
     void paintAnnotations(QPainter& p, const QRect& dirty);
     void paintMarker(QPainter& p, const MKAnnotationView* view, const QPointF& point, bool userMark) const;

@@ -1,6 +1,7 @@
 #include "platform/ui/UIImage.h"
 
 #include "platform/Log.h"
+#include "platform/Resources.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,12 +32,9 @@ QStringList defaultPaths()
     const QString env = qEnvironmentVariable("TROVU_IMAGES");
     if (!env.isEmpty())
         dirs << env;
-    if (QCoreApplication::instance()) {
-        const QDir app(QCoreApplication::applicationDirPath());
-        for (const char* rel : {"resources/images", "../resources/images", "../../resources/images", "../../../resources/images",
-                                 "../../../../resources/images"})
-            dirs << QDir::cleanPath(app.filePath(QString::fromLatin1(rel)));
-    }
+    const QString resources = Resources::filePath(QStringLiteral("images"));
+    if (!resources.isEmpty())
+        dirs << resources;
     return dirs;
 }
 }

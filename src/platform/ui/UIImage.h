@@ -11,8 +11,8 @@ public:
     [[nodiscard]] static QPixmap imageNamed(const QString& name);
     // Whether a picture of that name exists (the placeholder does not count).
     [[nodiscard]] static bool exists(const QString& name);
-    // Directories searched in order. Default: $TROVU_IMAGES, then resources/images next to,
-    // one to four levels above the program's directory.
+    // Directories searched in order. Default: $TROVU_IMAGES, then "images" of the resources
+    // directory (platform/Resources.h).
     static void setSearchPaths(const QStringList& dirs);
     [[nodiscard]] static QStringList searchPaths();
     [[nodiscard]] static QPixmap placeholder();

@@ -1,5 +1,9 @@
 #include "shell/menus/MoreViewController.h"
 
+#include "platform/BundleInfo.h"
+#include "platform/ui/AVCaptureDevice.h"
+#include "platform/ui/UIAlertView.h"
+
 #include "platform/Log.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Toast.h"
@@ -148,13 +152,7 @@ void MoreViewController::openRow(const QString& title) {
     } else if (title == kCard) {
         pushScreen(QStringLiteral("ECardViewController"));
     } else if (title == kScan) {
-        // The scanner comes in a navigation stack of its own.
-        UIViewController* scan = ScreenFactory::make(QStringLiteral("ScanViewController"));
-        if (!scan) {
-            Log::line(QStringLiteral("ScanViewController is not available"));
-            return;
-        }
-        presentViewController(new UINavigationController(scan), true);
+        openScanner();
     } else if (title == kShare) {
         shareWithSubject(QStringLiteral("好友分享"), recommendationText(), QString());
     } else if (title == kSettings) {
@@ -162,6 +160,37 @@ void MoreViewController::openRow(const QString& title) {
     } else if (title == kAbout) {
         pushScreen(QStringLiteral("AboutUSViewController"));
     }
+}
+
+void MoreViewController::openScanner() {
+    // Only with the camera allowed; asked for the first time here.
+    const QString video = QLatin1String(AVCaptureDevice::kMediaTypeVideo);
+    const auto status = AVCaptureDevice::authorizationStatusForMediaType(video);
+    if (status == AVAuthorizationStatus::NotDetermined) {
+        AVCaptureDevice::requestAccessForMediaType(video, this, [this](bool granted) {
+            if (granted) openScanner();
+            else showCameraRefused();
+        });
+        return;
+    }
+    if (status != AVAuthorizationStatus::Authorized) {
+        showCameraRefused();
+        return;
+    }
+    // The scanner comes in a navigation stack of its own.
+    UIViewController* scan = ScreenFactory::make(QStringLiteral("ScanViewController"));
+    if (!scan) {
+        Log::line(QStringLiteral("ScanViewController is not available"));
+        return;
+    }
+    presentViewController(new UINavigationController(scan), true);
+}
+
+void MoreViewController::showCameraRefused() {
+    auto* alert = new UIAlertView(QString(),
+                                  QStringLiteral("请到 设置->隐私->相机 允许[%1]访问！").arg(BundleInfo::mainBundle().displayName),
+                                  nullptr, QStringLiteral("确定"));
+    alert->showInView(this);
 }
 
 UIViewController* MoreViewController::pushScreen(const QString& name, const QVariantMap& parameters) {

@@ -56,6 +56,8 @@ protected:
 private:
     void openRow(const QString& title);
     // Pushes the screen registered under name (logs and stays when there is none).
+    void openScanner();
+    void showCameraRefused();
     UIViewController* pushScreen(const QString& name, const QVariantMap& intent = {});
     void sendDataflow(int32_t commandType);
     void showOrders(const QByteArray& json);

@@ -1,5 +1,7 @@
 #include "shell/web/WebHostPolicy.h"
 
+#include "platform/Resources.h"
+
 #include "platform/Log.h"
 
 #include <QCoreApplication>
@@ -102,12 +104,8 @@ void loadDefaultSettings() {
     QStringList candidates;
     const QString env = qEnvironmentVariable("TROVU_WEB_SETTINGS");
     if (!env.isEmpty()) candidates << env;
-    if (QCoreApplication::instance()) {
-        const QDir dir(QCoreApplication::applicationDirPath());
-        for (const char* rel : {"resources", "../resources", "../../resources", "../../../resources"})
-            candidates << dir.filePath(QString::fromLatin1(rel) + QStringLiteral("/web.json"));
-    }
-    candidates << QDir::current().filePath(QStringLiteral("resources/web.json"));
+    const QString fromResources = Resources::filePath(QStringLiteral("web.json"));
+    if (!fromResources.isEmpty()) candidates << fromResources;
     for (const QString& path : candidates) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) continue;

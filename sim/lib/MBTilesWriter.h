@@ -1,0 +1,25 @@
+#pragma once
+// Writes an offline map package: an MBTiles file (SQLite; tables metadata and tiles, rows
+// counted from the south as the format has it) with the tiles of some areas between two
+// zoom levels, drawn by TileRenderer. Any thread; one SQLite connection per call.
+#include "sim/lib/TileRenderer.h"
+
+#include <QList>
+#include <QString>
+
+namespace sim {
+
+struct MapArea {
+    double lat = 0;
+    double lng = 0;
+    double radiusKm = 0;
+};
+
+class MBTilesWriter {
+public:
+    // Tiles of the areas' bounding squares; false (and no file) on failure.
+    static bool write(const QString& path, const TileRenderer& renderer, const QList<MapArea>& areas, int minZoom,
+                      int maxZoom, const QString& name, const QString& version, QString* error = nullptr);
+};
+
+}  // namespace sim

@@ -1,0 +1,177 @@
+#include "platform/OfflineMapWorker.h"
+
+#include <QAtomicInt>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+namespace {
+// Whether the file is an SQLite database with a readable tiles table.
+bool holdsTiles(const QString& path) {
+    static QAtomicInt serial;
+    const QString connection = QStringLiteral("offline-check-%1").arg(serial.fetchAndAddRelaxed(1));
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec(QStringLiteral("SELECT zoom_level, tile_column, tile_row, tile_data FROM tiles LIMIT 1")) && q.next();
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return ok;
+}
+
+QString sha256Of(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&f)) return {};
+    return QString::fromLatin1(hash.result().toHex());
+}
+}  // namespace
+
+QNetworkAccessManager* OfflineMapWorker::network() {
+    if (!m_network) m_network = new QNetworkAccessManager(this);
+    return m_network;
+}
+
+void OfflineMapWorker::fetchList(const QUrl& url, const std::function<void(std::optional<QByteArray>)>& done) {
+    QNetworkRequest request(url);
+    request.setTransferTimeout(kTimeoutMs);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    QNetworkReply* reply = network()->get(request);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > OfflineMapList::kMaxListBytes) reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [reply, done] {
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError || status != 200) return done(std::nullopt);
+        done(reply->read(OfflineMapList::kMaxListBytes + 1));
+    });
+}
+
+void OfflineMapWorker::start(const Job& job, const Report& report) {
+    const QString adcode = job.item.adcode;
+    if (m_transfers.contains(adcode)) return;
+    Transfer& t = m_transfers[adcode];
+    t.job = job;
+    t.report = report;
+    t.report(t.job.item, OfflineMapStage::Waiting, 0, job.item.size);
+    qint64 have = QFileInfo(job.partPath).size();
+    if (have > job.item.size) {
+        QFile::remove(job.partPath);
+        have = 0;
+    }
+    t.file = new QFile(job.partPath, this);
+    if (!t.file->open(QIODevice::ReadWrite)) return finish(adcode, OfflineMapStage::Error);
+    t.file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    t.received = have;
+    t.report(t.job.item, OfflineMapStage::Start, have, job.item.size);
+    if (have == job.item.size) return install(t);
+    QNetworkRequest request(job.url);
+    request.setTransferTimeout(kTimeoutMs);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    if (have > 0) request.setRawHeader("Range", "bytes=" + QByteArray::number(have) + "-");
+    t.reply = network()->get(request);
+    connect(t.reply, &QNetworkReply::readyRead, this, [this, adcode] { onData(adcode); });
+    connect(t.reply, &QNetworkReply::finished, this, [this, adcode] { onFinished(adcode); });
+}
+
+void OfflineMapWorker::onData(const QString& adcode) {
+    auto it = m_transfers.find(adcode);
+    if (it == m_transfers.end() || !it->reply) return;
+    Transfer& t = *it;
+    if (!t.started) {
+        const int status = t.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 200) {   // the whole file again
+            t.received = 0;
+            t.file->resize(0);
+        } else if (status != 206) {
+            t.reply->abort();
+            return;
+        }
+        t.file->seek(t.received);
+        t.started = true;
+    }
+    const QByteArray data = t.reply->readAll();
+    if (t.received + data.size() > t.job.item.size) {   // more than the list announced
+        t.file->resize(0);
+        t.received = 0;
+        t.reply->abort();   // reports Error through finished()
+        return;
+    }
+    t.file->write(data);
+    t.received += data.size();
+    t.report(t.job.item, OfflineMapStage::Progress, t.received, t.job.item.size);
+}
+
+void OfflineMapWorker::onFinished(const QString& adcode) {
+    auto it = m_transfers.find(adcode);
+    if (it == m_transfers.end()) return;
+    Transfer& t = *it;
+    if (t.reply) {
+        if (t.reply->bytesAvailable() > 0) onData(adcode);
+        t.reply->deleteLater();
+    }
+    if (t.aborted) return finish(adcode, OfflineMapStage::Cancelled);
+    const bool ok = t.reply && t.reply->error() == QNetworkReply::NoError;
+    if (!ok || t.received != t.job.item.size) return finish(adcode, OfflineMapStage::Error);   // the part stays
+    install(t);
+}
+
+void OfflineMapWorker::install(Transfer& t) {
+    const QString adcode = t.job.item.adcode;
+    t.report(t.job.item, OfflineMapStage::Unzip, t.received, t.job.item.size);
+    t.file->flush();
+    t.file->close();
+    const bool good = QFileInfo(t.job.partPath).size() == t.job.item.size && sha256Of(t.job.partPath) == t.job.item.sha256 &&
+                      holdsTiles(t.job.partPath);
+    if (!good) {
+        QFile::remove(t.job.partPath);
+        return finish(adcode, OfflineMapStage::Error);
+    }
+    QFile::remove(t.job.finalPath);
+    if (!QFile::rename(t.job.partPath, t.job.finalPath)) return finish(adcode, OfflineMapStage::Error);
+    t.report(t.job.item, OfflineMapStage::Unzipped, t.received, t.job.item.size);
+    finish(adcode, OfflineMapStage::Completed);
+}
+
+void OfflineMapWorker::finish(const QString& adcode, OfflineMapStage stage) {
+    Transfer t = m_transfers.take(adcode);
+    if (t.file) {
+        t.file->close();
+        t.file->deleteLater();
+    }
+    OfflineItem item = t.job.item;
+    item.downloadedSize = stage == OfflineMapStage::Completed ? item.size : t.received;
+    t.report(item, stage, item.downloadedSize, item.size);
+}
+
+void OfflineMapWorker::abort(const QString& adcode) {
+    auto it = m_transfers.find(adcode);
+    if (it == m_transfers.end()) return;
+    it->aborted = true;
+    if (it->reply && it->reply->isRunning()) it->reply->abort();   // finished() follows at once
+    else finish(adcode, OfflineMapStage::Cancelled);
+}
+
+void OfflineMapWorker::abortAll() {
+    const QStringList codes = m_transfers.keys();
+    for (const QString& adcode : codes) abort(adcode);
+}
+
+void OfflineMapWorker::shutDown() {
+    abortAll();
+    delete m_network;
+    m_network = nullptr;
+}

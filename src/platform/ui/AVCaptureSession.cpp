@@ -1,0 +1,126 @@
+#include "platform/ui/AVCaptureSession.h"
+
+#include "platform/RunLoop.h"
+#include "platform/ui/AVCaptureDevice.h"
+
+#include <ZXing/ReadBarcode.h>
+
+#include <algorithm>
+
+// ---------------------------------------------------------------- input
+
+AVCaptureDeviceInput* AVCaptureDeviceInput::deviceInputWithDevice(AVCaptureDevice* device, QString* error,
+                                                                   QObject* parent) {
+    auto fail = [error](const QString& why) -> AVCaptureDeviceInput* {
+        if (error) *error = why;
+        return nullptr;
+    };
+    if (!device) return fail(QStringLiteral("no camera"));
+    const auto status = AVCaptureDevice::authorizationStatusForMediaType(QLatin1String(AVCaptureDevice::kMediaTypeVideo));
+    if (status == AVAuthorizationStatus::Denied || status == AVAuthorizationStatus::Restricted)
+        return fail(QStringLiteral("camera access not granted"));
+    return new AVCaptureDeviceInput(device, parent);
+}
+
+// ---------------------------------------------------------------- output
+
+void AVCaptureMetadataOutput::setMetadataObjectsDelegate(AVCaptureMetadataOutputObjectsDelegate* delegate) {
+    m_delegate = delegate;
+    auto* object = dynamic_cast<QObject*>(delegate);
+    m_delegateIsQObject = object != nullptr;
+    m_delegateGuard = object;
+}
+
+QStringList AVCaptureMetadataOutput::availableMetadataObjectTypes() const {
+    return {QLatin1String(AVMetadataMachineReadableCodeObject::kTypeQRCode)};
+}
+
+bool AVCaptureMetadataOutput::isOfInterest(const QPointF& p) const {
+    const QPointF landscape(p.y(), 1.0 - p.x());
+    return m_rectOfInterest.contains(landscape);
+}
+
+void AVCaptureMetadataOutput::deliver(const QList<AVMetadataMachineReadableCodeObject>& codes) {
+    if (!m_delegate || (m_delegateIsQObject && !m_delegateGuard)) return;
+    m_delegate->captureOutput(this, codes);
+}
+
+// ---------------------------------------------------------------- session
+
+AVCaptureSession::~AVCaptureSession() {
+    if (AVCaptureDevice* d = device()) d->detach(this);
+}
+
+AVCaptureDevice* AVCaptureSession::device() const {
+    for (const auto& input : m_inputs)
+        if (input && input->device()) return input->device();
+    return nullptr;
+}
+
+void AVCaptureSession::addInput(AVCaptureDeviceInput* input) {
+    if (canAddInput(input)) m_inputs.append(input);
+}
+
+void AVCaptureSession::addOutput(AVCaptureMetadataOutput* output) {
+    if (output) m_outputs.append(output);
+}
+
+void AVCaptureSession::startRunning() {
+    AVCaptureDevice* d = device();
+    if (m_running || !d) return;
+    m_running = true;
+    d->attach(this);
+}
+
+void AVCaptureSession::stopRunning() {
+    if (!m_running) return;
+    m_running = false;
+    if (AVCaptureDevice* d = device()) d->detach(this);
+}
+
+QList<AVMetadataMachineReadableCodeObject> AVCaptureSession::readCodes(const QImage& frame) {
+    QList<AVMetadataMachineReadableCodeObject> codes;
+    if (frame.isNull()) return codes;
+    const QImage grey = frame.convertToFormat(QImage::Format_Grayscale8);
+    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
+                                static_cast<int>(grey.bytesPerLine()));
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    hints.setTryHarder(true);
+    for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints)) {
+        if (!result.isValid()) continue;
+        const auto& position = result.position();
+        int minX = position.topLeft().x, maxX = minX, minY = position.topLeft().y, maxY = minY;
+        for (int i = 0; i < 4; ++i) {
+            minX = std::min(minX, position[i].x), maxX = std::max(maxX, position[i].x);
+            minY = std::min(minY, position[i].y), maxY = std::max(maxY, position[i].y);
+        }
+        AVMetadataMachineReadableCodeObject code;
+        code.type = QLatin1String(AVMetadataMachineReadableCodeObject::kTypeQRCode);
+        code.stringValue = QString::fromStdWString(result.text());
+        code.bounds = QRectF(double(minX) / grey.width(), double(minY) / grey.height(), double(maxX - minX) / grey.width(),
+                             double(maxY - minY) / grey.height());
+        codes.append(code);
+    }
+    return codes;
+}
+
+void AVCaptureSession::frameFromDevice(AVCaptureDevice*, const QImage& frame) {
+    if (!m_running) return;
+    const QList<AVMetadataMachineReadableCodeObject> all = readCodes(frame);
+    if (all.isEmpty()) return;
+    for (const auto& output : m_outputs) {
+        if (!output) continue;
+        QList<AVMetadataMachineReadableCodeObject> wanted;
+        for (const auto& code : all)
+            if (output->metadataObjectTypes().contains(code.type) && output->isOfInterest(code.bounds.center()))
+                wanted.append(code);
+        if (wanted.isEmpty()) continue;
+        // On a later turn, and only while the session still runs then.
+        QPointer<AVCaptureSession> self(this);
+        QPointer<AVCaptureMetadataOutput> target(output);
+        RunLoop::post(this, [self, target, wanted] {
+            if (self && self->m_running && target) target->deliver(wanted);
+        });
+    }
+}

@@ -1,0 +1,96 @@
+#pragma once
+// Raster tiles beneath the map: 256-pixel Web Mercator tiles addressed by zoom, column and row
+// (XYZ), looked up in the installed offline packages first (MapTileStore), then a memory
+// cache, then fetched from the address template (a setting) through the disk cache.
+//
+// Main thread only. A lookup never waits: it returns what is at hand and starts a fetch;
+// `tileArrived` tells the map views to draw again. Owned by the process (shared()).
+#include <QCache>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+struct MapTileKey {
+    int z = 0;
+    int x = 0;
+    int y = 0;
+    [[nodiscard]] quint64 packed() const {
+        return (quint64(quint32(z)) << 58) | (quint64(quint32(x)) << 29) | quint64(quint32(y));
+    }
+    friend bool operator==(const MapTileKey&, const MapTileKey&) = default;
+};
+
+// A source of tiles at hand (an installed offline package). Called on the main thread.
+class MapTileStore {
+public:
+    virtual ~MapTileStore() = default;
+    // The tile's encoded picture (PNG or JPEG), or nullopt when the store has none.
+    [[nodiscard]] virtual std::optional<QByteArray> tileData(const MapTileKey& key) const = 0;
+};
+
+class MapTileLayer : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kTileSize = 256;
+    static constexpr int kMaxZoom = 19;
+    static constexpr qint64 kMaxTileBytes = 1 << 20;
+    static constexpr int kMaxInFlight = 6;
+    static constexpr int kMaxQueued = 96;
+    static constexpr int kTimeoutMs = 15000;
+    static constexpr qint64 kRetryAfterMs = 30000;
+
+    static MapTileLayer& shared();
+
+    // The address template with {z}, {x} and {y} (http or https only); empty: no network tiles.
+    // A template of another scheme or without the three fields is refused (false).
+    bool setUrlTemplate(const QString& urlTemplate);
+    [[nodiscard]] QString urlTemplate() const { return m_template; }
+    [[nodiscard]] static bool isUsableTemplate(const QString& urlTemplate);
+    // Whether any tile can be had (a template or a store).
+    [[nodiscard]] bool isActive() const { return !m_template.isEmpty() || !m_stores.isEmpty(); }
+
+    // Stores are asked in the order they were added; the caller keeps ownership and removes
+    // a store before it goes.
+    void addStore(MapTileStore* store);
+    void removeStore(MapTileStore* store);
+
+    // The tile when at hand (memory, a store); otherwise a fetch is started (once) and the
+    // picture is null.
+    [[nodiscard]] QImage tile(const MapTileKey& key);
+    // Only what is in memory or a store; starts nothing.
+    [[nodiscard]] QImage cachedTile(const MapTileKey& key);
+
+    // Forgets the tiles in memory and the failures (after packages change).
+    void reload();
+    [[nodiscard]] int inFlight() const { return static_cast<int>(m_replies.size()); }
+    [[nodiscard]] int queued() const { return static_cast<int>(m_queue.size()); }
+    [[nodiscard]] int fetchesStarted() const { return m_fetchesStarted; }
+
+Q_SIGNALS:
+    void tileArrived();
+
+private:
+    MapTileLayer() = default;
+    void startNext();
+    void finished(QNetworkReply* reply, MapTileKey key);
+    [[nodiscard]] QString addressFor(const MapTileKey& key) const;
+    QImage fromStores(const MapTileKey& key);
+
+    QString m_template;
+    QList<MapTileStore*> m_stores;
+    QCache<quint64, QImage> m_memory{160};   // tiles, each counted as one
+    QList<MapTileKey> m_queue;                 // newest last
+    QHash<quint64, QPointer<QNetworkReply>> m_replies;
+    QHash<quint64, qint64> m_failedAt;
+    QNetworkAccessManager* m_network = nullptr;
+    int m_fetchesStarted = 0;
+    bool m_signalPending = false;
+};

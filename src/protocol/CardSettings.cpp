@@ -1,0 +1,60 @@
+#include "protocol/CardSettings.h"
+
+#include "platform/Log.h"
+#include "protocol/HttpProcessorAddress.h"
+#include "protocol/ProtocolSettings.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace {
+std::optional<CardSettings> fail(QString* error, const QString& text) {
+    if (error) *error = text;
+    return std::nullopt;
+}
+}  // namespace
+
+std::optional<CardSettings> CardSettings::load(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return fail(error, QStringLiteral("cannot read %1").arg(path));
+    if (file.size() > 64 * 1024) return fail(error, QStringLiteral("%1 is too large").arg(path));
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    if (!doc.isObject()) return fail(error, QStringLiteral("%1 is not a JSON object").arg(path));
+    const QJsonObject o = doc.object();
+    CardSettings s;
+    s.topUpHost = o.value(QStringLiteral("topUpHost")).toString();
+    s.topUpPort = o.value(QStringLiteral("topUpPort")).toInt(0);
+    s.topUpSecret = o.value(QStringLiteral("topUpSecret")).toString().toUtf8();
+    s.cardPin = o.value(QStringLiteral("cardPin")).toString();
+    s.purseLoadKey = QByteArray::fromHex(o.value(QStringLiteral("purseLoadKey")).toString().toLatin1());
+    s.purseTacKey = QByteArray::fromHex(o.value(QStringLiteral("purseTacKey")).toString().toLatin1());
+    static const QRegularExpression pin(QStringLiteral("^(\\d\\d){2,6}$"));
+    if (!HttpProcessorAddress::isSafeHost(s.topUpHost)) return fail(error, QStringLiteral("%1: topUpHost is not a host").arg(path));
+    if (s.topUpPort < 1 || s.topUpPort > 65535) return fail(error, QStringLiteral("%1: topUpPort must be 1-65535").arg(path));
+    if (s.topUpSecret.size() < 8) return fail(error, QStringLiteral("%1: topUpSecret too short").arg(path));
+    if (!pin.match(s.cardPin).hasMatch()) return fail(error, QStringLiteral("%1: cardPin must be 4-12 digits, even").arg(path));
+    if (s.purseLoadKey.size() != 16 || s.purseTacKey.size() != 16)
+        return fail(error, QStringLiteral("%1: purse keys must be 32 hex digits").arg(path));
+    return s;
+}
+
+QString CardSettings::defaultPath() { return ProtocolSettings::findResource(kFileName, kPathVariable); }
+
+namespace {
+QString& addressOverride() {
+    static QString a;
+    return a;
+}
+}  // namespace
+
+void CardSettings::setTopUpAddressOverride(const QString& hostPort) { addressOverride() = hostPort; }
+QString CardSettings::topUpAddressOverride() { return addressOverride(); }
+
+std::optional<CardSettings> CardSettings::loadDefault() {
+    QString error;
+    auto s = load(defaultPath(), &error);
+    if (!s) Log::line(QStringLiteral("card settings: %1").arg(error));
+    return s;
+}

@@ -1,0 +1,28 @@
+#include "query/StationItemViewCell.h"
+
+#include "platform/ui/Labels.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+StationItemViewCell::StationItemViewCell(QWidget* parent)
+    : UITableViewCell(QString::fromLatin1(kReuseIdentifier), parent) {
+    QWidget* c = contentView();
+    fanganIndex = ui::makeLabel(c, "fanganIndex", 12, QColor(0x88, 0x88, 0x88));
+    routeLabel = ui::makeLabel(c, "routeLabel", 14, QColor(0x44, 0x98, 0xFF));
+    startEndLabel = ui::makeLabel(c, "startEndLabel", 12, QColor(0x88, 0x88, 0x88));
+    nearLabel = ui::makeLabel(c, "nearLabel", 13, QColor(0xFF, 0x8A, 0x00));
+    nextLabel = ui::makeLabel(c, "nextLabel", 13, QColor(0x66, 0x66, 0x66));
+    commentsLabel = ui::makeLabel(c, "commentsLabel", 11, QColor(0x88, 0x88, 0x88));
+    auto* grid = new QGridLayout(c);
+    grid->setContentsMargins(28, 6, 10, 6);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(2);
+    grid->addWidget(fanganIndex, 0, 0);
+    grid->addWidget(routeLabel, 0, 1, 1, 2);
+    grid->addWidget(nearLabel, 1, 1);
+    grid->addWidget(nextLabel, 1, 2, Qt::AlignRight);
+    grid->addWidget(commentsLabel, 2, 1);
+    grid->addWidget(startEndLabel, 2, 2, Qt::AlignRight);
+    grid->setColumnStretch(1, 1);
+}

@@ -1,0 +1,108 @@
+#include "query/ZhanZhanResultDetailItemViewCell.h"
+
+#include "platform/ui/Labels.h"
+#include "platform/ui/UIImageView.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+namespace {
+
+QString text(const QVariantMap& row, const char* key) { return row.value(QLatin1String(key)).toString(); }
+
+// The step's mark, drawn: green start, grey walk, blue bus, orange change, red end.
+QPixmap markFor(const QString& icon) {
+    QColor colour(0x88, 0x88, 0x88);
+    if (icon.endsWith(QLatin1String("start"))) colour = QColor(0x2E, 0xA0, 0x4A);
+    else if (icon.endsWith(QLatin1String("bus"))) colour = QColor(0x44, 0x98, 0xFF);
+    else if (icon.endsWith(QLatin1String("turnpoint"))) colour = QColor(0xFF, 0x8A, 0x00);
+    else if (icon.endsWith(QLatin1String("end"))) colour = QColor(0xE6, 0x3B, 0x2E);
+    QPixmap p(18, 18);
+    p.fill(Qt::transparent);
+    QPainter painter(&p);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(colour);
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(2, 2, 14, 14);
+    return p;
+}
+
+}  // namespace
+
+ZhanZhanResultDetailItemViewCell::ZhanZhanResultDetailItemViewCell(QWidget* parent)
+    : UITableViewCell(QString::fromLatin1(kReuseIdentifier), parent) {
+    setSelectionStyle(SelectionStyle::None);
+    QWidget* c = contentView();
+    iv_comments = new UIImageView(c);
+    iv_comments->setObjectName(QStringLiteral("iv_comments"));
+    iv_comments->setFixedSize(18, 18);
+    icon_display_comments = new UIImageView(c);
+    icon_display_comments->setObjectName(QStringLiteral("icon_display_comments"));
+    icon_display_comments->hide();
+    ll_line = new QWidget(c);
+    ll_line->setObjectName(QStringLiteral("ll_line"));
+    ll_line->setFixedWidth(2);
+    ll_line->setStyleSheet(QStringLiteral("background:#DDDDDD;"));
+    tv_comments = ui::makeLabel(c, "tv_comments", 14, QColor(0x33, 0x33, 0x33));
+    tv_comments->setWordWrap(true);
+    m_lineBox = new QWidget(c);
+    hcdetail_chengzuo = ui::makeLabel(m_lineBox, "hcdetail_chengzuo", 13, QColor(0x88, 0x88, 0x88));
+    hcdetail_router = ui::makeLabel(m_lineBox, "hcdetail_router", 15, QColor(0x44, 0x98, 0xFF));
+    hcdetail_first_bus = ui::makeLabel(m_lineBox, "hcdetail_first_bus", 12, QColor(0xFF, 0x8A, 0x00));
+    hcdetail_beginend_time = ui::makeLabel(m_lineBox, "hcdetail_beginend_time", 12, QColor(0x66, 0x66, 0x66));
+    hcdetail_distance = ui::makeLabel(m_lineBox, "hcdetail_distance", 12, QColor(0x66, 0x66, 0x66));
+    hcdetail_endstation = ui::makeLabel(m_lineBox, "hcdetail_endstation", 13, QColor(0x33, 0x33, 0x33));
+    comments = ui::makeLabel(m_lineBox, "comments", 11, QColor(0x99, 0x99, 0x99));
+    comments->setWordWrap(true);
+    auto* box = new QGridLayout(m_lineBox);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setVerticalSpacing(2);
+    box->addWidget(hcdetail_chengzuo, 0, 0);
+    box->addWidget(hcdetail_router, 0, 1);
+    box->addWidget(hcdetail_first_bus, 1, 0, 1, 2);
+    box->addWidget(hcdetail_beginend_time, 2, 0, 1, 2);
+    box->addWidget(hcdetail_distance, 3, 0, 1, 2);
+    box->addWidget(hcdetail_endstation, 4, 0, 1, 2);
+    box->addWidget(comments, 5, 0, 1, 2);
+    box->setColumnStretch(1, 1);
+    auto* grid = new QGridLayout(c);
+    grid->setContentsMargins(14, 6, 10, 6);
+    grid->setHorizontalSpacing(10);
+    grid->addWidget(iv_comments, 0, 0, Qt::AlignTop);
+    grid->addWidget(ll_line, 1, 0, Qt::AlignHCenter);
+    grid->addWidget(tv_comments, 0, 1);
+    grid->addWidget(m_lineBox, 0, 1, 2, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(1, 1);
+}
+
+int ZhanZhanResultDetailItemViewCell::heightFor(const QVariantMap& row) {
+    if (text(row, "ListItemType") != QLatin1String("2")) return 52;
+    int h = 104;
+    if (!text(row, "FirstBus").isEmpty()) h += 18;
+    if (!text(row, "EndStation").isEmpty()) h += 18;
+    if (text(row, "DisplayComments") == QLatin1String("1")) h += 18;
+    return h;
+}
+
+void ZhanZhanResultDetailItemViewCell::setRow(const QVariantMap& row) {
+    const bool line = text(row, "ListItemType") == QLatin1String("2");
+    iv_comments->setImage(markFor(text(row, "iv_comments")));
+    ll_line->setVisible(text(row, "ListItemType") != QLatin1String("1"));
+    tv_comments->setVisible(!line);
+    m_lineBox->setVisible(line);
+    tv_comments->setText(text(row, "tv_comments"));
+    hcdetail_chengzuo->setText(text(row, "ChengZuo"));
+    hcdetail_router->setText(text(row, "Route"));
+    hcdetail_first_bus->setText(text(row, "FirstBus"));
+    hcdetail_first_bus->setVisible(!hcdetail_first_bus->text().isEmpty());
+    hcdetail_beginend_time->setText(text(row, "BeginEndTime"));
+    hcdetail_distance->setText(text(row, "Distance"));
+    hcdetail_endstation->setText(text(row, "EndStation"));
+    hcdetail_endstation->setVisible(!hcdetail_endstation->text().isEmpty());
+    comments->setText(text(row, "Comments"));
+    comments->setVisible(text(row, "DisplayComments") == QLatin1String("1"));
+}

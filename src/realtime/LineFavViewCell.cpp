@@ -1,0 +1,46 @@
+#include "realtime/LineFavViewCell.h"
+
+#include "platform/ui/Labels.h"
+#include "platform/ui/UIButton.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+LineFavViewCell::LineFavViewCell(QWidget* parent) : UITableViewCell(QString::fromLatin1(kReuseIdentifier), parent) {
+    QWidget* c = contentView();
+    fanganIndex = ui::makeLabel(c, "fanganIndex", 12, QColor(0x88, 0x88, 0x88));
+    stationLabel = ui::makeLabel(c, "stationLabel", 16, QColor(0x33, 0x33, 0x33));
+    QFont bold = stationLabel->font();
+    bold.setBold(true);
+    stationLabel->setFont(bold);
+    lineFavInfoLabel = ui::makeLabel(c, "lineFavInfoLabel", 13, QColor(0x44, 0x98, 0xFF));
+    nearLabel = ui::makeLabel(c, "nearLabel", 13, QColor(0xFF, 0x8A, 0x00));
+    nextLabel = ui::makeLabel(c, "nextLabel", 13, QColor(0x66, 0x66, 0x66));
+    switchButton = new UIButton(QStringLiteral("On"), c);
+    switchButton->setObjectName(QStringLiteral("switchButton"));
+    switchButton->setFixedWidth(48);
+    moveUpButton = new UIButton(QStringLiteral("上移"), c);
+    moveUpButton->setObjectName(QStringLiteral("moveUpButton"));
+    auto* grid = new QGridLayout(c);
+    grid->setContentsMargins(12, 6, 10, 6);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(2);
+    grid->addWidget(fanganIndex, 0, 0);
+    grid->addWidget(stationLabel, 0, 1);
+    grid->addWidget(switchButton, 0, 2);
+    grid->addWidget(moveUpButton, 1, 2);
+    grid->addWidget(lineFavInfoLabel, 1, 1);
+    grid->addWidget(nearLabel, 2, 1);
+    grid->addWidget(nextLabel, 2, 2);
+    grid->setColumnStretch(1, 1);
+}
+
+void LineFavViewCell::setRow(int row, bool switchedOn, bool editing) {
+    switchButton->setTag(row);
+    moveUpButton->setTag(row);
+    switchButton->setText(switchedOn ? QStringLiteral("On") : QStringLiteral("Off"));
+    switchButton->setSelected(switchedOn);
+    switchButton->setVisible(!editing);
+    moveUpButton->setVisible(editing && row > 0);
+    fanganIndex->setText(QString::number(row + 1));
+}

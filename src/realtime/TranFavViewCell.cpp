@@ -1,0 +1,36 @@
+#include "realtime/TranFavViewCell.h"
+
+#include "platform/ui/Labels.h"
+#include "platform/ui/UIButton.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+TranFavViewCell::TranFavViewCell(QWidget* parent) : UITableViewCell(QString::fromLatin1(kReuseIdentifier), parent) {
+    QWidget* c = contentView();
+    fanganIndex = ui::makeLabel(c, "fanganIndex", 12, QColor(0x88, 0x88, 0x88));
+    fromTextLabel = ui::makeLabel(c, "fromTextLabel", 15, QColor(0x33, 0x33, 0x33));
+    toTextLabel = ui::makeLabel(c, "toTextLabel", 15, QColor(0x33, 0x33, 0x33));
+    auto* from = ui::makeLabel(c, "fromMark", 12, QColor(0x2E, 0xA0, 0x4A));
+    from->setText(QStringLiteral("起"));
+    auto* to = ui::makeLabel(c, "toMark", 12, QColor(0xE6, 0x3B, 0x2E));
+    to->setText(QStringLiteral("终"));
+    moveUpButton = new UIButton(QStringLiteral("上移"), c);
+    moveUpButton->setObjectName(QStringLiteral("moveUpButton"));
+    auto* grid = new QGridLayout(c);
+    grid->setContentsMargins(12, 6, 10, 6);
+    grid->setHorizontalSpacing(8);
+    grid->addWidget(fanganIndex, 0, 0, 2, 1);
+    grid->addWidget(from, 0, 1);
+    grid->addWidget(fromTextLabel, 0, 2);
+    grid->addWidget(to, 1, 1);
+    grid->addWidget(toTextLabel, 1, 2);
+    grid->addWidget(moveUpButton, 0, 3, 2, 1);
+    grid->setColumnStretch(2, 1);
+}
+
+void TranFavViewCell::setRow(int row, bool editing) {
+    moveUpButton->setTag(row);
+    moveUpButton->setVisible(editing && row > 0);
+    fanganIndex->setText(QString::number(row + 1));
+}

@@ -1,0 +1,24 @@
+#pragma once
+// One followed journey on the favourites tab: its start and end and, while the table is
+// edited, the button that moves it up (tag: the row). Main thread only.
+#include "platform/ui/UITableView.h"   // UITableViewCell::tableView() needs the full type
+#include "platform/ui/UITableViewCell.h"
+
+class QLabel;
+class UIButton;
+
+class TranFavViewCell : public UITableViewCell {
+    Q_OBJECT
+public:
+    static constexpr char kReuseIdentifier[] = "TranFavViewCell";
+    static constexpr int kHeight = 64;
+
+    explicit TranFavViewCell(QWidget* parent = nullptr);
+
+    QLabel* fromTextLabel = nullptr;
+    QLabel* toTextLabel = nullptr;
+    QLabel* fanganIndex = nullptr;
+    UIButton* moveUpButton = nullptr;
+
+    void setRow(int row, bool editing);
+};

@@ -1,0 +1,77 @@
+#include "services/feedback/FeedbackAndReplyViewCell.h"
+
+#include "platform/ui/Labels.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIImageView.h"
+
+#include <QLabel>
+
+namespace {
+constexpr int kAvatar = 36;
+constexpr int kMargin = 10;
+constexpr int kTimeHeight = 20;
+constexpr int kPadding = 8;
+}  // namespace
+
+FeedbackAndReplyViewCell::FeedbackAndReplyViewCell(QWidget* parent)
+    : UITableViewCell(QString::fromLatin1(kReuseIdentifier), parent) {
+    setSelectionStyle(SelectionStyle::None);
+    QWidget* c = contentView();
+    timeLabel = ui::makeLabel(c, "timeLabel", 10, QColor(0x99, 0x99, 0x99));
+    timeLabel->setAlignment(Qt::AlignCenter);
+    otherImage = new UIButton(QStringLiteral("客服"), c);
+    meImage = new UIButton(QStringLiteral("我"), c);
+    for (UIButton* b : {otherImage, meImage}) {
+        b->setFixedSize(kAvatar, kAvatar);
+        b->setStyleSheet(QStringLiteral("border-radius: 18px; background: #dfe6ee; color: #567; font-size: 11px;"));
+    }
+    contentUIView = new QWidget(c);
+    contentUIView->setObjectName(QStringLiteral("contentUIView"));
+    contentUIView->setAttribute(Qt::WA_StyledBackground, true);
+    contentImage = new UIImageView(contentUIView);
+    contentLabel = ui::makeLabel(contentUIView, "contentLabel", 14, QColor(0x33, 0x33, 0x33));
+    contentLabel->setWordWrap(true);
+    contentLabel->setTextFormat(Qt::PlainText);
+    timeLabel->setTextFormat(Qt::PlainText);
+}
+
+void FeedbackAndReplyViewCell::setMessage(const Message& message, int bubbleWidth, int sex) {
+    m_mine = message.type == Message::Mine;
+    m_bubbleWidth = bubbleWidth;
+    contentLabel->setText(message.content);
+    timeLabel->setText(message.time);
+    meImage->setVisible(m_mine);
+    otherImage->setVisible(!m_mine);
+    // The pictures "user_detault_avatar0/2/3" and the bubbles "message_send_box_self1/other1"
+    // are not among the resources: the picture says who speaks and the bubble is drawn.
+    // The user's own picture: its colour follows the profile's "sex" (0 保密, 1 男, 2 女).
+    const char* tint = sex == 1 ? "#cfe3ff" : sex == 2 ? "#ffd9e6" : "#e4e4e8";
+    meImage->setStyleSheet(QStringLiteral("border-radius: 18px; background: %1; color: #567; font-size: 11px;").arg(QLatin1String(tint)));
+    contentImage->hide();
+    contentUIView->setStyleSheet(m_mine ? QStringLiteral("#contentUIView { background: #c9e7ff; border-radius: 6px; }")
+                                        : QStringLiteral("#contentUIView { background: #ffffff; border: 1px solid #e3e3e8; border-radius: 6px; }"));
+    layoutParts();
+}
+
+void FeedbackAndReplyViewCell::resizeEvent(QResizeEvent* event) {
+    UITableViewCell::resizeEvent(event);
+    layoutParts();
+}
+
+void FeedbackAndReplyViewCell::layoutParts() {
+    const int w = contentView()->width();
+    const int h = contentView()->height();
+    timeLabel->setGeometry(0, 2, w, kTimeHeight - 4);
+    const int top = kTimeHeight;
+    const int bubbleHeight = qMax(kAvatar, h - top - kMargin);
+    const int bubbleWidth = qMin(m_bubbleWidth + 2 * kPadding, w - 2 * (kAvatar + 2 * kMargin));
+    if (m_mine) {
+        meImage->move(w - kMargin - kAvatar, top);
+        contentUIView->setGeometry(w - 2 * kMargin - kAvatar - bubbleWidth, top, bubbleWidth, bubbleHeight);
+    } else {
+        otherImage->move(kMargin, top);
+        contentUIView->setGeometry(2 * kMargin + kAvatar, top, bubbleWidth, bubbleHeight);
+    }
+    contentImage->setGeometry(0, 0, bubbleWidth, bubbleHeight);
+    contentLabel->setGeometry(kPadding, kPadding / 2, bubbleWidth - 2 * kPadding, bubbleHeight - kPadding);
+}

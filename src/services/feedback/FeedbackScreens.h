@@ -1,0 +1,5 @@
+#pragma once
+// Registers "FeedbackViewController" and its tour step.
+namespace FeedbackScreens {
+void registerScreens();
+}

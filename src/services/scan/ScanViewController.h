@@ -1,0 +1,59 @@
+#pragma once
+// The QR scanner: the camera picture with a 260 x 200 point scan window in the middle, QR
+// codes only. A stop code (an operator address whose query names "stationid") opens the stop
+// screen by identifier; another web address opens the web page screen (which gives a page off
+// the operator hosts no bridge); any other text is shown in a toast. The session stops before
+// the first code is acted on, so a burst of frames opens one screen. Without a camera, or
+// without access to it, the screen says so and closes. Lives in a navigation controller of
+// its own, presented modally. Main thread only.
+#include "platform/ui/AVCaptureDevice.h"
+#include "platform/ui/AVCaptureSession.h"
+#include "platform/ui/AVCaptureVideoPreviewLayer.h"
+#include "shell/BaseUIViewController.h"
+
+#include <QPointer>
+
+class UIImageView;
+
+class ScanViewController : public BaseUIViewController, public AVCaptureMetadataOutputObjectsDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kWindowWidth = 260;
+    static constexpr int kWindowHeight = 200;
+    static constexpr int kMaxStationIdDigits = 12;
+    static constexpr char kStopCodeMarker[] = "/?stationid=";
+
+    explicit ScanViewController(QWidget* parent = nullptr);
+    ~ScanViewController() override;
+
+    QPointer<AVCaptureDevice> device;
+    QPointer<AVCaptureDeviceInput> input;
+    QPointer<AVCaptureMetadataOutput> output;
+    QPointer<AVCaptureSession> session;
+    QPointer<AVCaptureVideoPreviewLayer> preview;
+
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void setUpCamera();
+    void setScanRegion();
+    void captureOutput(AVCaptureMetadataOutput* output, const QList<AVMetadataMachineReadableCodeObject>& objects) override;
+    // Opens the stop screen for a stop code; false (and nothing opened) when the code is not
+    // an operator's or its identifier is not a short run of digits.
+    bool scanStationFormURL(const QString& text);
+    void goBackAction();
+
+    // The overlay pictures added so far (one per appearance).
+    [[nodiscard]] int overlayCount() const { return static_cast<int>(m_overlays.size()); }
+    // The message shown when no camera can be used.
+    [[nodiscard]] static QString noCameraMessage();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refuseAndClose();
+    QList<QPointer<UIImageView>> m_overlays;
+    bool m_closing = false;
+    bool m_shown = false;
+};

@@ -1,0 +1,301 @@
+// The plan list and the plan detail against the in-process simulator and its planner in
+// virtual time: the plans of the demo journey, the warnings at set times, reversing,
+// following, live requests while shown, replies of an earlier query dropped, failures, the
+// detail's rows, swipes and map.
+#include "plan_fixture.h"
+
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UINavigationItem.h"
+#include "query/StationItemViewCell.h"
+#include "query/TransferDetailViewController.h"
+#include "query/ZhanZhanResultDetailViewController.h"
+#include "query/ZhanZhanResultItemViewCell.h"
+#include "shell/JourneyRows.h"
+
+#include <QLabel>
+#include <QRegularExpression>
+
+namespace {
+
+Transfer hours(int type, const char* begin1, const char* end1, const char* begin2 = "", const char* end2 = "") {
+    Transfer t;
+    t.transferType = type;
+    t.startRouteNumberNew = QStringLiteral("夜1路");
+    t.endRouteNumberNew = QStringLiteral("27路");
+    t.startBeginTime = begin1;
+    t.startEndTime = end1;
+    t.endBeginTime = begin2;
+    t.endEndTime = end2;
+    return t;
+}
+
+TEST(PlanRows, ServiceHourWarningsAtSetTimes) {
+    struct Case {
+        const char* what;
+        Transfer t;
+        QTime now;
+        QString warning;
+    };
+    const QString night = QStringLiteral("夜1路已过首末班21:30-02:00");
+    const QString day = QStringLiteral("27路已过首末班06:00-21:30");
+    const QList<Case> cases{
+        {"a night line at noon", hours(0, "21:30", "02:00"), QTime(12, 0), night},
+        {"a night line after midnight", hours(0, "21:30", "02:00"), QTime(1, 0), ""},
+        {"a night line 10 minutes before its last bus", hours(0, "21:30", "02:00"), QTime(1, 50), night},
+        {"a direct plan never looks at a second line", hours(0, "06:00", "22:00", "x", "y"), QTime(12, 0), ""},
+        {"the second line alone outside, no line feed", hours(1, "06:00", "23:00", "06:00", "21:30"), QTime(22, 0), day},
+        {"both outside: two lines", hours(1, "06:00", "21:00", "06:00", "21:30"), QTime(23, 0),
+         QStringLiteral("夜1路已过首末班06:00-21:00\n") + day},
+        {"both inside", hours(1, "06:00", "23:00", "06:00", "21:30"), QTime(8, 0), ""},
+        {"times that are not times warn of nothing", hours(0, "", "末班"), QTime(3, 0), ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(JourneyRows::getEndTimeTips(c.t, c.now), c.warning) << c.what;
+}
+
+TEST(PlanRows, RowKeysOfDifferentLinesNeverCollide) {
+    // Joined without a separator both would read "1路23站".
+    EXPECT_NE(JourneyRows::rtimeKey("1路2", "3", "站"), JourneyRows::rtimeKey("1路", "23", "站"));
+    EXPECT_NE(JourneyRows::rtimeKey("1", "0", "路站"), JourneyRows::rtimeKey("1", "0路", "站"));
+}
+
+class PlanListTest : public PlanTest {};
+
+TEST_F(PlanListTest, TheDemoJourneyListsTheDirectPlanFirstWithLiveRows) {
+    auto s = openPlans(point("火车东站"), point("浙大紫金港"));
+    ASSERT_GE(s->dataArray.size(), 2);
+    const QStringList lines = planLines(s->dataArray);
+    EXPECT_EQ(lines.first(), "夜1路");
+    EXPECT_TRUE(lines.contains("B1路+27路")) << lines.join(' ').toStdString();
+    // At 08:00 the night line runs outside its hours.
+    EXPECT_EQ(s->dataArray.first().toMap().value("tip_pass_time").toString(), "夜1路已过首末班21:30-02:00");
+    auto* first = qobject_cast<ZhanZhanResultItemViewCell*>(s->zhanzhanResultTableView->cellForRowAtIndexPath({0, 0}));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->fanganIndex->text(), "方案1：");
+    EXPECT_EQ(first->zd_route->text(), "夜1路");
+    EXPECT_EQ(first->tipPassTimeLabel->text(), "夜1路已过首末班21:30-02:00");
+    // The live arrivals of every plan's lines came with the plans.
+    EXPECT_EQ(requests(CommandType::kLineRealtime), 1);
+    EXPECT_FALSE(s->rtimeDictionary.isEmpty());
+    auto* line = qobject_cast<StationItemViewCell*>(s->zhanzhanResultTableView->cellForRowAtIndexPath({0, 1}));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(QRegularExpression("^最近公交:(\\d+站|暂无信息)$").match(line->nearLabel->text()).hasMatch())
+        << line->nearLabel->text().toStdString();
+    EXPECT_EQ(line->startEndLabel->text(), "首末班:21:30-02:00");
+}
+
+TEST_F(PlanListTest, NothingFoundSaysSoAndAsksNoLiveArrivals) {
+    auto s = openPlans(point("古荡"), point("某个不存在的地方"));
+    EXPECT_TRUE(s->dataArray.isEmpty());
+    EXPECT_EQ(lastToast(), "未搜索到相关结果");
+    advance(s.data(), 30);
+    EXPECT_EQ(requests(CommandType::kLineRealtime), 0);
+}
+
+TEST_F(PlanListTest, ReversingTwiceAsksTwiceMoreAndSavesNeitherToTheHistory) {
+    QVariantList& history = observe("historyObserver");
+    auto s = openPlans(point("火车东站"), point("浙大紫金港"));
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history[0].toMap().value("type").toString(), "4");
+    ASSERT_TRUE(driver().tap("changeTranDirectionButton"));
+    settle(s.data());
+    EXPECT_EQ(app->startPoint.value("name").toString(), "浙大紫金港");
+    EXPECT_EQ(s->startPointNameLabel->text(), "浙大紫金港");
+    ASSERT_TRUE(driver().tap("changeTranDirectionButton"));
+    settle(s.data());
+    EXPECT_EQ(journeysAsked(), QStringList({"火车东站>浙大紫金港", "浙大紫金港>火车东站", "火车东站>浙大紫金港"}));
+    EXPECT_EQ(history.size(), 1);
+    EXPECT_EQ(app->startPoint.value("name").toString(), "火车东站");
+    EXPECT_EQ(planLines(s->dataArray).first(), "夜1路");
+}
+
+TEST_F(PlanListTest, FollowingAndUnfollowingRewritesTheFile) {
+    auto s = openPlans(point("火车东站"), point("浙大紫金港"));
+    const QString file = LocalFiles::cityFileName(LocalFiles::kFavTran, "0571");
+    ASSERT_TRUE(driver().tap("followButton"));
+    EXPECT_EQ(lastToast(), "添加关注成功");
+    QVariantList stored = LocalFiles::loadList(file);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].toMap().value("from").toMap().value("name").toString(), "火车东站");
+    EXPECT_EQ(stored[0].toMap().value("to").toMap().value("name").toString(), "浙大紫金港");
+    EXPECT_EQ(s->navigationItem()->rightBarButtonItem().imageName, "ico_guanzhu_del");
+    ASSERT_TRUE(driver().tap("followButton"));
+    EXPECT_EQ(lastToast(), "取消关注成功");
+    EXPECT_TRUE(LocalFiles::loadList(file).isEmpty());
+    EXPECT_EQ(s->navigationItem()->rightBarButtonItem().imageName, "ico_guanzhu_add");
+}
+
+TEST_F(PlanListTest, MyPositionIsStoredWithoutTheCoordinatesOfTheMoment) {
+    QVariantList& history = observe("historyObserver");
+    app->currentLat = 30.2850;
+    app->currentLng = 120.2070;
+    auto s = openPlans(point("我的位置", "30.285000", "120.207000"), point("浙大紫金港"));
+    ASSERT_FALSE(s->dataArray.isEmpty());
+    ASSERT_TRUE(driver().tap("followButton"));
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history[0].toMap().value("from").toMap(), point("我的位置"));
+    ASSERT_EQ(app->tranFav.size(), 1);
+    EXPECT_EQ(app->tranFav[0].toMap().value("from").toMap(), point("我的位置"));
+    // Somewhere else later: the same journey, already followed.
+    app->currentLat = 30.2700;
+    auto again = openPlans(point("我的位置", "30.270000", "120.207000"), point("浙大紫金港"));
+    EXPECT_TRUE(again->isFollowed());
+    EXPECT_EQ(again->navigationItem()->rightBarButtonItem().imageName, "ico_guanzhu_del");
+    // The queries went out with the position of the moment.
+    for (const auto& r : bus->requests()) {
+        if (r.cmdType == CommandType::kZhanZhanSearch) {
+            EXPECT_FALSE(ZhanZhanSearchParamObj::deserialize(r.payload).StartPointLat.isEmpty());
+        }
+    }
+}
+
+TEST_F(PlanListTest, LiveRequestsRunWhileShownStopWhenCoveredOrLeftAndRestartOnReturn) {
+    auto s = openPlans(point("火车东站"), point("浙大紫金港"));
+    EXPECT_EQ(requests(CommandType::kLineRealtime), 1);
+    advance(s.data(), 10);
+    advance(s.data(), 10);
+    EXPECT_EQ(requests(CommandType::kLineRealtime), 3);
+    nav->pushViewController(new StandInScreen("other"), false);
+    driver().settle();
+    EXPECT_TRUE(s->timer.isNull());
+    advance(s.data(), 40);
+    EXPECT_EQ(requests(CommandType::kLineRealtime), 3);
+    nav->popViewControllerAnimated(false);
+    settle(s.data());
+    EXPECT_EQ(requests(CommandType::kLineRealtime), 4);   // at once on return
+    advance(s.data(), 10);
+    EXPECT_EQ(requests(CommandType::kLineRealtime), 5);
+    nav->popViewControllerAnimated(false);
+    driver().settle();
+    EXPECT_TRUE(s.isNull());
+    RunLoop::advance(40);
+    TestEnvironment::spinUntil([] { return false; }, 50);
+    EXPECT_EQ(requests(CommandType::kLineRealtime), 5);
+}
+
+TEST_F(PlanListTest, AFailedQuerySaysSoOnceAndAFailedTickSaysNothing) {
+    bus->setFault(CommandType::kZhanZhanSearch, statusFault(500));
+    auto s = openPlans(point("火车东站"), point("浙大紫金港"));
+    EXPECT_EQ(toasts(), QStringList({"数据加载失败,请稍候再试..."}));
+    bus->clearFaults();
+    ASSERT_TRUE(driver().tap("changeTranDirectionButton"));
+    settle(s.data());
+    ASSERT_FALSE(s->dataArray.isEmpty());
+    bus->setFault(CommandType::kLineRealtime, statusFault(500));
+    advance(s.data(), 10);
+    advance(s.data(), 10);
+    EXPECT_EQ(toasts().size(), 1);
+    EXPECT_FALSE(s->dataArray.isEmpty());
+}
+
+TEST_F(PlanListTest, AReplyForAnEarlierQueryIsDropped) {
+    bus->setFault(CommandType::kZhanZhanSearch, silentFault());
+    app->startPoint = point("城站火车站");
+    app->endPoint = point("浙大紫金港");
+    auto* screen = qobject_cast<ZhanZhanResultViewController*>(ScreenFactory::make("ZhanZhanResultViewController"));
+    QPointer<ZhanZhanResultViewController> s(screen);
+    show(screen);   // the first query never gets an answer while the second is asked
+    bus->clearFaults();
+    s->changeTranDirectionAction();
+    settle(s.data());
+    ASSERT_FALSE(s->dataArray.isEmpty());
+    const Transfer first = s->dataArray.first().toMap().value("TransferVector").value<Transfer>();
+    EXPECT_EQ(first.startStationName, "浙大紫金港");   // the reversed journey's plans
+}
+
+TEST_F(PlanListTest, TwoPlanListsKeepTheirOwnPoints) {
+    auto a = openPlans(point("火车东站"), point("浙大紫金港"));
+    auto* other = new UINavigationController(new StandInScreen("root2"));
+    app->startPoint = point("城站火车站");
+    app->endPoint = point("古荡");
+    auto* b = qobject_cast<ZhanZhanResultViewController*>(ScreenFactory::make("ZhanZhanResultViewController"));
+    other->pushViewController(b, false);
+    b->loadViewIfNeeded();
+    EXPECT_EQ(b->startPoint.value("name").toString(), "城站火车站");
+    EXPECT_EQ(a->startPoint.value("name").toString(), "火车东站");
+    // Showing the first list again gives the map its points back.
+    nav->pushViewController(new StandInScreen("cover"), false);
+    nav->popViewControllerAnimated(false);
+    driver().settle();
+    EXPECT_EQ(app->startPoint.value("name").toString(), "火车东站");
+    EXPECT_EQ(app->endPoint.value("name").toString(), "浙大紫金港");
+    delete other;
+}
+
+class PlanDetailTest : public PlanTest {
+protected:
+    QPointer<ZhanZhanResultDetailViewController> openDetail(ZhanZhanResultViewController* list, int plan) {
+        EXPECT_TRUE(driver().tapRow(IndexPath{plan, 0}, list->zhanzhanResultTableView));
+        auto* detail = qobject_cast<ZhanZhanResultDetailViewController*>(driver().topScreen());
+        QPointer<ZhanZhanResultDetailViewController> d(detail);
+        if (d) settle(d.data());
+        return d;
+    }
+    static QStringList types(const QVariantList& rows) {
+        QStringList out;
+        for (const QVariant& r : rows) out << r.toMap().value("ListItemType").toString();
+        return out;
+    }
+};
+
+TEST_F(PlanDetailTest, RowsOfADirectAndAChangePlanWithLiveArrivals) {
+    auto list = openPlans(point("火车东站"), point("浙大紫金港"));
+    const int change = static_cast<int>(planLines(list->dataArray).indexOf("B1路+27路"));
+    ASSERT_GT(change, 0);
+    auto d = openDetail(list, 0);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->title(), "换乘详情");
+    EXPECT_EQ(types(d->allDataList), QStringList({"0", "0", "2", "1"}));
+    EXPECT_EQ(d->fanganLabel->text(), QStringLiteral("方案：1/%1").arg(list->dataArray.size()));
+    const QVariantMap end = d->allDataList.last().toMap();
+    EXPECT_EQ(end.value("tv_comments").toString(), "浙大紫金港");
+    EXPECT_EQ(end.value("DisplayComments").toString(), "0");
+    EXPECT_TRUE(end.value("Route").toString().isEmpty());
+    const int before = requests(CommandType::kLineRealtime);
+    advance(d.data(), 10);
+    EXPECT_EQ(requests(CommandType::kLineRealtime), before + 1);
+    EXPECT_TRUE(d->routeRTimeInfoVector.has_value());
+
+    while (d->detail_Transfer_Index < change) ASSERT_TRUE(driver().tap("nextPlanButton"));
+    EXPECT_EQ(types(d->allDataList), QStringList({"0", "0", "2", "3", "2", "1"}));
+    EXPECT_EQ(d->allDataList[2].toMap().value("Route").toString(), "B1路");
+    EXPECT_EQ(d->allDataList[3].toMap().value("tv_comments").toString(), "换乘站：武林广场");
+    EXPECT_EQ(d->allDataList[4].toMap().value("ChengZuo").toString(), "换乘：");
+    EXPECT_EQ(d->huanchengLabel->text(), "B1路→27路");
+    ASSERT_TRUE(driver().tap("transferDetailButton"));
+    auto* brief = qobject_cast<TransferDetailViewController*>(driver().topScreen());
+    ASSERT_NE(brief, nullptr);
+    EXPECT_EQ(brief->resultTable->numberOfRowsInSection(0), 2);
+    EXPECT_EQ(brief->resultTable->rectForRowAtIndexPath({0, 1}).height(), 125);
+}
+
+TEST_F(PlanDetailTest, SwipesStayInsideThePlanList) {
+    auto list = openPlans(point("火车东站"), point("浙大紫金港"));
+    auto d = openDetail(list, 0);
+    ASSERT_TRUE(d);
+    d->handleSwipeFrom(ZhanZhanResultDetailViewController::Swipe::Right);
+    EXPECT_EQ(d->detail_Transfer_Index, 0);
+    for (int i = 0; i < list->dataArray.size() + 3; ++i) d->handleSwipeFrom(ZhanZhanResultDetailViewController::Swipe::Left);
+    EXPECT_EQ(d->detail_Transfer_Index, list->dataArray.size() - 1);
+    EXPECT_FALSE(d->nextButton->isEnabled());
+    EXPECT_FALSE(d->allDataList.isEmpty());
+}
+
+TEST_F(PlanDetailTest, TheMapButtonOpensThePlanOnTheMapFocusedOnTheStart) {
+    auto list = openPlans(point("火车东站", "30.288", "120.217"), point("浙大紫金港"));
+    auto d = openDetail(list, 0);
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(driver().tap("showInMapButton"));
+    ASSERT_EQ(maps.size(), 1);
+    ASSERT_TRUE(maps[0]);
+    EXPECT_EQ(maps[0]->title(), "换乘地图");
+    EXPECT_EQ(maps[0]->intent.value("dataList").toList().size(), list->dataArray.size());
+    EXPECT_EQ(maps[0]->intent.value("detail_Transfer_Index").toLongLong(), 0);
+    EXPECT_DOUBLE_EQ(maps[0]->intent.value("focusPointLat").toDouble(), 30.288);
+    // A plan list whose first row is not a point opens the map without a focus.
+    d->allDataList.prepend(QVariantMap{{"ListItemType", "2"}});
+    d->showInMapAction();
+    ASSERT_EQ(maps.size(), 2);
+    EXPECT_FALSE(maps[1]->intent.contains("focusPointLat"));
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// Raster tiles under the map: the simulator's drawing at known positions, the map view's
+// fetching through the tile layer, and the layer's guards (address template, reply size,
+// no refetch storm after a failure).
+#include "platform/ui/MKMapView.h"
+#include "platform/ui/MapTileLayer.h"
+#include "shell/AppWiring.h"
+#include "sim/lib/TileService.h"
+#include "support/TestEnvironment.h"
+
+#include <QBuffer>
+#include <QHttpServer>
+#include <QHttpServerResponder>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+// Tile and pixel of a position by the slippy-map formulas (the OpenStreetMap wiki's), worked
+// out here apart from the code under test.
+struct TilePixel {
+    int x, y, px, py;
+};
+TilePixel slippy(double lat, double lng, int z) {
+    const double n = std::exp2(z);
+    const double fx = (lng + 180.0) / 360.0 * n;
+    const double latRad = lat * M_PI / 180.0;
+    const double fy = (1.0 - std::asinh(std::tan(latRad)) / M_PI) / 2.0 * n;
+    return {int(fx), int(fy), int((fx - int(fx)) * 256), int((fy - int(fy)) * 256)};
+}
+
+bool isWater(QRgb c) { return qBlue(c) > qRed(c) + 40; }
+bool isRoad(QRgb c) { return (qRed(c) >= 0xF8 && qGreen(c) >= 0xDC) && !isWater(c); }
+
+struct TileLayerReset {
+    ~TileLayerReset() {
+        MapTileLayer::shared().setUrlTemplate({});
+        MapTileLayer::shared().reload();
+    }
+};
+}  // namespace
+
+TEST(MapTiles, SimulatorDrawsWaterAndStreetsWhereTheyAre) {
+    TileService service;
+    sim::TileRenderer renderer(service.places());
+    // West Lake's middle, and the crossing of two streets of Hangzhou's 0.003-degree grid.
+    const struct {
+        double lat, lng;
+        int z;
+        bool (*expect)(QRgb);
+        const char* what;
+    } cases[] = {
+        {30.2460, 120.1445, 15, isWater, "lake"},
+        {30.2730, 120.1650, 16, isRoad, "crossing"},
+        {30.2730, 120.1680, 17, isRoad, "east-west street"},
+    };
+    for (const auto& c : cases) {
+        const TilePixel t = slippy(c.lat, c.lng, c.z);
+        const QImage tile = renderer.render(c.z, t.x, t.y);
+        ASSERT_EQ(tile.size(), QSize(256, 256)) << c.what;
+        EXPECT_TRUE(c.expect(tile.pixel(t.px, t.py))) << c.what << " " << std::hex << tile.pixel(t.px, t.py);
+    }
+    // A tile far from every city is plain.
+    const TilePixel far = slippy(45.0, 90.0, 12);
+    EXPECT_FALSE(renderer.touchesCity(12, far.x, far.y));
+    EXPECT_TRUE(service.tilePng(2, 0, 0).isEmpty());            // below the zooms drawn
+    EXPECT_TRUE(service.tilePng(12, 4096, 0).isEmpty());        // outside the world
+}
+
+TEST(MapTiles, MapViewFetchesAndDrawsTilesOnceEach) {
+    TestEnvironment env;
+    TileLayerReset reset;
+    TileService service;
+    ASSERT_NE(service.listen(0), 0);
+    MapTileLayer& layer = MapTileLayer::shared();
+    ASSERT_TRUE(layer.setUrlTemplate(service.urlTemplate()));
+
+    MKMapView map(QRect(0, 0, 375, 600));
+    map.setZoomLevel(16);
+    map.setCenterCoordinate({30.2730, 120.1650});
+    (void)map.grab();   // draws, asks for the tiles
+    EXPECT_GT(layer.fetchesStarted(), 0);
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return layer.inFlight() == 0 && layer.queued() == 0; }));
+    const int asked = layer.fetchesStarted();
+    const QImage shot = map.takeSnapshot();
+    EXPECT_GT(map.paintStats().tiles, 0);
+    // The street crossing at the centre shows road colour, not the neutral background.
+    EXPECT_TRUE(isRoad(shot.pixel(187, 300))) << std::hex << shot.pixel(187, 300);
+    (void)map.grab();
+    EXPECT_EQ(layer.fetchesStarted(), asked);   // from memory now
+}
+
+TEST(MapTiles, FailedTileIsNotAskedAgainAtEveryFrame) {
+    TestEnvironment env;
+    TileLayerReset reset;
+    QHttpServer server;
+    int hits = 0;
+    server.setMissingHandler([&](const QHttpServerRequest&, QHttpServerResponder&& responder) {
+        ++hits;
+        responder.write(QHttpServerResponder::StatusCode::InternalServerError);
+    });
+    const quint16 port = server.listen(QHostAddress::LocalHost, 0);
+    ASSERT_NE(port, 0);
+    MapTileLayer& layer = MapTileLayer::shared();
+    ASSERT_TRUE(layer.setUrlTemplate(QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(port)));
+    const MapTileKey key{15, 27320, 13490};
+    EXPECT_TRUE(layer.tile(key).isNull());
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return layer.inFlight() == 0; }));
+    EXPECT_EQ(hits, 1);
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(layer.tile(key).isNull());
+    TestEnvironment::spinUntil([&] { return layer.inFlight() == 0; }, 200);
+    EXPECT_EQ(hits, 1);
+    RunLoop::advance(MapTileLayer::kRetryAfterMs / 1000 + 1);   // later it is tried again
+    EXPECT_TRUE(layer.tile(key).isNull());
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return layer.inFlight() == 0; }));
+    EXPECT_EQ(hits, 2);
+}
+
+TEST(MapTiles, OversizedTileIsRefused) {
+    TestEnvironment env;
+    TileLayerReset reset;
+    QImage small(256, 256, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    small.save(&buffer, "PNG");
+    QHttpServer server;
+    server.setMissingHandler([&](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+        // A readable picture either way; the big one trails a megabyte and more of padding.
+        const bool big = request.url().path().startsWith(QLatin1String("/15/"));
+        responder.write(big ? png + QByteArray(MapTileLayer::kMaxTileBytes + 1, '\0') : png, "image/png");
+    });
+    const quint16 port = server.listen(QHostAddress::LocalHost, 0);
+    ASSERT_NE(port, 0);
+    MapTileLayer& layer = MapTileLayer::shared();
+    ASSERT_TRUE(layer.setUrlTemplate(QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(port)));
+    (void)layer.tile({14, 1, 1});
+    (void)layer.tile({15, 1, 1});
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return layer.inFlight() == 0 && layer.queued() == 0; }));
+    EXPECT_FALSE(layer.cachedTile({14, 1, 1}).isNull());
+    EXPECT_TRUE(layer.cachedTile({15, 1, 1}).isNull());
+}
+
+TEST(MapTiles, AddressTemplateMustBeWebAndComplete) {
+    const struct {
+        const char* text;
+        bool usable;
+    } cases[] = {
+        {"", true},
+        {"http://127.0.0.1:18095/tiles/{z}/{x}/{y}.png", true},
+        {"https://tiles.example.net/{z}/{x}/{y}", true},
+        {"file:///etc/{z}/{x}/{y}", false},
+        {"ftp://example.net/{z}/{x}/{y}", false},
+        {"http://example.net/{z}/{x}.png", false},
+        {"http:///{z}/{x}/{y}", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MapTileLayer::isUsableTemplate(QString::fromUtf8(c.text)), c.usable) << c.text;
+    QString error;
+    EXPECT_FALSE(AppWiring::parse({QStringLiteral("--map-tiles"), QStringLiteral("file:///{z}/{x}/{y}")}, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("--map-tiles"))) << qPrintable(error);
+    const auto none = AppWiring::parse({QStringLiteral("--map-tiles"), QStringLiteral("none")}, &error);
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->mapTiles.isEmpty());
+}

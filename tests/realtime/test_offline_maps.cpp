@@ -1,0 +1,281 @@
+// Offline maps against the simulated offline-map server: the list and its states on the
+// screen, downloads with progress, pause and resume, a wrong digest, a dropped transfer,
+// clearing during a download, and an installed city drawn with every server stopped.
+#include "live_fixture.h"
+
+#include "platform/OfflineMapStore.h"
+#include "platform/ui/MKMapView.h"
+#include "platform/ui/MapTileLayer.h"
+#include "platform/ui/OfflineMapTiles.h"
+#include "platform/ui/UIAlertView.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UITableViewCell.h"
+#include "realtime/OfflineDetailViewController.h"
+#include "sim/lib/OfflineMapService.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kHangzhou = u"330100"_s;
+const QString kXiamen = u"350200"_s;
+
+// One simulator for the whole program: its packages take a moment to draw.
+OfflineMapService& service() {
+    static OfflineMapService* s = [] {
+        auto* created = new OfflineMapService();
+        created->setMaxZoom(13);
+        created->listen(0);
+        created->waitBuilt();
+        return created;
+    }();
+    return *s;
+}
+}  // namespace
+
+class OfflineMapsTest : public LiveTest {
+protected:
+    void SetUp() override {
+        LiveTest::SetUp();
+        service().clearFaults();
+        service().setVersion(u"20261201"_s);
+        store().setServiceAddress(service().address());
+        store().setDirectory(dir());
+        store().resetForTest();
+        OfflineMapTiles::install();
+    }
+    void TearDown() override {
+        store().resetForTest();
+        MapTileLayer::shared().removeStore(&OfflineMapTiles::shared());
+        OfflineMapTiles::shared().close();
+        LiveTest::TearDown();
+    }
+    static OfflineMapStore& store() { return OfflineMapStore::shared(); }
+    [[nodiscard]] QString dir() const { return env->documentsDirectory() + u"/offline-maps"_s; }
+    [[nodiscard]] QStringList files() const {
+        return QDir(dir()).entryList(QDir::Files | QDir::Hidden, QDir::Name).filter(QRegularExpression(u"mbtiles|part"_s));
+    }
+
+    OfflineDetailViewController* open() {
+        auto* screen = new OfflineDetailViewController();
+        show(screen);
+        EXPECT_TRUE(TestEnvironment::spinUntil([&] { return !store().version().isEmpty() && !screen->provinces.isEmpty(); }));
+        driver().settle();
+        return screen;
+    }
+    // The row of a package, its province opened first.
+    IndexPath rowOf(OfflineDetailViewController* screen, const QString& adcode) {
+        for (int p = 0; p < screen->provinces.size(); ++p) {
+            const OfflineProvince& province = screen->provinces.at(p);
+            for (int c = 0; c < province.cities.size(); ++c)
+                if (province.cities.at(c).adcode == adcode) {
+                    if (!screen->_expandedSections.value(3 + p)) screen->headerView(nullptr, 3 + p, true);
+                    return IndexPath{3 + p, c + 1};
+                }
+        }
+        return IndexPath{-1, -1};
+    }
+    QString detail(OfflineDetailViewController* screen, const QString& adcode) {
+        return screen->cellDetailTextForItem(*store().item(adcode));
+    }
+    QString label(OfflineDetailViewController* screen, const QString& adcode) {
+        return screen->cellLabelTextForItem(*store().item(adcode));
+    }
+    bool waitEnded(OfflineDetailViewController* screen, const QString& adcode) {
+        return TestEnvironment::spinUntil([&] { return !screen->downloadingItems.contains(adcode); }, 20000);
+    }
+    // Taps a row's button by its tag (0 download, 1 pause, 2 delete).
+    void tap(OfflineDetailViewController* screen, const QString& adcode, int tag) {
+        const IndexPath path = rowOf(screen, adcode);
+        driver().settle();
+        UITableViewCell* cell = screen->tableView->cellForRowAtIndexPath(path);
+        ASSERT_NE(cell, nullptr);
+        for (UIButton* b : cell->accessoryView()->findChildren<UIButton*>())
+            if (b->tag() == tag) {
+                ASSERT_TRUE(b->isVisibleTo(cell->accessoryView())) << "button " << tag << " not offered";
+                b->click();
+                return;
+            }
+        FAIL() << "no button " << tag;
+    }
+};
+
+TEST_F(OfflineMapsTest, ListGroupsStatesAndHeaders) {
+    auto* screen = open();
+    EXPECT_EQ(screen->title(), u"20261201"_s);
+    EXPECT_EQ(screen->sectionTitles, (QStringList{u"全国"_s, u"直辖市"_s, u"省份"_s}));
+    ASSERT_TRUE(screen->nationwide);
+    EXPECT_EQ(screen->numberOfSectionsInTableView(nullptr), 3 + screen->provinces.size());
+    EXPECT_EQ(screen->heightForHeaderInSection(nullptr, 1), 22);
+    EXPECT_EQ(screen->heightForHeaderInSection(nullptr, 3), 42);
+    // A province opens and closes, and reloads its section each time.
+    EXPECT_EQ(screen->numberOfRowsInSection(nullptr, 3), 0);
+    auto* header = qobject_cast<MAHeaderView*>(screen->viewForHeaderInSection(screen->tableView, 3));
+    ASSERT_NE(header, nullptr);
+    header->toggle();
+    EXPECT_EQ(screen->numberOfRowsInSection(nullptr, 3), 1 + screen->provinces.at(0).cities.size());
+    header->toggle();
+    EXPECT_EQ(screen->numberOfRowsInSection(nullptr, 3), 0);
+    delete header;
+    // Nothing downloaded: sizes, and the search over the cities by initials.
+    EXPECT_EQ(detail(screen, kHangzhou), u"大小:%1"_s.arg(store().item(kHangzhou)->size));
+    EXPECT_EQ(label(screen, kHangzhou), u"杭州市"_s);
+    EXPECT_EQ(screen->citiesFilterWithKey(u"BJ"_s).size(), 1);
+    EXPECT_TRUE(screen->citiesFilterWithKey(u"zz"_s).isEmpty());
+    logLines.clear();
+    screen->searchAction();
+    EXPECT_EQ(logLines.value(0), u"key = bj, result count = 1"_s);
+}
+
+TEST_F(OfflineMapsTest, DownloadInstallsAndTheCityDrawsWithEveryServerStopped) {
+    auto* screen = open();
+    QStringList seen;
+    const QString adcode = kHangzhou;
+    tap(screen, adcode, 0);
+    EXPECT_TRUE(screen->downloadingItems.contains(adcode));
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] {
+        seen.append(detail(screen, adcode));
+        return !screen->downloadingItems.contains(adcode);
+    }, 20000));
+    EXPECT_EQ(detail(screen, adcode), u"下载完成"_s);
+    EXPECT_EQ(label(screen, adcode), u"杭州市(已安装)"_s);
+    EXPECT_TRUE(screen->needReloadWhenDisappear);
+    const QString file = dir() + u"/330100.mbtiles"_s;
+    QFile installed(file);
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(installed.readAll(), service().packageBytes(adcode));
+    EXPECT_EQ(QFileInfo(file).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    EXPECT_EQ(files(), QStringList{u"330100.mbtiles"_s});
+
+    // No tile server, and the map shows the city's streets from the package.
+    MapTileLayer::shared().setUrlTemplate({});
+    MKMapView map(QRect(0, 0, 375, 600));
+    map.setZoomLevel(13);
+    map.setCenterCoordinate({30.2730, 120.1650});
+    (void)map.takeSnapshot();
+    EXPECT_GT(map.paintStats().tiles, 4);
+    // Deleting it leaves nothing behind.
+    tap(screen, adcode, 2);
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_EQ(label(screen, adcode), u"杭州市"_s);
+    (void)map.takeSnapshot();
+    EXPECT_EQ(map.paintStats().tiles, 0);
+}
+
+TEST_F(OfflineMapsTest, PauseAndResumeGiveTheSameBytes) {
+    auto* screen = open();
+    const QString adcode = kHangzhou;
+    service().setFault(adcode, {.bytesPerTick = 16384});
+    tap(screen, adcode, 0);
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return store().item(adcode)->downloadedSize > 40000; }, 20000));
+    tap(screen, adcode, 1);
+    ASSERT_TRUE(waitEnded(screen, adcode));
+    EXPECT_EQ(detail(screen, adcode), u"取消"_s);
+    EXPECT_EQ(label(screen, adcode), u"杭州市(缓存)"_s);
+    const qint64 kept = QFileInfo(dir() + u"/330100.part"_s).size();
+    EXPECT_GT(kept, 0);
+    service().clearFaults();
+    tap(screen, adcode, 0);
+    ASSERT_TRUE(waitEnded(screen, adcode));
+    EXPECT_EQ(detail(screen, adcode), u"下载完成"_s);
+    EXPECT_TRUE(service().rangesAsked().contains(u"bytes=%1-"_s.arg(kept)));
+    QFile installed(dir() + u"/330100.mbtiles"_s);
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(installed.readAll(), service().packageBytes(adcode));
+}
+
+TEST_F(OfflineMapsTest, FaultsInstallNothingAndDroppedTransfersResume) {
+    // A wrong digest: nothing is installed and no part is kept.
+    service().setFault(kXiamen, {.wrongDigest = true});
+    auto* screen = open();
+    tap(screen, kXiamen, 0);
+    ASSERT_TRUE(waitEnded(screen, kXiamen));
+    EXPECT_EQ(detail(screen, kXiamen), u"错误"_s);
+    EXPECT_TRUE(files().isEmpty());
+
+    // A transfer dropped mid-way keeps what came; the next try goes on from there.
+    service().clearFaults();
+    service().setFault(kHangzhou, {.dropAfterBytes = 20000});
+    tap(screen, kHangzhou, 0);
+    ASSERT_TRUE(waitEnded(screen, kHangzhou));
+    EXPECT_EQ(detail(screen, kHangzhou), u"错误"_s);
+    EXPECT_EQ(label(screen, kHangzhou), u"杭州市(缓存)"_s);
+    service().clearFaults();
+    tap(screen, kHangzhou, 0);
+    ASSERT_TRUE(waitEnded(screen, kHangzhou));
+    EXPECT_EQ(detail(screen, kHangzhou), u"下载完成"_s);
+    EXPECT_FALSE(service().rangesAsked().filter(u"bytes="_s).isEmpty());
+}
+
+TEST_F(OfflineMapsTest, ClearingDuringADownloadLeavesTheFolderEmpty) {
+    auto* screen = open();
+    service().setFault(kHangzhou, {.bytesPerTick = 8192});
+    tap(screen, kHangzhou, 0);
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return store().item(kHangzhou)->downloadedSize > 0; }, 20000));
+    screen->clearOfflineMap();
+    driver().settle();
+    // "否" first: nothing changes.
+    auto alerts = UIAlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first()->message(), u"是否删除已下载的离线地图？"_s);
+    driver().tapAlertButton(u"否"_s);
+    EXPECT_TRUE(store().isDownloading(kHangzhou));
+    screen->clearOfflineMap();
+    driver().settle();
+    ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1);
+    ASSERT_TRUE(driver().tapAlertButton(u"是"_s));
+    EXPECT_EQ(lastToast(), u"离线地图清空完成！"_s);
+    EXPECT_FALSE(store().isDownloading(kHangzhou));
+    TestEnvironment::spinUntil([] { return false; }, 300);   // anything still under way would write now
+    EXPECT_TRUE(files().isEmpty()) << files().join(u',').toStdString();
+}
+
+TEST_F(OfflineMapsTest, NewerVersionMarksInstalledPackagesAndProgressWithoutTotal) {
+    auto* screen = open();
+    tap(screen, kXiamen, 0);
+    ASSERT_TRUE(waitEnded(screen, kXiamen));
+    service().setVersion(u"20270101"_s);
+    screen->checkNewestVersionAction();
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return screen->title() == u"20270101"_s; }));
+    EXPECT_EQ(label(screen, kXiamen), u"厦门市(有更新)"_s);
+    EXPECT_EQ(screen->_expandedSections.size(), 3 + screen->provinces.size());
+    // A progress report with no total shows the bytes only.
+    screen->downloadStages.insert(kHangzhou, {OfflineMapStage::Progress, 5, 0});
+    EXPECT_EQ(detail(screen, kHangzhou), u"5/0"_s);
+    screen->downloadStages.insert(kHangzhou, {OfflineMapStage::Progress, 1, 3});
+    EXPECT_EQ(detail(screen, kHangzhou), u"1/3(33.3%)"_s);
+}
+
+TEST(OfflineMapList, RefusesWhatCouldNameAFileOrLie) {
+    const QByteArray digest(64, 'a');
+    auto item = [&](const char* adcode, double size, const QByteArray& sha) {
+        return u"{\"name\":\"X\",\"adcode\":\"%1\",\"size\":%2,\"sha256\":\"%3\"}"_s.arg(QLatin1String(adcode))
+            .arg(size)
+            .arg(QString::fromLatin1(sha));
+    };
+    const struct {
+        QString entry;
+        bool kept;
+    } cases[] = {
+        {item("330100", 100, digest), true},
+        {item("../../x", 100, digest), false},
+        {item("3301000", 100, digest), false},
+        {item("330100", -1, digest), false},
+        {item("330100", 0, digest), false},
+        {item("330100", 0.5, digest), false},
+        {item("330100", 1e18, digest), false},
+        {item("330100", 100, QByteArray(63, 'a')), false},
+        {item("330100", 100, QByteArray(64, 'G')), false},
+    };
+    for (const auto& c : cases) {
+        const QByteArray json = (u"{\"version\":\"1\",\"municipalities\":["_s + c.entry + u"]}"_s).toUtf8();
+        const auto list = OfflineMapList::parse(json);
+        EXPECT_EQ(list.has_value(), c.kept) << c.entry.toStdString();
+    }
+    EXPECT_FALSE(OfflineMapList::parse("[]"));
+    EXPECT_FALSE(OfflineMapList::parse("{\"municipalities\":[]}"));
+}
