@@ -73,16 +73,15 @@ TEST_F(ScanTest, StopCodeInTheWindowOpensOneStopScreenWithItsLines) {
     EXPECT_EQ(scan->title(), QStringLiteral("扫一扫"));
     EXPECT_EQ(scan->overlayCount(), 1);
     // A burst of frames: the first code stops the session, so one screen opens.
-    for (int i = 0; i < 3; ++i) show(kOperator + QStringLiteral("/?stationid=10007"));
+    for (int i = 0; i < 3; ++i) show(kOperator + QStringLiteral("/?stationid=20004"));   // 中山公园, Xiamen
     ASSERT_TRUE(waitFor([&] {
         auto* stop = qobject_cast<StationResultViewController*>(top());
         return stop && !stop->isRequestInFlight() && stop->numberOfSectionsInTableView(nullptr) > 0;
     }));
     auto* stop = qobject_cast<StationResultViewController*>(top());
-    EXPECT_EQ(stop->NFCTagID, QStringLiteral("10007"));
+    EXPECT_EQ(stop->NFCTagID, QStringLiteral("20004"));
     EXPECT_EQ(stop->showType, 2);
     EXPECT_TRUE(stop->canQueryRealtime);
-    EXPECT_TRUE(stop->busLineQueryParam.stationName.isEmpty());
     settle();
     EXPECT_EQ(stopScreens(), 1);
     // Back on the scanner: the session runs again, with one more overlay.

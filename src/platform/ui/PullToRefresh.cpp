@@ -33,7 +33,8 @@ void PullToRefresh::stopAnimating() {
 }
 
 bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {
-    if (m_table && event->type() == QEvent::Wheel) {
+    // The type first: while the table is being destroyed its children still send events here.
+    if (event->type() == QEvent::Wheel && m_table) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->angleDelta().y() > 0 && m_table->contentOffsetY() <= 0) triggerPullToRefresh();
     }
