@@ -35,11 +35,6 @@ StationResultViewController::~StationResultViewController() {
     cancelRequest();
 }
 
-bool StationResultViewController::isInNavigationStack() const {
-    const UINavigationController* nav = navigationController();
-    return nav && nav->viewControllers().contains(const_cast<StationResultViewController*>(this));
-}
-
 // ---------------------------------------------------------------- lifecycle
 
 void StationResultViewController::viewDidLoad() {

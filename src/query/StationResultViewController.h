@@ -109,7 +109,6 @@ private:
     void send(const ISerializeObject& record, int32_t command);   // a record that does not encode fails like a request
     void orderResult(const BusLineQueryResultVer2& reply);
     void updateTitle();
-    [[nodiscard]] bool isInNavigationStack() const;
 
     StationLinesModel m_model;
     QPointer<HttpProcessor> m_request;

@@ -60,11 +60,6 @@ ZhanZhanResultDetailViewController::~ZhanZhanResultDetailViewController() {
     cancelRequest();
 }
 
-bool ZhanZhanResultDetailViewController::isInNavigationStack() const {
-    const UINavigationController* nav = navigationController();
-    return nav && nav->viewControllers().contains(const_cast<ZhanZhanResultDetailViewController*>(this));
-}
-
 // ---------------------------------------------------------------- lifecycle
 
 void ZhanZhanResultDetailViewController::viewDidLoad() {

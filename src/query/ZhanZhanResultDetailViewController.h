@@ -110,7 +110,6 @@ private:
     void layoutViews();
     void stopTimer();
     void cancelRequest();
-    [[nodiscard]] bool isInNavigationStack() const;
 
     QPointer<HttpProcessor> m_request;
     quint64 m_generation = 0;

@@ -44,11 +44,6 @@ ZhanZhanResultViewController::~ZhanZhanResultViewController() {
     hideProgress();
 }
 
-bool ZhanZhanResultViewController::isInNavigationStack() const {
-    const UINavigationController* nav = navigationController();
-    return nav && nav->viewControllers().contains(const_cast<ZhanZhanResultViewController*>(this));
-}
-
 // ---------------------------------------------------------------- lifecycle
 
 void ZhanZhanResultViewController::viewDidLoad() {

@@ -111,7 +111,6 @@ private:
     void stopTimer();
     void cancelRequests();
     void hideProgress();
-    [[nodiscard]] bool isInNavigationStack() const;
 
     QPointer<HttpProcessor> m_query;
     QPointer<HttpProcessor> m_live;

@@ -52,11 +52,6 @@ bool RealtimeViewController::isAddFavMode() const {
     return app && app->isAddFav;
 }
 
-bool RealtimeViewController::isInNavigationStack() const {
-    const UINavigationController* nav = navigationController();
-    return nav && nav->viewControllers().contains(const_cast<RealtimeViewController*>(this));
-}
-
 // ---------------------------------------------------------------- lifecycle
 
 void RealtimeViewController::viewDidLoad() {

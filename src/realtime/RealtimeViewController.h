@@ -150,7 +150,6 @@ private:
     void updateReminderButton();
     void checkReminder();
     [[nodiscard]] bool isBusNumberMode() const { return showType == 1; }
-    [[nodiscard]] bool isInNavigationStack() const;
     [[nodiscard]] bool isAddFavMode() const;
 
     RealtimeLineModel m_model;

@@ -525,3 +525,8 @@ bool BaseUIViewController::notifyByBusNumber(const QString& busNumber, qint64 bu
     if (app->audioPlayer) app->audioPlayer->play();
     return true;
 }
+
+bool BaseUIViewController::isInNavigationStack() const {
+    const UINavigationController* nav = navigationController();
+    return nav && nav->viewControllers().contains(const_cast<BaseUIViewController*>(this));
+}

@@ -90,6 +90,8 @@ public:
     [[nodiscard]] static QVariantMap myPositionPoint();
     // Text that is empty after trimming white space and line ends.
     [[nodiscard]] static bool isBlankText(const QString& text);
+    // Whether this screen is still on its navigation controller's stack.
+    [[nodiscard]] bool isInNavigationStack() const;
     // The city of the list that a reverse-geocoded address lies in: a county-level city of the
     // list (not "bigcity") named by the address's district, else the list city named by the
     // address's city (the province for a municipality). Empty when none is listed.
