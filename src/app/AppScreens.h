@@ -18,7 +18,7 @@ inline void registerAppScreens() {
     AccountScreens::registerScreens();    // sign-in, registration, user centre, data-traffic screens
     WebScreens::registerScreens();        // web pages, About, terms, debug
     NewsScreens::registerScreens();       // news list and detail
-    CardScreens::registerScreens();       // card query, bracelet top-up, card records
     FeedbackScreens::registerScreens();   // feedback
     ScanScreens::registerScreens();       // the QR scanner
+    CardScreens::registerScreens();       // card query, bracelet top-up, card records (the tour's last: they change city)
 }

@@ -30,6 +30,9 @@ StationForNearListViewCell::StationForNearListViewCell(QWidget* parent)
     grid->addWidget(favButton, 0, 2);
     grid->addWidget(closeButton, 1, 2);
     grid->setColumnStretch(0, 1);
+    // The arrivals keep their whole width; the line's ends and hours give way.
+    realtimeLabel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    endStationLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setFollowed(false);
 }
 

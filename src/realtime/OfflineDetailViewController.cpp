@@ -269,10 +269,9 @@ void OfflineDetailViewController::initTableView() {
 void OfflineDetailViewController::initToolBar() {
     m_toolBar = new QWidget(this);
     m_toolBar->setObjectName(QStringLiteral("offlineToolBar"));
-    m_toolBar->setAutoFillBackground(true);
-    QPalette pal = m_toolBar->palette();
-    pal.setColor(QPalette::Window, QColor(0x5A, 0x5A, 0x5A));
-    m_toolBar->setPalette(pal);
+    // A dark bar under the white label (a style sheet: the window's own sheet paints over a palette).
+    m_toolBar->setAttribute(Qt::WA_StyledBackground);
+    m_toolBar->setStyleSheet(QStringLiteral("#offlineToolBar { background: #5A5A5A; }"));
     auto* row = new QHBoxLayout(m_toolBar);
     auto* label = new QLabel(QStringLiteral("默认关键字是\"%1\", 结果在console打印").arg(QLatin1String(kSearchKey)), m_toolBar);
     label->setTextFormat(Qt::PlainText);
@@ -308,6 +307,7 @@ void OfflineDetailViewController::viewWillDisappear(bool animated) {
 QWidget* OfflineDetailViewController::accessoryView() {
     auto* view = new QWidget();
     view->setFixedSize(90, 30);
+    view->setStyleSheet(QStringLiteral("background: transparent;"));   // the row's colour shows through
     buttonWithImage(QStringLiteral("download"), 0, view);
     buttonWithImage(QStringLiteral("pause"), 1, view);
     buttonWithImage(QStringLiteral("delete"), 2, view);

@@ -3,19 +3,23 @@
 #include "platform/RunLoop.h"
 #include "platform/ui/MapTileLayer.h"
 #include "platform/ui/ScreenDriver.h"
+#include "platform/ui/UIAlertView.h"
+#include "platform/ui/Toast.h"
 #include "platform/ui/UITabBarController.h"
 #include "platform/ui/UITableView.h"
 #include "platform/ui/UIWindow.h"
 #include "shell/AppWiring.h"
 #include "shell/SplashViewController.h"
+#include "shell/web/WebPopupContainer.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QTimer>
 
 #include <cstdio>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -60,6 +64,14 @@ bool AppTour::shoot(ScreenDriver& driver, const QString& name, bool settleFirst)
     std::printf("tour: %s\n", qPrintable(path));
     std::fflush(stdout);
     return true;
+}
+
+void AppTour::closeOverlays() {
+    if (WebPopupContainer::current()) WebPopupContainer::hide();
+    for (UIAlertView* alert : UIAlertView::visibleAlerts()) alert->clickButtonAtIndex(std::max(alert->cancelButtonIndex(), 0));
+    // The tour moves faster than a person: an earlier screen's toast would still be on show.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (Toast* toast : top->findChildren<Toast*>()) toast->hide();
 }
 
 int AppTour::run(int realTimeoutMs) {
@@ -108,7 +120,12 @@ int AppTour::run(int realTimeoutMs) {
     }
     driver.tap(QStringLiteral("tab%1").arg(first));
 
+    // The launch notice and the located-city prompt come by themselves some seconds after the
+    // tab bar opens: let them come before the steps, and close them, so none lands mid-step.
+    waitFor([&] { return splash() && splash()->popWindowRuns() > 0; }, realTimeoutMs);
+    waitFor([] { return false; }, kNoticeSettleMs);
     for (const auto& [name, step] : extraSteps()) {
+        closeOverlays();
         if (step(driver, m_wiring)) shoot(driver, name);
         else {
             m_missed << name;

@@ -30,6 +30,9 @@ public:
     static bool waitFor(const std::function<bool()>& predicate, int realTimeoutMs = kStepTimeoutMs);
 
 private:
+    static constexpr int kNoticeSettleMs = 3000;
+    // Closes a pop-up notice, answers any alert with its cancel button and hides toasts.
+    static void closeOverlays();
     bool shoot(ScreenDriver& driver, const QString& name, bool settleFirst = true);
 
     AppWiring& m_wiring;

@@ -195,7 +195,8 @@ void UITableViewCell::layoutParts()
         right -= kDeleteWidth;
     }
     if (m_accessoryView) {
-        const QSize s = m_accessoryView->sizeHint().boundedTo(QSize(width() / 2, height()));
+        // A view without a layout has no size hint: its fixed or minimum size counts.
+        const QSize s = m_accessoryView->sizeHint().expandedTo(m_accessoryView->minimumSize()).boundedTo(QSize(width() / 2, height()));
         m_accessoryView->setGeometry(right - s.width() - 8, (height() - s.height()) / 2, s.width(), s.height());
         right -= s.width() + 8;
     } else if (m_accessoryMark && m_accessory != Accessory::None) {
