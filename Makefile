@@ -20,20 +20,8 @@ configure: deps
 build: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
-# Under the sanitizers two programs run from the default build instead: the browser engine's
-# test program (the engine crashes in its own page teardown there) and the top-up amounts test
-# (its sanitizer run stops in a queued call from the card worker thread; under investigation).
-UNSANITIZED = ^(test_web|CardTest\.EachAmountIsLoadedOnceAndConfirmed)$$
-
 test: build
-ifeq ($(PRESET),asan)
-	@ctest --preset asan -j $(JOBS) -E '$(UNSANITIZED)'
-	@cmake --preset default >/dev/null
-	@cmake --build --preset default -j $(JOBS) --target test_web test_services
-	@ctest --preset default -R '$(UNSANITIZED)'
-else
 	@ctest --preset $(PRESET) -j $(JOBS)
-endif
 
 run: deps-run
 	@$(MAKE) --no-print-directory build PRESET=default

@@ -81,13 +81,15 @@ protected:
                          [this](ECardLoadFlow::Outcome o, const QString& m) { outcomes.append({o, m}); });
         bool read = false;
         bool answered = false;
-        QObject::connect(flow.get(), &ECardLoadFlow::cardRead, flow.get(), [&](bool ok) {
+        // The flow reads the card again after each load: this listener, writing to locals, goes first.
+        const QMetaObject::Connection listener = QObject::connect(flow.get(), &ECardLoadFlow::cardRead, flow.get(), [&](bool ok) {
             read = ok;
             answered = true;
         });
         flow->setService(std::make_shared<SEService>(deviceUuid()));
         flow->openSessionAndChannel();
         EXPECT_TRUE(TestEnvironment::spinUntil([&] { return answered; }));
+        QObject::disconnect(listener);
         EXPECT_TRUE(read);
         EXPECT_TRUE(TestEnvironment::spinUntil([&] { return !flow->busy(); }));   // settling
         return flow;

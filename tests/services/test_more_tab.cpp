@@ -10,7 +10,9 @@
 #include "protocol/GeneralParam.h"
 #include "services/traffic/KKMyOrderController.h"
 #include "services/traffic/KKMyProductViewController.h"
+#include "shell/ScreenFactory.h"
 #include "shell/ServiceSettings.h"
+#include "shell/menus/DebugViewController.h"
 #include "shell/menus/MoreViewController.h"
 
 namespace {
@@ -108,6 +110,17 @@ TEST_F(MoreTab, ListsItsRowsInFourSectionsAndEachOpensItsScreenOrStays) {
     settle();
     ASSERT_EQ(ShareService::shared().presentedSheets.size(), 1);
     EXPECT_FALSE(ShareService::shared().presentedSheets[0].text.isEmpty());
+}
+
+TEST_F(MoreTab, ADevelopersBuildOffersTheInterfaceTestPage) {
+    ScreenFactory::registerScreen(QStringLiteral("DebugViewController"), [] { return new DebugViewController(); });
+    startOnMore();
+    MoreViewController* screen = more();
+    ASSERT_TRUE(screen);
+    ASSERT_EQ(screen->allItems.last().last().title, QStringLiteral("接口测试"));
+    ASSERT_TRUE(driver->tap(QStringLiteral("接口测试")));
+    settle();
+    EXPECT_EQ(topName(), "DebugViewController");
 }
 
 TEST_F(MoreTab, WithoutAUserTheDataTrafficRowAsksToSignInAndSendsNothing) {

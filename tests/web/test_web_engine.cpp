@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+
 extern "C" WebViewEngine* trovu_make_web_view(QWidget* parent);
 
 namespace {
@@ -67,14 +70,11 @@ protected:
     }
     // The script's value in the page, or an invalid variant when it does not come.
     QVariant eval(const QString& script, int ms = kPageWaitMs) {
-        QVariant result;
-        bool came = false;
-        page->webView()->runJavaScript(script, [&](const QVariant& v) {
-            result = v;
-            came = true;
-        });
-        spin([&] { return came; }, ms);
-        return result;
+        // Shared: an answer may come after this call has given up waiting.
+        auto answer = std::make_shared<std::optional<QVariant>>();
+        page->webView()->runJavaScript(script, [answer](const QVariant& v) { *answer = v; });
+        spin([&] { return answer->has_value(); }, ms);
+        return answer->value_or(QVariant());
     }
     bool waitForDocument() {
         return spin([&] {
@@ -187,15 +187,26 @@ TEST_F(WebEngineTest, NavigationsOutsideTheWebAreRefused) {
 }
 
 TEST_F(WebEngineTest, ALoopingPageDoesNotFreezeTheApplication) {
-    ASSERT_TRUE(open(web->base() + "/pages/loop.html"));
+    // Its scripts never answer once the loop runs: the title tells it loaded.
+    page = new WebViewController();
+    page->intent.insert("indexUrl", web->base() + "/pages/loop.html");
+    page->resize(375, 600);
+    page->show();
+    page->loadViewIfNeeded();
+    ASSERT_NE(page->webView(), nullptr);
+    ASSERT_TRUE(spin([&] { return page->webView()->title() == "死循环"; }));
     int ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
     timer.start(20);
     EXPECT_TRUE(spin([&] { return ticks >= 10; }, 5000));
+    // A script still unanswered when the page goes: its callback never runs.
+    auto answers = std::make_shared<int>(0);
+    page->webView()->runJavaScript("1", [answers](const QVariant&) { ++*answers; });
     page->closeWebView();
     delete page.data();
     EXPECT_TRUE(spin([&] { return ticks >= 15; }, 5000));
+    EXPECT_EQ(*answers, 0);
 }
 
 TEST_F(WebEngineTest, APopUpsAnswerIsRecordedAndClosesIt) {

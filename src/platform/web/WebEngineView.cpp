@@ -133,6 +133,7 @@ WebEngineView::WebEngineView(QWidget* parent) : QWebEngineView(parent) {
 }
 
 WebEngineView::~WebEngineView() {
+    *m_alive = false;
     m_callbacks = {};
     m_page->callbacks = nullptr;
     m_transport->handler = nullptr;
@@ -167,7 +168,9 @@ void WebEngineView::runJavaScript(const QString& script, std::function<void(cons
         m_page->runJavaScript(script, QWebEngineScript::MainWorld);
         return;
     }
-    m_page->runJavaScript(script, QWebEngineScript::MainWorld, [done = std::move(done)](const QVariant& v) { done(v); });
+    m_page->runJavaScript(script, QWebEngineScript::MainWorld, [alive = m_alive, done = std::move(done)](const QVariant& v) {
+        if (*alive) done(v);
+    });
 }
 
 extern "C" __attribute__((visibility("default"))) WebViewEngine* trovu_make_web_view(QWidget* parent) {

@@ -13,6 +13,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <memory>
+
 class QWebChannel;
 class QWebEngineProfile;
 
@@ -67,4 +69,7 @@ private:
     WebEnginePage* m_page = nullptr;
     QWebChannel* m_channel = nullptr;
     WebBridgeTransport* m_transport = nullptr;
+    // False once the view is going: the engine answers scripts still pending while the page is
+    // destroyed (with an empty value), and those answers must not reach their callers.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

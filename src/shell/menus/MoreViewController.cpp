@@ -29,6 +29,9 @@ const QString kScan = QStringLiteral("扫一扫");
 const QString kShare = QStringLiteral("好友分享");
 const QString kSettings = QStringLiteral("系统设置");
 const QString kAbout = QStringLiteral("关于我们");
+const QString kOfflineMaps = QStringLiteral("离线地图");
+const QString kFeedback = QStringLiteral("意见反馈");
+const QString kDebug = QStringLiteral("接口测试");   // developers' builds only
 const QString kQueryFailed = QStringLiteral("查询失败，请稍候再试");
 const QString kPackageFailed = QStringLiteral("套餐查询失败，请稍候再试");
 
@@ -95,6 +98,8 @@ void MoreViewController::buildItems() {
          MoreItemObject(kSettings, QStringLiteral("more_menu_setting"), false),
          MoreItemObject(kAbout, QStringLiteral("more_menu_about"), hasNew)},
     };
+    if (ScreenFactory::has(QStringLiteral("DebugViewController")))
+        allItems.last().append(MoreItemObject(kDebug, QStringLiteral("more_menu_setting"), false));
 }
 
 int MoreViewController::numberOfSectionsInTableView(UITableView*) { return static_cast<int>(allItems.size()); }
@@ -159,6 +164,12 @@ void MoreViewController::openRow(const QString& title) {
         pushScreen(QStringLiteral("SettingViewController"));
     } else if (title == kAbout) {
         pushScreen(QStringLiteral("AboutUSViewController"));
+    } else if (title == kOfflineMaps) {
+        if (UIViewController* offline = pushScreen(QStringLiteral("OfflineDetailViewController"))) offline->setTitle(kOfflineMaps);
+    } else if (title == kFeedback) {
+        pushScreen(QStringLiteral("FeedbackViewController"));
+    } else if (title == kDebug) {
+        pushScreen(QStringLiteral("DebugViewController"));
     }
 }
 
