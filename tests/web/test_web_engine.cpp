@@ -233,6 +233,11 @@ TEST_F(WebEngineTest, TheBundledPageLoadsFromResources) {
     page->loadViewIfNeeded();
     EXPECT_TRUE(spin([&] { return eval("document.title", 2000).toString() == "接口说明"; }));
     EXPECT_FALSE(page->tipProviderLabel->isVisibleTo(page));
+    // The application's own page has the bridge too.
+    ASSERT_TRUE(spin([&] { return eval("typeof Trovu", 2000).toString() == "object"; }));
+    EXPECT_EQ(eval("Trovu.getAppName()").toString(), BundleInfo::mainBundle().displayName);
+    eval("log('bundled page here'); true");
+    EXPECT_TRUE(spin([&] { return page->pageLog().contains("bundled page here"); }));
 }
 
 }  // namespace
