@@ -1,6 +1,6 @@
 #include "query/QueryViewController.h"
 
-#include "platform/BluetoothState.h"
+#include "platform/BluetoothDiscovery.h"
 #include "platform/BundleInfo.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
@@ -483,6 +483,6 @@ bool QueryViewController::offersCharge() const {
 }
 
 void QueryViewController::chargeAction() {
-    if (!BluetoothState::isPoweredOn()) return toast(QStringLiteral("请先打开蓝牙功能"), Toast::kShort);
+    if (BluetoothDiscovery::bluetoothState() != BluetoothDiscovery::PoweredOn) return toast(QStringLiteral("请先打开蓝牙功能"), Toast::kShort);
     QueryOpeners::openNamed(navigationController(), QStringLiteral("LaKaLaViewController"), QStringLiteral("手环充值"));
 }

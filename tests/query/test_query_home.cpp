@@ -4,7 +4,7 @@
 // device coordinates) opening the stop screen, and the top-up entry.
 #include "query_fixture.h"
 
-#include "platform/BluetoothState.h"
+#include "platform/BluetoothDiscovery.h"
 #include "platform/DocumentStore.h"
 #include "platform/GPSAdjust.h"
 #include "platform/ui/UIAlertView.h"
@@ -350,16 +350,15 @@ TEST_F(QueryHomeTest, TheTopUpEntryNeedsBluetoothAndOnlyShowsWhereOffered) {
     app->currentCity.insert("citycode", "0791");
     home = openHome();
     ASSERT_TRUE(home->chargeButton->isVisible());
-    BluetoothState::setCurrent(BluetoothState::State::PoweredOff);
+    BluetoothDiscovery::setBluetoothState(BluetoothDiscovery::PoweredOff);
     tapButton("chargeButton");
     EXPECT_EQ(lastToast(), "请先打开蓝牙功能");
     EXPECT_TRUE(opened.isEmpty());
-    BluetoothState::setCurrent(BluetoothState::State::PoweredOn);
+    BluetoothDiscovery::setBluetoothState(BluetoothDiscovery::PoweredOn);
     tapButton("chargeButton");
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0]->objectName(), "LaKaLaViewController");
     EXPECT_TRUE(opened[0]->hidesBottomBarWhenPushed());
-    BluetoothState::setCurrent(BluetoothState::State::PoweredOff);
 }
 
 }  // namespace
