@@ -15,7 +15,6 @@
 #include "realtime/RealtimeViewController.h"
 #include "realtime/RouteFavourites.h"
 #include "shell/AppDelegate.h"
-#include "shell/SettingsChoices.h"
 
 #include <QHBoxLayout>
 #include <QPair>
@@ -121,18 +120,7 @@ void StationResultViewController::startReadRealtime() {
     stopTimer();
     // Nothing to ask for until the stop's lines are known.
     if (!m_linesKnown || m_model.tmpBldv().busLineDirections.isEmpty()) return;
-    const AppDelegate* app = AppDelegate::app();
-    if (const auto interval = SettingsChoices::refreshInterval(app ? app->rate : 10)) {
-        QPointer<StationResultViewController> self(this);
-        timer = Timer::scheduledTimer(this, *interval, true, [self] {
-            if (!self) return;
-            if (!self->isInNavigationStack()) {
-                self->stopTimer();
-                return;
-            }
-            self->readRTimeBus();
-        });
-    }
+    startRefreshTimer(timer, [this] { readRTimeBus(); });
     readRTimeBus();   // at once, then on the timer
 }
 

@@ -14,7 +14,6 @@
 #include "shell/BusArrival.h"
 #include "shell/JourneyRows.h"
 #include "shell/ScreenFactory.h"
-#include "shell/SettingsChoices.h"
 #include "shell/TransferNames.h"
 
 #include <QGridLayout>
@@ -280,18 +279,7 @@ void ZhanZhanResultDetailViewController::refreshListData() {
 void ZhanZhanResultDetailViewController::initTimerAndFire() {
     stopTimer();
     if (!ti) return;
-    const AppDelegate* app = AppDelegate::app();
-    if (const auto interval = SettingsChoices::refreshInterval(app ? app->rate : 10)) {
-        const QPointer<ZhanZhanResultDetailViewController> self(this);
-        timer = Timer::scheduledTimer(this, *interval, true, [self] {
-            if (!self) return;
-            if (!self->isInNavigationStack()) {
-                self->stopTimer();
-                return;
-            }
-            self->readRTimeBus();
-        });
-    }
+    startRefreshTimer(timer, [this] { readRTimeBus(); });
     readRTimeBus();
 }
 

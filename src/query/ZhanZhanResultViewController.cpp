@@ -19,7 +19,6 @@
 #include "realtime/RealtimeViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/JourneyRows.h"
-#include "shell/SettingsChoices.h"
 #include "shell/TransferNames.h"
 
 #include <QGridLayout>
@@ -199,18 +198,7 @@ void ZhanZhanResultViewController::updateFollowButton() {
 void ZhanZhanResultViewController::initTimerAndFire() {
     stopTimer();
     if (!showRealtime || dataArray.isEmpty()) return;
-    const AppDelegate* app = AppDelegate::app();
-    if (const auto interval = SettingsChoices::refreshInterval(app ? app->rate : 10)) {
-        const QPointer<ZhanZhanResultViewController> self(this);
-        timer = Timer::scheduledTimer(this, *interval, true, [self] {
-            if (!self) return;
-            if (!self->isInNavigationStack()) {
-                self->stopTimer();
-                return;
-            }
-            self->readRTimeBus();
-        });
-    }
+    startRefreshTimer(timer, [this] { readRTimeBus(); });
     readRTimeBus();
 }
 

@@ -17,7 +17,6 @@
 #include "realtime/RouteFavourites.h"
 #include "shell/AppDelegate.h"
 #include "shell/ScreenFactory.h"
-#include "shell/SettingsChoices.h"
 
 #include <QPixmap>
 
@@ -104,14 +103,7 @@ void RealtimeViewController::hideProgress() {
 }
 
 void RealtimeViewController::startTimer() {
-    stopTimer();
-    const AppDelegate* app = AppDelegate::app();
-    const auto interval = SettingsChoices::refreshInterval(app ? app->rate : 10);
-    if (!interval) return;   // "手动刷新"
-    QPointer<RealtimeViewController> self(this);
-    timer = Timer::scheduledTimer(this, *interval, true, [self] {
-        if (self) self->refreshTick();
-    });
+    startRefreshTimer(timer, [this] { refreshTick(); });   // none for "手动刷新"
 }
 
 void RealtimeViewController::stopTimer() {

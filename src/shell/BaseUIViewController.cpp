@@ -530,3 +530,22 @@ bool BaseUIViewController::isInNavigationStack() const {
     const UINavigationController* nav = navigationController();
     return nav && nav->viewControllers().contains(const_cast<BaseUIViewController*>(this));
 }
+
+void BaseUIViewController::startRefreshTimer(QPointer<Timer>& slot, std::function<void()> tick) {
+    if (slot) slot->invalidate();
+    slot = nullptr;
+    const AppDelegate* app = AppDelegate::app();
+    const auto interval = SettingsChoices::refreshInterval(app ? app->rate : 10);
+    if (!interval) return;
+    const QPointer<BaseUIViewController> self(this);
+    QPointer<Timer>* held = &slot;   // the timer is this screen's, so the slot outlives its ticks
+    slot = Timer::scheduledTimer(this, *interval, true, [self, held, tick = std::move(tick)] {
+        if (!self) return;
+        if (!self->isInNavigationStack()) {
+            if (*held) (*held)->invalidate();
+            *held = nullptr;
+            return;
+        }
+        tick();
+    });
+}

@@ -29,6 +29,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
+
 class MapSearch;
 class MKMapView;
 class QObject;
@@ -92,6 +94,10 @@ public:
     [[nodiscard]] static bool isBlankText(const QString& text);
     // Whether this screen is still on its navigation controller's stack.
     [[nodiscard]] bool isInNavigationStack() const;
+    // Replaces the timer in `slot` (a member of this screen) by one repeating `tick` at the
+    // person's refresh rate (none when refreshing is off). It ends by itself, emptying the slot,
+    // once the screen has left its navigation stack.
+    void startRefreshTimer(QPointer<Timer>& slot, std::function<void()> tick);
     // The city of the list that a reverse-geocoded address lies in: a county-level city of the
     // list (not "bigcity") named by the address's district, else the list city named by the
     // address's city (the province for a municipality). Empty when none is listed.
