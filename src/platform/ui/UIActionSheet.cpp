@@ -3,7 +3,6 @@
 #include "platform/ui/UIActionSheetDelegate.h"
 #include "platform/ui/UIRecorder.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -14,10 +13,8 @@ constexpr int kButtonHeight = 44;
 }
 
 UIActionSheet::UIActionSheet()
-    : UIOverlay(nullptr, QColor(0, 0, 0, 100), true)
+    : UIChoiceOverlay(QStringLiteral("actionSheet"))
 {
-    setObjectName(QStringLiteral("actionSheet"));
-    hide();
     connect(this, &UIOverlay::backgroundTapped, this, [this] {
         if (m_cancelIndex >= 0)
             clickButtonAtIndex(m_cancelIndex);
@@ -44,22 +41,9 @@ int UIActionSheet::addButtonWithTitle(const QString& title)
     return static_cast<int>(m_buttons.size()) - 1;
 }
 
-QString UIActionSheet::buttonTitleAtIndex(int index) const
-{
-    return m_buttons.value(index);
-}
-
 void UIActionSheet::setDelegate(UIActionSheetDelegate* delegate)
 {
-    m_delegate = delegate;
-    m_delegateGuard = dynamic_cast<QObject*>(delegate);
-    m_delegateIsQObject = m_delegateGuard != nullptr;
-}
-
-void UIActionSheet::setHandler(QObject* context, std::function<void(int)> handler)
-{
-    m_handlerContext = context;
-    m_handler = std::move(handler);
+    m_delegate.set(delegate);
 }
 
 void UIActionSheet::build()
@@ -109,49 +93,14 @@ void UIActionSheet::build()
     panel->setGeometry(0, height() - h, width(), h);
 }
 
-void UIActionSheet::showInView(QWidget* view)
+void UIActionSheet::describe(UIRecord& record) const
 {
-    if (m_shown)
-        return;
-    moveToHost(view);
-    m_shown = true;
-    build();
-    present();
-    UIRecord rec;
-    rec.kind = QStringLiteral("actionSheet");
-    rec.title = m_title;
-    rec.buttons = m_buttons;
-    rec.cancelIndex = m_cancelIndex;
-    rec.destructiveIndex = m_destructiveIndex;
-    rec.tag = m_tag;
-    UIRecorder::record(rec);
+    record.kind = QStringLiteral("actionSheet");
+    record.destructiveIndex = m_destructiveIndex;
 }
 
-void UIActionSheet::clickButtonAtIndex(int index)
+void UIActionSheet::tellDelegate(int index)
 {
-    if (!m_shown || m_answered || index < 0 || index >= m_buttons.size())
-        return;
-    m_answered = true;
-    hide();
-    deleteLater();
-    QPointer<UIActionSheet> self(this);
-    if (m_delegate && (!m_delegateIsQObject || m_delegateGuard))
-        m_delegate->actionSheet(this, index);
-    if (self && m_handler && m_handlerContext)
-        m_handler(index);
-}
-
-QList<UIActionSheet*> UIActionSheet::visibleSheets(QWidget* window)
-{
-    QList<UIActionSheet*> out;
-    const auto tops = window ? QWidgetList{window} : QApplication::topLevelWidgets();
-    for (QWidget* top : tops) {
-        if (auto* s = qobject_cast<UIActionSheet*>(top); s && s->m_shown && !s->m_answered)
-            out << s;
-        for (auto* s : top->findChildren<UIActionSheet*>()) {
-            if (s->m_shown && !s->m_answered)
-                out << s;
-        }
-    }
-    return out;
+    if (UIActionSheetDelegate* delegate = m_delegate.get())
+        delegate->actionSheet(this, index);
 }

@@ -1,11 +1,6 @@
 #pragma once
 
-#include "platform/ui/UIOverlay.h"
-
-#include <QPointer>
-#include <QStringList>
-
-#include <functional>
+#include "platform/ui/UIChoiceOverlay.h"
 
 class QVBoxLayout;
 class UIActionSheetDelegate;
@@ -16,7 +11,7 @@ class UIActionSheetDelegate;
 // mark the current choice). A tap beside the sheet counts as the cancel button, when there
 // is one. After a choice the sheet hides, tells its delegate and handler, and deletes itself.
 // Main thread only.
-class UIActionSheet : public UIOverlay {
+class UIActionSheet : public UIChoiceOverlay {
     Q_OBJECT
 public:
     UIActionSheet(const QString& title, UIActionSheetDelegate* delegate, const QString& cancelButtonTitle,
@@ -24,43 +19,21 @@ public:
     UIActionSheet();
 
     int addButtonWithTitle(const QString& title);
-    [[nodiscard]] int numberOfButtons() const { return static_cast<int>(m_buttons.size()); }
-    [[nodiscard]] QString buttonTitleAtIndex(int index) const;
-    [[nodiscard]] int cancelButtonIndex() const { return m_cancelIndex; }
     void setCancelButtonIndex(int index) { m_cancelIndex = index; }
     [[nodiscard]] int destructiveButtonIndex() const { return m_destructiveIndex; }
     void setDestructiveButtonIndex(int index) { m_destructiveIndex = index; }
-    [[nodiscard]] QString title() const { return m_title; }
-    [[nodiscard]] int tag() const { return m_tag; }
-    void setTag(int tag) { m_tag = tag; }
 
     // A QObject delegate is held weakly.
     void setDelegate(UIActionSheetDelegate* delegate);
-    // Runs with the chosen index while context lives.
-    void setHandler(QObject* context, std::function<void(int)> handler);
-
-    // Shows over the window of `view` (the key window when null).
-    void showInView(QWidget* view);
-    // The user's choice of a button (also used by the test driver).
-    void clickButtonAtIndex(int index);
-    [[nodiscard]] bool isShown() const { return m_shown; }
 
     // Sheets on show in that window (all windows when null).
-    [[nodiscard]] static QList<UIActionSheet*> visibleSheets(QWidget* window = nullptr);
+    [[nodiscard]] static QList<UIActionSheet*> visibleSheets(QWidget* window = nullptr) { return waiting<UIActionSheet>(window); }
 
 private:
-    void build();
+    void build() override;
+    void describe(UIRecord& record) const override;
+    void tellDelegate(int index) override;
 
-    QString m_title;
-    QStringList m_buttons;
-    int m_cancelIndex = -1;
     int m_destructiveIndex = -1;
-    int m_tag = 0;
-    bool m_shown = false;
-    bool m_answered = false;
-    UIActionSheetDelegate* m_delegate = nullptr;
-    QPointer<QObject> m_delegateGuard;
-    bool m_delegateIsQObject = false;
-    QPointer<QObject> m_handlerContext;
-    std::function<void(int)> m_handler;
+    DelegateRef<UIActionSheetDelegate> m_delegate;
 };

@@ -3,7 +3,6 @@
 #include "platform/ui/UIAlertViewDelegate.h"
 #include "platform/ui/UIRecorder.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,12 +15,10 @@ constexpr int kBoxWidth = 270;
 
 UIAlertView::UIAlertView(const QString& title, const QString& message, UIAlertViewDelegate* delegate,
                          const QString& cancelButtonTitle, const QStringList& otherButtonTitles)
-    : UIOverlay(nullptr, QColor(0, 0, 0, 100), true)
-    , m_title(title)
+    : UIChoiceOverlay(QStringLiteral("alertView"))
     , m_message(message)
 {
-    setObjectName(QStringLiteral("alertView"));
-    hide();
+    m_title = title;
     setDelegate(delegate);
     if (!cancelButtonTitle.isEmpty()) {
         m_buttons << cancelButtonTitle;
@@ -32,15 +29,7 @@ UIAlertView::UIAlertView(const QString& title, const QString& message, UIAlertVi
 
 void UIAlertView::setDelegate(UIAlertViewDelegate* delegate)
 {
-    m_delegate = delegate;
-    m_delegateGuard = dynamic_cast<QObject*>(delegate);
-    m_delegateIsQObject = m_delegateGuard != nullptr;
-}
-
-void UIAlertView::setHandler(QObject* context, std::function<void(int)> handler)
-{
-    m_handlerContext = context;
-    m_handler = std::move(handler);
+    m_delegate.set(delegate);
 }
 
 void UIAlertView::build()
@@ -88,54 +77,14 @@ void UIAlertView::build()
     box->move((width() - box->width()) / 2, (height() - box->height()) / 2);
 }
 
-void UIAlertView::show()
+void UIAlertView::describe(UIRecord& record) const
 {
-    showInView(nullptr);
+    record.kind = QStringLiteral("alert");
+    record.text = m_message;
 }
 
-void UIAlertView::showInView(QWidget* view)
+void UIAlertView::tellDelegate(int index)
 {
-    if (m_shown)
-        return;
-    moveToHost(view);
-    m_shown = true;
-    build();
-    present();
-    UIRecord rec;
-    rec.kind = QStringLiteral("alert");
-    rec.title = m_title;
-    rec.text = m_message;
-    rec.buttons = m_buttons;
-    rec.cancelIndex = m_cancelIndex;
-    rec.tag = m_tag;
-    UIRecorder::record(rec);
-}
-
-void UIAlertView::clickButtonAtIndex(int index)
-{
-    if (!m_shown || m_answered || index < 0 || index >= m_buttons.size())
-        return;
-    m_answered = true;
-    hide();
-    deleteLater();
-    QPointer<UIAlertView> self(this);
-    if (m_delegate && (!m_delegateIsQObject || m_delegateGuard))
-        m_delegate->alertView(this, index);
-    if (self && m_handler && m_handlerContext)
-        m_handler(index);
-}
-
-QList<UIAlertView*> UIAlertView::visibleAlerts(QWidget* window)
-{
-    QList<UIAlertView*> out;
-    const auto tops = window ? QWidgetList{window} : QApplication::topLevelWidgets();
-    for (QWidget* top : tops) {
-        if (auto* a = qobject_cast<UIAlertView*>(top); a && a->m_shown && !a->m_answered)
-            out << a;
-        for (auto* a : top->findChildren<UIAlertView*>()) {
-            if (a->m_shown && !a->m_answered)
-                out << a;
-        }
-    }
-    return out;
+    if (UIAlertViewDelegate* delegate = m_delegate.get())
+        delegate->alertView(this, index);
 }
