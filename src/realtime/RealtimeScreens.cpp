@@ -60,8 +60,11 @@ bool tourOfflineDownloading(ScreenDriver& driver, AppWiring&) {
             tourOffline->headerView(nullptr, 3 + p, true);
             tourOffline->download(province.cities.at(c), IndexPath{3 + p, c + 1});
             const QString adcode = province.cities.at(c).adcode;
+            // A loopback transfer is quick: the picture shows whichever stage of it came last.
             return AppTour::waitFor([adcode] {
-                return tourOffline && tourOffline->downloadStages.value(adcode).stage == OfflineMapStage::Progress;
+                if (!tourOffline) return false;
+                const OfflineMapStage stage = tourOffline->downloadStages.value(adcode).stage;
+                return stage >= OfflineMapStage::Progress && stage <= OfflineMapStage::Completed;
             }, kTourWaitMs);
         }
     }

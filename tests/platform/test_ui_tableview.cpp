@@ -145,4 +145,23 @@ TEST_F(TableViewTest, DataSourceGoneLeavesAnEmptyTable)
     delete table;
 }
 
+TEST(TableViewCellTest, ARowsColourShowsBehindItsTextsUnderAWindowStyleThatPaintsEveryWidgetWhite)
+{
+    QWidget window;
+    window.setStyleSheet(QStringLiteral("background: white;"));   // as the program's window does
+    window.resize(375, 100);
+    auto* cell = new UITableViewCell(UITableViewCell::Style::Subtitle, QStringLiteral("c"), &window);
+    cell->setGeometry(0, 0, 375, 60);
+    cell->textLabel()->setText(QStringLiteral("浙江省"));
+    cell->detailTextLabel()->setText(QStringLiteral("大小:757760"));
+    const QColor grey(0xF4, 0xF4, 0xF4);
+    cell->setBackgroundColor(grey);
+    window.show();
+    const QImage shot = cell->grab().toImage();
+    // Beside the texts (right of them, inside the content) and inside the main text's own box.
+    const QRect text = cell->textLabel()->geometry().translated(cell->contentView()->pos());
+    EXPECT_EQ(shot.pixelColor(300, 30), grey);
+    EXPECT_EQ(shot.pixelColor(text.right() - 1, text.top() + 1), grey);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "shell/AppTour.h"
 #include "shell/ScreenFactory.h"
 
+#include <QLabel>
 #include <QPainter>
 
 namespace ScanScreens {
@@ -48,9 +49,17 @@ bool tourScan(ScreenDriver& driver, AppWiring&) {
 bool tourScanStop(ScreenDriver& driver, AppWiring&) {
     if (!tourScanner || !camera() || tourFrames.isEmpty()) return false;
     camera()->deliverFrame(QImage(tourFrames.first()));
-    return AppTour::waitFor([&] {
+    const bool opened = AppTour::waitFor([&] {
         return isStopScreen(driver.topScreen()) && driver.firstTable() && driver.firstTable()->numberOfSections() > 0;
     }, kTourWaitMs);
+    // Then its first live arrivals, a short while at most.
+    AppTour::waitFor([&] {
+        UIViewController* stop = driver.topScreen();
+        for (const QLabel* label : stop ? stop->findChildren<QLabel*>(QStringLiteral("realtimeLabel")) : QList<QLabel*>())
+            if (label->isVisible() && label->text() != QStringLiteral("暂无信息")) return true;
+        return false;
+    }, 3000);
+    return opened;
 }
 
 // Back to the tab bar, the camera's pictures as before.
