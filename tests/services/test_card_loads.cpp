@@ -28,6 +28,25 @@ TEST_F(CardTest, EachAmountIsLoadedOnceAndConfirmed) {
     expectLedgersAgree();
 }
 
+TEST_F(CardTest, ALostConfirmationIsSentAgainWhileTheScreenStaysOpen) {
+    auto flow = connectedFlow();
+    TopUpService::Fault lost;
+    lost.answerLost = true;
+    lost.times = 2;   // the confirmation after the load and the one on the card read after it
+    topUp->setFault(QStringLiteral("03"), lost);
+    topUpOnce(*flow, 3000, true, 16);
+    EXPECT_EQ(card()->balanceCents(), 2550 + 3000);
+    // Nobody taps anything and the card is not read again: only time passes.
+    for (int i = 0; i < 8 && !ECardLoadJournal::entries().isEmpty(); ++i) {
+        RunLoop::advance(16);
+        TestEnvironment::spinUntil([&] { return !flow->busy(); }, 300);
+    }
+    EXPECT_TRUE(ECardLoadJournal::entries().isEmpty());
+    EXPECT_EQ(ledgers().confirmed, 1);
+    EXPECT_EQ(card()->loadsCount(), 1);
+    expectLedgersAgree();
+}
+
 }  // namespace
 
 namespace {

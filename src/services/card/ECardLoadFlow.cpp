@@ -115,7 +115,19 @@ void ECardLoadFlow::setBusy(bool busy) {
 
 void ECardLoadFlow::end(Outcome outcome, const QString& message) {
     setBusy(false);
+    const QPointer<ECardLoadFlow> self(this);
     Q_EMIT finished(outcome, message);
+    if (self) scheduleResend();
+}
+
+void ECardLoadFlow::scheduleResend() {
+    if (m_resendTimer || owedForCard().isEmpty()) return;
+    const QPointer<ECardLoadFlow> self(this);
+    m_resendTimer = Timer::scheduledTimer(this, kResendSeconds, false, [self] {
+        if (!self) return;
+        self->m_resendTimer = nullptr;
+        if (!self->settle()) self->scheduleResend();   // busy meanwhile: later
+    });
 }
 
 QList<ECardLoadEntry> ECardLoadFlow::owedForCard() const {
@@ -316,7 +328,10 @@ bool ECardLoadFlow::settle() {
     const auto owed = owedForCard();
     if (owed.isEmpty()) return true;
     setBusy(true);
-    settleNext(owed, [this] { setBusy(false); });
+    settleNext(owed, [this] {
+        setBusy(false);
+        scheduleResend();
+    });
     return true;
 }
 

@@ -8,7 +8,8 @@
 // "confirming", confirmation; refusal: journal "revoking", revocation; no answer: the card is
 // asked for the proof of that serial -> confirmation with the proven TAC, or revocation only
 // when nothing was loaded, or the entry waits for the card. Entries stay in the journal
-// (ECardLoadJournal) until the service acknowledges; settle() resends what is owed.
+// (ECardLoadJournal) until the service acknowledges; settle() resends what is owed, on every
+// card read and, while something stays owed, every kResendSeconds.
 // "未到账补充" (rechargeAgain) loads the newest paid order the service still lists, after
 // settling the journal, and never one whose load the card proves.
 //
@@ -16,6 +17,7 @@
 // (QThreadPool) over the channel; their results come back to the main thread and are dropped
 // if the flow is gone or the card has changed. Main thread only.
 #include "platform/SEService.h"
+#include "platform/Timer.h"
 #include "platform/ui/WalletPayment.h"
 #include "protocol/ECardInfo.h"
 #include "protocol/ECardRecord.h"
@@ -46,6 +48,7 @@ public:
     static constexpr char kOutcomeUnknown[] = "充值结果待确认，请保持手环连接后点“未到账补充”";
 
     enum class Outcome { Loaded, Failed, Cancelled, Nothing, Pending };
+    static constexpr double kResendSeconds = 30;
 
     ECardLoadFlow(TopUpClient::Config config, QObject* parent = nullptr);
     ~ECardLoadFlow() override;
@@ -93,6 +96,8 @@ private:
     void loadUnlessProven(ECardLoadEntry entry, const QString& posseq, const QString& cardseq);
     void settleNext(QList<ECardLoadEntry> queue, std::function<void()> done);
     [[nodiscard]] QList<ECardLoadEntry> owedForCard() const;
+    // settle() again in kResendSeconds while the journal owes something for this card.
+    void scheduleResend();
 
     QPointer<TopUpClient> m_client;
     std::shared_ptr<SEService> m_service;
@@ -105,4 +110,5 @@ private:
     QString m_payingOrder;
     QString m_payingMobile;
     int64_t m_payingCents = 0;
+    QPointer<Timer> m_resendTimer;
 };
