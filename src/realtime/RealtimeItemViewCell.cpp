@@ -123,9 +123,8 @@ RealtimeItemViewCell::RealtimeItemViewCell(QWidget* parent)
     stationButton = makeButton(c, "stationButton", QStringLiteral("经过线路"));
     goToMapButton = makeButton(c, "goToMapButton", QStringLiteral("地图"));
     favButton = makeButton(c, "favButton", QStringLiteral("关注"));
-    // The window's white background must not reach the labels: the order number lies over the
-    // stop circle and the bus counts over the line.
-    setStyleSheet(QStringLiteral("QLabel { background: transparent; }"));
+    // The labels are transparent (the cell base): the order number lies over the stop circle
+    // and the bus counts over the line.
     setSelectionStyle(SelectionStyle::None);
     setExpanded(false);
     setBusCounts(0, 0);

@@ -103,20 +103,12 @@ void RealtimeViewController::hideProgress() {
 }
 
 void RealtimeViewController::startTimer() {
-    startRefreshTimer(timer, [this] { refreshTick(); });   // none for "手动刷新"
+    startRefreshTimer(timer, [this] { loadRealData(); });   // none for "手动刷新"
 }
 
 void RealtimeViewController::stopTimer() {
     if (timer) timer->invalidate();
     timer = nullptr;
-}
-
-void RealtimeViewController::refreshTick() {
-    if (!isInNavigationStack()) {   // left without the appearance callbacks (a pop past it)
-        stopTimer();
-        return;
-    }
-    loadRealData();
 }
 
 // ---------------------------------------------------------------- requests

@@ -139,7 +139,6 @@ private:
     void load(Trigger trigger);
     void startTimer();
     void stopTimer();
-    void refreshTick();
     void cancelRequest();
     void startNewQuery(const QString& hudText);
     void showProgress(const QString& text);

@@ -3,8 +3,8 @@
 #include "platform/RunLoop.h"
 #include "platform/ui/MapTileLayer.h"
 #include "platform/ui/ScreenDriver.h"
-#include "platform/ui/UIAlertView.h"
 #include "platform/ui/Toast.h"
+#include "platform/ui/UIAlertView.h"
 #include "platform/ui/UITabBarController.h"
 #include "platform/ui/UITableView.h"
 #include "platform/ui/UIWindow.h"
@@ -18,8 +18,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 namespace {

@@ -60,14 +60,16 @@ protected:
 
     void signIn() { app->user = {{"mobile", "13800000000"}, {"cnname", "李四"}, {"sex", "2"}, {"regtime", "2021-05-06"}}; }
 
-    bool open(const QString& address) {
+    // A page screen on show loading address; false when it has no web view.
+    bool load(const QString& address) {
         page = new WebViewController();
         page->intent.insert("indexUrl", address);
         page->resize(375, 600);
         page->show();
         page->loadViewIfNeeded();
-        return page->webView() && waitForDocument();
+        return page->webView() != nullptr;
     }
+    bool open(const QString& address) { return load(address) && waitForDocument(); }
     // The script's value in the page, or an invalid variant when it does not come.
     QVariant eval(const QString& script, int ms = kPageWaitMs) {
         // Shared: an answer may come after this call has given up waiting.
@@ -188,12 +190,7 @@ TEST_F(WebEngineTest, NavigationsOutsideTheWebAreRefused) {
 
 TEST_F(WebEngineTest, ALoopingPageDoesNotFreezeTheApplication) {
     // Its scripts never answer once the loop runs: the title tells it loaded.
-    page = new WebViewController();
-    page->intent.insert("indexUrl", web->base() + "/pages/loop.html");
-    page->resize(375, 600);
-    page->show();
-    page->loadViewIfNeeded();
-    ASSERT_NE(page->webView(), nullptr);
+    ASSERT_TRUE(load(web->base() + "/pages/loop.html"));
     ASSERT_TRUE(spin([&] { return page->webView()->title() == "死循环"; }));
     int ticks = 0;
     QTimer timer;

@@ -11,7 +11,6 @@ QLabel* makeLabel(QWidget* parent, const char* name, qreal pointSize, const QCol
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, colour);
     label->setPalette(pal);
-    label->setStyleSheet(QStringLiteral("background: transparent;"));   // over whatever colour its row has
     return label;
 }
 

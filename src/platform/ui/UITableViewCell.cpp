@@ -29,8 +29,9 @@ UITableViewCell::UITableViewCell(Style style, const QString& reuseIdentifier, QW
     , m_contentView(new QWidget(this))
 {
     m_contentView->setObjectName(QStringLiteral("contentView"));
-    // The row paints its own colour (and the selection's); the content lies over it unpainted.
-    m_contentView->setStyleSheet(QStringLiteral("#contentView { background: transparent; }"));
+    // The row paints its own colour (and the selection's); its content and every label in it lie
+    // over it unpainted, whatever the window's style gives plain widgets and labels.
+    setStyleSheet(QStringLiteral("#contentView, QLabel { background: transparent; }"));
 }
 
 UITableViewCell::~UITableViewCell() = default;
@@ -54,9 +55,6 @@ void UITableViewCell::ensureStandardLayout()
     column->addWidget(m_textLabel);
     m_detailLabel = new QLabel(m_contentView);
     m_detailLabel->setObjectName(QStringLiteral("detailTextLabel"));
-    // The row's own colour shows behind its texts, whatever the window's style gives labels.
-    for (QLabel* label : {m_textLabel, m_detailLabel})
-        label->setStyleSheet(QStringLiteral("background: transparent;"));
     QPalette pal = m_detailLabel->palette();
     pal.setColor(QPalette::WindowText, QColor(128, 128, 128));
     m_detailLabel->setPalette(pal);
