@@ -33,10 +33,11 @@ tour: build
 bench: build
 	@for b in build/$(PRESET)/bench/bench_*; do $$b; done
 
+# The fuzz targets live in the ci preset's build (clang, sanitizers), beside its tests.
 fuzz: deps
-	@cmake --preset fuzz >/dev/null
-	@cmake --build --preset fuzz -j $(JOBS) --target fuzz_all
-	@bash scripts/fuzz.sh build/fuzz $(FUZZ_SECONDS)
+	@cmake --preset ci >/dev/null
+	@cmake --build --preset ci -j $(JOBS) --target fuzz_all
+	@bash scripts/fuzz.sh build/ci $(FUZZ_SECONDS)
 
 clean:
 	@rm -rf build

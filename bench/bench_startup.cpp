@@ -106,7 +106,7 @@ RunResult runOnce(const QString& documents, const QString& program = QStringLite
     QProcess process;
     process.setProgram(program);
     const Simulator& sim = simulator();
-    QStringList arguments{QStringLiteral("--self-test"), QStringLiteral("--no-launch-wait"), QStringLiteral("--documents"),
+    QStringList arguments{QStringLiteral("--self-test"), QStringLiteral("--self-test-start-only"), QStringLiteral("--no-launch-wait"), QStringLiteral("--documents"),
                           documents, QStringLiteral("--city-list"), QStringLiteral("127.0.0.1:%1").arg(sim.cityList->port()),
                           QStringLiteral("--bus-server"), QStringLiteral("127.0.0.1:%1").arg(sim.bus->port())};
     // The shipped edition settings, wherever the benchmark is started from: the edition is known

@@ -1,13 +1,22 @@
-# trovu_add_test(NAME name SOURCES ... LIBS ...): one GoogleTest program, registered with ctest.
-include(GoogleTest)
+# trovu_add_test(NAME name SOURCES ... LIBS ... [SHARDS n]): one GoogleTest program, registered
+# with ctest as n entries (GoogleTest's sharding), each running its share of the cases in one
+# process: a process per case would start Qt (and, in sanitizer builds, the sanitizer runtime)
+# hundreds of times. Run one case with the program itself: test_x --gtest_filter='Suite.Case'.
+set(TROVU_TEST_SHARDS 2 CACHE STRING "ctest entries per GoogleTest program unless it names its own")
 function(trovu_add_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;SHARDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  gtest_discover_tests(${T_NAME}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;LANG=C.UTF-8;LC_ALL=C.UTF-8")
+  if(NOT T_SHARDS)
+    set(T_SHARDS ${TROVU_TEST_SHARDS})
+  endif()
+  math(EXPR _last "${T_SHARDS} - 1")
+  foreach(_i RANGE ${_last})
+    add_test(NAME ${T_NAME}/${_i} COMMAND ${T_NAME})
+    set_tests_properties(${T_NAME}/${_i} PROPERTIES ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;LANG=C.UTF-8;LC_ALL=C.UTF-8;GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${_i}")
+  endforeach()
 endfunction()
 
 # trovu_glob_library(NAME name DIR dir [RECURSIVE] PUBLIC_LIBS ...): a library of every .cpp in
@@ -32,11 +41,11 @@ function(trovu_glob_library)
   endif()
 endfunction()
 
-# trovu_glob_test(NAME name DIR dir LIBS ...): one test program of every .cpp in DIR, if any.
+# trovu_glob_test(NAME name DIR dir LIBS ... [SHARDS n]): one test program of every .cpp in DIR, if any.
 function(trovu_glob_test)
-  cmake_parse_arguments(T "" "NAME;DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;DIR;SHARDS" "LIBS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${T_DIR}/*.cpp)
   if(_srcs)
-    trovu_add_test(NAME ${T_NAME} SOURCES ${_srcs} LIBS ${T_LIBS})
+    trovu_add_test(NAME ${T_NAME} SOURCES ${_srcs} LIBS ${T_LIBS} SHARDS ${T_SHARDS})
   endif()
 endfunction()

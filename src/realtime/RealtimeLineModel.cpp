@@ -108,7 +108,7 @@ RealtimeLineModel::Outcome RealtimeLineModel::apply(const RouteRTimeInfoVector& 
     RealtimeLineModel next = *this;
     if (reload) {
         if (item->allStations.trimmed().isEmpty()) return fail(Result::NotFound, kNoSuchLine);
-        const QString sep(QLatin1Char(RouteRTimeInfoObj::kStationSeparator));
+        const QString sep{QLatin1Char(RouteRTimeInfoObj::kStationSeparator)};
         const QStringList names = BusArrival::splitString(item->allStations, sep);
         const QStringList lats = BusArrival::splitString(item->allStationLat, sep);
         const QStringList lngs = BusArrival::splitString(item->allStationLng, sep);

@@ -26,6 +26,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/EditionTable.h"
 #include "shell/PlaceholderViewController.h"
+#include "shell/PluginCheck.h"
 #include "shell/ScreenFactory.h"
 #include "shell/ServiceSettings.h"
 #include "shell/SplashViewController.h"
@@ -129,7 +130,9 @@ QString AppWiring::usage() {
         "  --carrier-number DIGITS carrier's service number for package applications (default: 10086)\n"
         "  --web-host HOST:PORT   a loopback web host whose pages get the script bridge\n"
         "  --tour DIR             walk launch, city choice and the main tabs, save PNGs in DIR, quit\n"
-        "  --self-test            start, settle, print start-up time and memory, quit\n"
+        "  --self-test            start, settle, print start-up time and memory, open a web page,\n"
+        "                         load the sound module, quit (1 when any of it fails)\n"
+        "  --self-test-start-only with --self-test: stop once settled (no web page, no sound module)\n"
         "  --no-launch-wait       open the main tabs without the launch picture's wait\n")
         .arg(QLatin1String(AppOptions::kDefaultMapSearch), QLatin1String(AppOptions::kDefaultMapTiles),
              QLatin1String(AppOptions::kDefaultOfflineMaps));
@@ -163,9 +166,10 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     const QCommandLineOption topUp(QStringLiteral("top-up"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption tour(QStringLiteral("tour"), {}, QStringLiteral("DIR"));
     const QCommandLineOption selfTest(QStringLiteral("self-test"), {});
+    const QCommandLineOption startOnly(QStringLiteral("self-test-start-only"), {});
     const QCommandLineOption noWait(QStringLiteral("no-launch-wait"), {});
     parser.addOptions({documents, edition, editions, resources, cityList, busServer, mapSearch, mapTiles, offlineMaps,
-                       position, webHost, tour, selfTest, noWait, userCenter, carrierNumber, bracelet, topUp, cameraFrames});
+                       position, webHost, tour, selfTest, startOnly, noWait, userCenter, carrierNumber, bracelet, topUp, cameraFrames});
     auto fail = [error](const QString& why) {
         if (error) *error = why;
         return std::nullopt;
@@ -194,6 +198,7 @@ std::optional<AppOptions> AppWiring::parse(const QStringList& arguments, QString
     o.topUp = parser.value(topUp);
     o.tourDir = parser.value(tour);
     o.selfTest = parser.isSet(selfTest);
+    o.selfTestStartOnly = parser.isSet(startOnly);
     o.noLaunchWait = parser.isSet(noWait);
     if (parser.isSet(documents) && o.documentsDir.isEmpty()) return fail(QStringLiteral("--documents needs a directory"));
     if (parser.isSet(resources) && o.resourcesDir.isEmpty()) return fail(QStringLiteral("--resources needs a directory"));
@@ -376,5 +381,13 @@ int AppWiring::runSelfTest(int realTimeoutMs) {
     std::printf("self-test: settled on %s after %lld ms, VmRSS %lld kB\n", qPrintable(where),
                 static_cast<long long>(since), static_cast<long long>(residentMemoryKb()));
     std::fflush(stdout);
-    return 0;
+    if (m_options.selfTestStartOnly) return 0;
+    int result = 0;
+    for (const QString& fault : {PluginCheck::openWebPage(realTimeoutMs), PluginCheck::findSoundModule()}) {
+        if (fault.isEmpty()) continue;
+        std::fprintf(stderr, "self-test: %s\n", qPrintable(fault));
+        result = 1;
+    }
+    if (result == 0) std::printf("self-test: a web page opened and the sound module loaded\n");
+    return result;
 }

@@ -40,6 +40,7 @@ struct AppOptions {
     QString webHost;        // --web-host HOST:PORT (a loopback web host counted as an operator host)
     QString tourDir;        // --tour DIR
     bool selfTest = false;  // --self-test
+    bool selfTestStartOnly = false;   // --self-test-start-only: no web page, no sound module
     bool noLaunchWait = false;   // --no-launch-wait: no deliberate wait before the first tab bar
 
     static constexpr char kDefaultMapSearch[] = "127.0.0.1:18092";
@@ -70,7 +71,9 @@ public:
 
     // --self-test: runs the loop until the launch screen settles (main tab bar or city choice)
     // and the city-list download has ended, prints the time since this object was made and the
-    // resident memory. 0 when it settled with a city list and the edition's services started.
+    // resident memory, then (unless --self-test-start-only) opens a bundled web page and loads
+    // the sound module. 0 when it settled with a city list, the edition's services started and
+    // both plug-ins work.
     int runSelfTest(int realTimeoutMs = 30000);
 
     // Resident memory of this process in kB (VmRSS of /proc/self/status), -1 when unknown.

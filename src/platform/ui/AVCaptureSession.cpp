@@ -97,7 +97,7 @@ QList<AVMetadataMachineReadableCodeObject> AVCaptureSession::readCodes(const QIm
         }
         AVMetadataMachineReadableCodeObject code;
         code.type = QLatin1String(AVMetadataMachineReadableCodeObject::kTypeQRCode);
-        code.stringValue = QString::fromStdWString(result.text());
+        code.stringValue = QString::fromStdString(result.text());   // UTF-8 (ZX_USE_UTF8)
         code.bounds = QRectF(double(minX) / grey.width(), double(minY) / grey.height(), double(maxX - minX) / grey.width(),
                              double(maxY - minY) / grey.height());
         codes.append(code);

@@ -13,19 +13,26 @@ QString g_category;
 int g_options = 0;
 bool g_silent = false;
 
-// The module's factory, looked up once: beside the program first, then where the build put it.
+QString g_modulePath;
+
+// The module's factory, looked up once beside the program: in bin/ or ../lib of an installed
+// tree, or in src/app of the build tree (where the program and the test folders' programs
+// find it).
 AudioBackendFactory backendFactory() {
     static const AudioBackendFactory factory = [] () -> AudioBackendFactory {
         QStringList candidates;
-        if (QCoreApplication::instance())
-            candidates << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libtrovu_audio.so"));
-#ifdef TROVU_AUDIO_MODULE
-        candidates << QStringLiteral(TROVU_AUDIO_MODULE);
-#endif
+        if (QCoreApplication::instance()) {
+            const QDir dir(QCoreApplication::applicationDirPath());
+            for (const char* rel : {".", "../lib", "../src/app"})
+                candidates << QDir::cleanPath(dir.filePath(QString::fromLatin1(rel) + QStringLiteral("/libtrovu_audio.so")));
+        }
         for (const QString& path : candidates) {
             if (!QFileInfo(path).isFile()) continue;
             QLibrary library(path);
-            if (auto f = reinterpret_cast<AudioBackendFactory>(library.resolve(kAudioBackendFactory))) return f;
+            if (auto f = reinterpret_cast<AudioBackendFactory>(library.resolve(kAudioBackendFactory))) {
+                g_modulePath = path;
+                return f;
+            }
             Log::line(QStringLiteral("audio module not usable: %1").arg(library.errorString()));
         }
         Log::line(QStringLiteral("no audio module: the reminder sound stays silent"));
@@ -42,6 +49,7 @@ void AudioPlayer::setSessionCategory(const QString& category, int options) {
 QString AudioPlayer::sessionCategory() { return g_category; }
 int AudioPlayer::sessionOptions() { return g_options; }
 void AudioPlayer::setSilent(bool silent) { g_silent = silent; }
+QString AudioPlayer::loadModule() { return backendFactory() ? g_modulePath : QString(); }
 
 AudioPlayer::AudioPlayer(const QString& filePath, QObject* parent) : QObject(parent), m_path(filePath) {}
 

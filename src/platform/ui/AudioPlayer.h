@@ -34,6 +34,9 @@ public:
 
     // Tests: never touch the audio device.
     static void setSilent(bool silent);
+    // Loads the multimedia module now instead of on the first play (the self-test): its file,
+    // or empty when none was found or it does not load.
+    static QString loadModule();
 
 private:
     QString m_path;
