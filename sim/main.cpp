@@ -1,5 +1,7 @@
 // The simulated operator: serves the bus server (and later the other services) on loopback.
 #include "sim/lib/BraceletService.h"
+#include "sim/lib/CardKeys.h"
+#include "sim/lib/QuitOnSignal.h"
 #include "sim/lib/BusHandlers.h"
 #include "sim/lib/CardHandlers.h"
 #include "sim/lib/FeedbackHandlers.h"
@@ -32,6 +34,8 @@ int main(int argc, char** argv) {
     // The tile server draws text: a GUI application, without a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // SIGTERM (as run.sh stops it) and SIGINT end the loop: main() returns and cleans up.
+    const QuitOnSignal quitOnSignal;
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Simulated bus operator on 127.0.0.1"));
     parser.addHelpOption();
@@ -86,11 +90,12 @@ int main(int argc, char** argv) {
     // Card services: the bracelets' purse cards (also behind commands 180 and 181), the top-up
     // service on its usual port (any free one when taken), feedback per sender.
     const auto card = CardSettings::loadDefault();
-    if (!card) return 2;
-    BraceletService bracelets(card->purseLoadKey, card->purseTacKey, card->cardPin);
+    const auto keys = CardKeys::loadDefault();
+    if (!card || !keys) return 2;
+    BraceletService bracelets(keys->purseLoadKey, keys->purseTacKey, card->cardPin);
     CardHandlers::registerCardHandlers(bus, bracelets);
     FeedbackHandlers feedback(bus);
-    TopUpService topUp(card->topUpSecret, card->purseLoadKey, card->purseTacKey);
+    TopUpService topUp(card->topUpSecret, keys->purseLoadKey, keys->purseTacKey);
     if (bracelets.listen(0) == 0 || (topUp.listen(static_cast<quint16>(card->topUpPort)) == 0 && topUp.listen(0) == 0)) {
         std::fprintf(stderr, "trovu-sim: card services cannot listen on 127.0.0.1\n");
         return 1;

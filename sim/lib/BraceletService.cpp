@@ -91,7 +91,7 @@ void BraceletService::serve(const QHttpServerRequest& request, QHttpServerRespon
         responder.write(QHttpServerResponder::StatusCode::ServiceUnavailable);
         return;
     }
-    const QByteArray body = CardHexUtil::bytesToHex(answer).toLatin1();
+    const QByteArray body = fault.statusAfter.isEmpty() ? CardHexUtil::bytesToHex(answer).toLatin1() : fault.statusAfter.toLatin1();
     if (fault.latencySeconds <= 0) {
         responder.write(body, "text/plain");
         return;

@@ -10,7 +10,8 @@
 //
 // Faults, one shot each, chosen by the command's leading hex: no answer; a disconnection
 // before the command reaches the card; a disconnection after the card executed it (its answer
-// lost); a refusal with a status word; a latency in seconds on the platform clock. Main thread only.
+// lost); a refusal with a status word; an executed command answered with another status word
+// only; a latency in seconds on the platform clock. Main thread only.
 #include "sim/lib/PurseCard.h"
 
 #include <QHttpServer>
@@ -31,6 +32,7 @@ public:
         bool disconnectAfter = false;
         double latencySeconds = 0;
         QString refuseWith;      // answer this status word without executing the command
+        QString statusAfter;     // execute the command, then answer only this status word
     };
     struct Device {
         QString name;

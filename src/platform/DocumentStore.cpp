@@ -14,6 +14,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -139,6 +140,19 @@ bool DocumentStore::writeFile(const QString& fileName, const QByteArray& bytes, 
     if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
         return fail(QStringLiteral("%1 not written: %2").arg(fileName, QString::fromLocal8Bit(std::strerror(errno))), error);
     file.setAutoRemove(false);
+    return true;
+}
+
+bool DocumentStore::syncDirectory(QString* error) {
+    const QByteArray dir = QFile::encodeName(documentsDirectory());
+    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(QStringLiteral("directory not synced: %1").arg(QString::fromLocal8Bit(std::strerror(errno))), error);
+    const bool synced = ::fsync(fd) == 0;
+    const int saved = errno;
+    ::close(fd);
+    if (!synced)
+        return fail(QStringLiteral("directory not synced: %1").arg(QString::fromLocal8Bit(std::strerror(saved))), error);
     return true;
 }
 

@@ -43,6 +43,8 @@ public:
     // nullopt when the file is missing or unreadable.
     [[nodiscard]] std::optional<QByteArray> readFile(const QString& fileName) const;
     bool writeFile(const QString& fileName, const QByteArray& bytes, QString* error = nullptr);
+    // fsync of the documents directory, so that a rename done by a write survives a power loss.
+    bool syncDirectory(QString* error = nullptr);
 
 private:
     DocumentStore() = default;

@@ -28,15 +28,11 @@ std::optional<CardSettings> CardSettings::load(const QString& path, QString* err
     s.topUpPort = o.value(QStringLiteral("topUpPort")).toInt(0);
     s.topUpSecret = o.value(QStringLiteral("topUpSecret")).toString().toUtf8();
     s.cardPin = o.value(QStringLiteral("cardPin")).toString();
-    s.purseLoadKey = QByteArray::fromHex(o.value(QStringLiteral("purseLoadKey")).toString().toLatin1());
-    s.purseTacKey = QByteArray::fromHex(o.value(QStringLiteral("purseTacKey")).toString().toLatin1());
     static const QRegularExpression pin(QStringLiteral("^(\\d\\d){2,6}$"));
     if (!HttpProcessorAddress::isSafeHost(s.topUpHost)) return fail(error, QStringLiteral("%1: topUpHost is not a host").arg(path));
     if (s.topUpPort < 1 || s.topUpPort > 65535) return fail(error, QStringLiteral("%1: topUpPort must be 1-65535").arg(path));
     if (s.topUpSecret.size() < 8) return fail(error, QStringLiteral("%1: topUpSecret too short").arg(path));
     if (!pin.match(s.cardPin).hasMatch()) return fail(error, QStringLiteral("%1: cardPin must be 4-12 digits, even").arg(path));
-    if (s.purseLoadKey.size() != 16 || s.purseTacKey.size() != 16)
-        return fail(error, QStringLiteral("%1: purse keys must be 32 hex digits").arg(path));
     return s;
 }
 

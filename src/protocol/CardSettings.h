@@ -1,7 +1,8 @@
 #pragma once
 // Settings of the card top-up, read from resources/card.json (path overridable with
-// $TROVU_CARD_SETTINGS): the top-up service's host and port, its signing secret, the card's
-// PIN and, for the simulated card and service only, the purse keys. Secrets: never logged.
+// $TROVU_CARD_SETTINGS): the top-up service's host and port, its signing secret and the card's
+// PIN. The purse keys are the simulated card's, in the simulator's data only (sim/lib/CardKeys).
+// Secrets: never logged.
 #include <QByteArray>
 #include <QString>
 
@@ -12,8 +13,6 @@ struct CardSettings {
     int topUpPort = 18080;
     QByteArray topUpSecret;
     QString cardPin;          // 4-12 decimal digits
-    QByteArray purseLoadKey;  // 16 bytes
-    QByteArray purseTacKey;   // 16 bytes
 
     static constexpr char kFileName[] = "card.json";
     static constexpr char kPathVariable[] = "TROVU_CARD_SETTINGS";

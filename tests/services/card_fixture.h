@@ -19,6 +19,7 @@
 #include "services/card/TopUpClient.h"
 #include "shell/AppDelegate.h"
 #include "sim/lib/BraceletService.h"
+#include "sim/lib/CardKeys.h"
 #include "sim/lib/TopUpService.h"
 
 #include <QThreadPool>
@@ -37,8 +38,10 @@ protected:
         auto loaded = CardSettings::loadDefault();
         ASSERT_TRUE(loaded.has_value());
         settings = *loaded;
-        bracelets = std::make_unique<BraceletService>(settings.purseLoadKey, settings.purseTacKey, settings.cardPin);
-        topUp = std::make_unique<TopUpService>(settings.topUpSecret, settings.purseLoadKey, settings.purseTacKey);
+        const auto keys = CardKeys::loadDefault();   // the simulator's own
+        ASSERT_TRUE(keys.has_value());
+        bracelets = std::make_unique<BraceletService>(keys->purseLoadKey, keys->purseTacKey, settings.cardPin);
+        topUp = std::make_unique<TopUpService>(settings.topUpSecret, keys->purseLoadKey, keys->purseTacKey);
         ASSERT_NE(bracelets->listen(0), 0);
         ASSERT_NE(topUp->listen(0), 0);
         CardBraceletLink::setServiceAddress(QStringLiteral("127.0.0.1:%1").arg(bracelets->port()));

@@ -3,10 +3,12 @@
 #include "account_fixture.h"
 
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/UIButton.h"
 #include "platform/ui/UITextField.h"
 #include "protocol/Conventions.h"
 #include "protocol/MD5.h"
 #include "services/account/UserLoginViewController.h"
+#include "services/account/UserModifyInfoViewController.h"
 
 namespace {
 
@@ -231,6 +233,53 @@ TEST_F(AccountFlow, ProfileChangeWithItsCodeUpdatesTheUserAndTheFile) {
     settle();
     EXPECT_EQ(topName(), "UserCenterViewController");
     EXPECT_EQ(driver->text("cnNameLabel"), QStringLiteral("新名字"));
+}
+
+TEST_F(AccountFlow, AFormShowsItsProgressTakesOneTapAndTheCodeButtonCountsDown) {
+    const QString demo = UserCenterService::kDemoMobile;
+    startOnMore();
+    openUserCenterRow();
+    ASSERT_TRUE(signInByHand(demo, UserCenterService::kDemoPassword));
+    ASSERT_TRUE(waitFor([&] { return !app().user.isEmpty(); }));
+    settle();
+    openUserCenterRow();
+    ASSERT_TRUE(driver->tap("editButton"));
+    settle();
+    ASSERT_EQ(topName(), "UserModifyInfoViewController");
+
+    auto* code = driver->find<UIButton>("getRandCodeButton");
+    ASSERT_NE(code, nullptr);
+    ASSERT_TRUE(driver->tap("getRandCodeButton"));
+    ASSERT_TRUE(waitFor([&] { return !userCenter->lastCode(demo, "modify").isEmpty(); }));
+    const int afterCode = userCenter->requestCount();
+    EXPECT_FALSE(code->isEnabled());
+    EXPECT_EQ(code->text(), QStringLiteral("60秒后重发"));
+    code->click();   // disabled: nothing is sent
+    RunLoop::advance(59);
+    settle();
+    EXPECT_EQ(code->text(), QStringLiteral("1秒后重发"));
+    EXPECT_FALSE(code->isEnabled());
+    RunLoop::advance(1);
+    settle();
+    EXPECT_TRUE(code->isEnabled());
+    EXPECT_EQ(code->text(), QStringLiteral("获取验证码"));
+    EXPECT_EQ(userCenter->requestCount(), afterCode);
+
+    driver->type("randCodeTextField", userCenter->lastCode(demo, "modify"));
+    driver->type("nickNameTextField", QStringLiteral("一次"));
+    auto* submit = driver->find<UIButton>("updateInfoButton");
+    ASSERT_NE(submit, nullptr);
+    submit->click();   // no settling: the reply is not in yet
+    EXPECT_TRUE(ProgressHUD::isShown());
+    EXPECT_EQ(ProgressHUD::status(), QStringLiteral("提交中，请稍候..."));
+    EXPECT_FALSE(submit->isEnabled());
+    auto* screen = qobject_cast<UserModifyInfoViewController*>(top());
+    ASSERT_NE(screen, nullptr);
+    screen->updateInfoAction();   // a second tap that gets through anyway
+    ASSERT_TRUE(waitFor([&] { return app().user.value("cnname").toString() == QStringLiteral("一次"); }));
+    settle();
+    EXPECT_EQ(userCenter->requestCount(), afterCode + 1);
+    EXPECT_FALSE(ProgressHUD::isShown() && ProgressHUD::form() == ProgressHUD::Form::Busy);
 }
 
 }  // namespace

@@ -60,6 +60,8 @@ struct FaultCase {
     int confirmed;
     int revoked;
     int loadable;
+    // The bracelet drops while the paid order's initialisation waits behind a card read.
+    bool dropWithQueuedJob = false;
 };
 
 class CardFaultTable : public CardTest, public ::testing::WithParamInterface<FaultCase> {};
@@ -83,7 +85,21 @@ TEST_P(CardFaultTable, EveryPaidOrderIsLoadedOnceOrNotAtAll) {
     const FaultCase& c = GetParam();
     auto flow = connectedFlow();
     c.inject(*topUp, *bracelets);
-    topUpOnce(*flow, 5000, c.payConfirmed, 16);
+    if (c.dropWithQueuedJob) {
+        ASSERT_TRUE(flow->startOrder(5000, QStringLiteral("13800138000")));
+        UIAlertView* wallet = walletScreen(flow.get());
+        ASSERT_NE(wallet, nullptr);
+        flow->reloadCardInfo();   // held by the card: the initialisation queues behind it
+        wallet->clickButtonAtIndex(1);
+        ASSERT_TRUE(TestEnvironment::spinUntil([] { return !ECardLoadJournal::entries().isEmpty(); }));
+        flow->clearCard();
+        EXPECT_TRUE(idle(*flow, 16)) << "a queued card job kept the flow busy";
+        ASSERT_FALSE(outcomes.isEmpty());
+        EXPECT_EQ(outcomes.last().first, Outcome::Pending);
+        EXPECT_EQ(outcomes.last().second, "支付成功，充值尚未到账，请连接手环后点“未到账补充”");
+    } else {
+        topUpOnce(*flow, 5000, c.payConfirmed, 16);
+    }
     ASSERT_FALSE(flow->busy());
     // Before anything is mended nothing is loaded twice, and no load comes from nowhere.
     EXPECT_LE(ledgers().loads, ledgers().payments);
@@ -127,7 +143,22 @@ INSTANTIATE_TEST_SUITE_P(
                       bracelet.addFault(cardFault("8052", false, "9302"));
                       server.setFault("02", serverFault(false, true));
                   },
-                  true, 0, 1, 0}),
+                  true, 0, 1, 0},
+        FaultCase{"creditWrittenAnsweredNot9000",
+                  [](TopUpService& server, BraceletService& bracelet) {
+                      BraceletService::Fault f = cardFault("8052", false);
+                      f.statusAfter = QStringLiteral("6581");
+                      bracelet.addFault(f);
+                  },
+                  true, 1, 0, 0},
+        FaultCase{"disconnectWithQueuedJob",
+                  [](TopUpService& server, BraceletService& bracelet) {
+                      BraceletService::Fault slowBalance;
+                      slowBalance.commandPrefix = QStringLiteral("805C");
+                      slowBalance.latencySeconds = 5;
+                      bracelet.addFault(slowBalance);
+                  },
+                  true, 1, 0, 0, true}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

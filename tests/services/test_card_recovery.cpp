@@ -233,6 +233,19 @@ TEST_F(TopUpQueryTest, ReplayedStaleAndWronglySignedQueriesAreRefused) {
     EXPECT_EQ(topUp->refusedCount(), 4);
 }
 
+// The program's settings file holds nothing that makes a valid MAC for the simulated card.
+TEST(CardSettingsFile, ThePurseKeysAreTheSimulatorsOnly) {
+    const auto keys = CardKeys::loadDefault();
+    ASSERT_TRUE(keys.has_value());
+    QFile file(CardSettings::defaultPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray shipped = file.readAll().toLower();
+    EXPECT_FALSE(shipped.contains(keys->purseLoadKey.toHex()));
+    EXPECT_FALSE(shipped.contains(keys->purseTacKey.toHex()));
+    EXPECT_FALSE(shipped.contains("key"));
+    EXPECT_TRUE(CardSettings::load(file.fileName()).has_value());
+}
+
 TEST_F(TopUpQueryTest, QueryValuesAreEncodedOneByOne) {
     auto config = TopUpClient::defaultConfig();
     ASSERT_TRUE(config.has_value());

@@ -19,6 +19,7 @@
 #include "services/card/LaKaLaRecordsViewController.h"
 #include "services/card/LaKaLaViewController.h"
 #include "services/card/SpendingRecordViewCell.h"
+#include "services/feedback/FeedbackAndReplyViewCell.h"
 #include "services/feedback/FeedbackScreens.h"
 #include "services/feedback/FeedbackViewController.h"
 #include "shell/ScreenFactory.h"
@@ -102,6 +103,15 @@ TEST_F(ScreenTest, TheCardQueryShowsTheBraceletsMoneyAndKeepsTheBalanceWhenRecor
     EXPECT_EQ(row->amtLabel->text(), "-2.00");
     EXPECT_EQ(row->spentypeLabel->text(), "消费");
 
+    // A new query shows nothing of the card before until its own reply.
+    ASSERT_TRUE(driver().type("cardNOTextField", "0791000000099999"));
+    s->queryAction();
+    EXPECT_FALSE(s->balanceView->isVisible());
+    EXPECT_TRUE(s->balanceLabel->text().isEmpty());
+    EXPECT_FALSE(s->consumesView->isVisible());
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return !s->isRequestInFlight(); }));
+    ASSERT_TRUE(driver().type("cardNOTextField", BraceletService::kDemoCardCode));
+
     BusServer::Fault broken;
     broken.status = 500;
     bus->setFault(CommandType::kSpendingRecords, broken);
@@ -164,6 +174,32 @@ TEST_F(ScreenTest, TheTopUpScreenConnectsReadsLoadsAndShowsTheRecords) {
     EXPECT_EQ(first->spentypeLabel->text(), "充值");
 }
 
+TEST_F(ScreenTest, ARecordsReadCutByTheBraceletDroppingShowsTheErrorAndNoEmptyList) {
+    auto* s = open<LaKaLaViewController>("LaKaLaViewController");
+    ASSERT_TRUE(TestEnvironment::spinUntil([] { return !BluetoothDiscovery::discoveredDevices().isEmpty(); }));
+    ASSERT_TRUE(driver().tap("connectDevice"));
+    ASSERT_TRUE(driver().tapActionSheetButton("TROVU-B345"));
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return s->isChannelOpeningScheduled(); }));
+    RunLoop::advance(LaKaLaViewController::kChannelDelaySeconds);
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return s->cardInfoView->isVisible() && !s->flow()->busy(); }));
+
+    BraceletService::Fault slow;
+    slow.commandPrefix = QStringLiteral("00B2");
+    slow.latencySeconds = 5;
+    bracelets->addFault(slow);
+    ASSERT_TRUE(driver().tap("recordsButton"));
+    EXPECT_EQ(ProgressHUD::status(), "正在读取消费记录,请稍候...");
+    CardReaderController::sharedInstance()->disconnect();
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return !s->cardInfoView->isVisible(); }));
+    RunLoop::advance(5);   // the card's late answer comes for a card that has gone
+    ASSERT_TRUE(TestEnvironment::spinUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+    driver().settle();
+    EXPECT_EQ(ProgressHUD::status(), "读取卡片信息失败");
+    EXPECT_EQ(ProgressHUD::form(), ProgressHUD::Form::Error);
+    EXPECT_EQ(nav->topViewController(), s);
+    EXPECT_TRUE(s->recordsButton->isEnabled());
+}
+
 TEST_F(ScreenTest, FeedbackPagesComeOneAtATimeWithoutRepeats) {
     auto* s = open<FeedbackViewController>("FeedbackViewController");
     EXPECT_TRUE(s->pullToRefresh->isAnimating());
@@ -210,6 +246,13 @@ TEST_F(ScreenTest, ASentMessageJoinsTheConversationAndGetsItsReply) {
     ASSERT_FALSE(s->feedbacks.isEmpty());
     EXPECT_EQ(s->feedbacks.last().content, "末班车能否延后？");
     EXPECT_EQ(s->feedbacks.last().type, Message::Mine);
+    // The user's own picture is the shipped one for the profile's sex ("1", 男).
+    auto* mine = qobject_cast<FeedbackAndReplyViewCell*>(
+        s->feedbacksTable->cellForRowAtIndexPath({static_cast<int>(s->feedbacks.size()) - 1, 0}));
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(mine->meImage->imageName(), "user_detault_avatar2");
+    EXPECT_TRUE(mine->meImage->text().isEmpty());
+    EXPECT_FALSE(mine->otherImage->isVisibleTo(mine));
 
     RunLoop::advance(30);   // the operator answers later
     s->currentPage = 0;

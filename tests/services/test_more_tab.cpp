@@ -173,7 +173,7 @@ TEST_F(MoreTab, OrdersThenPackagesThenAnApplicationThroughTheComposer) {
     const Case cases[] = {
         {MessageComposeResult::Sent, "申请信息发送成功，请根据短信内容操作"},
         {MessageComposeResult::Failed, "申请信息发送失败，请重试"},
-        {MessageComposeResult::Cancelled, ""},
+        {MessageComposeResult::Cancelled, "申请信息发送失败，请重试"},   // nothing sent
     };
     for (const Case& c : cases) {
         UIRecorder::clear();

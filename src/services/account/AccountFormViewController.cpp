@@ -17,6 +17,8 @@ AccountFormViewController::AccountFormViewController(QWidget* parent) : BaseUIVi
 }
 
 AccountFormViewController::~AccountFormViewController() {
+    if (m_countdown) m_countdown->invalidate();
+    if (m_formRequest) ProgressHUD::dismiss();
     for (const QPointer<JsonHttpClient>& r : m_requests)
         if (r) r->cancel();
 }
@@ -52,7 +54,8 @@ UIButton* AccountFormViewController::addButton(const char* name, const QString& 
     button->setObjectName(QLatin1String(name));
     button->setGeometry(frame);
     button->setStyleSheet(QStringLiteral("QPushButton { background: rgb(68,152,255); color: white; border-radius: 3px; "
-                                         "font-size: 15px; } QPushButton:pressed { background: rgb(40,120,220); }"));
+                                         "font-size: 15px; } QPushButton:pressed { background: rgb(40,120,220); }"
+                                         " QPushButton:disabled { background: rgb(170,200,240); }"));
     connect(button, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
     button->show();
     return button;
@@ -69,19 +72,69 @@ UISegmentedControl* AccountFormViewController::addSexChoice(QWidget* sexSc) {
     return control;
 }
 
-void AccountFormViewController::send(const QString& path, const QList<QPair<QString, QString>>& query, int tag) {
+JsonHttpClient* AccountFormViewController::send(const QString& path, const QList<QPair<QString, QString>>& query, int tag) {
     auto* request = new JsonHttpClient(UserCenterApi::address(path, query), tag);
     request->setDelegate(this);
     m_requests.removeAll(nullptr);
     m_requests.append(request);
     request->startAsynchronous();
+    return request;
+}
+
+void AccountFormViewController::sendForm(const QString& path, const QList<QPair<QString, QString>>& query, int tag,
+                                         UIButton* button, const QString& status) {
+    if (m_formRequest) return;   // one at a time
+    endEditing();
+    ProgressHUD::showWithStatus(status);
+    m_formButton = button;
+    if (button) button->setEnabled(false);
+    m_formRequest = send(path, query, tag);
+}
+
+void AccountFormViewController::sendCode(const QString& path, const QList<QPair<QString, QString>>& query, int tag,
+                                         UIButton* button) {
+    if (m_countdown || !button) return;
+    m_codeButton = button;
+    m_codeTitle = button->text();
+    m_secondsLeft = kCodeCountdownSeconds + 1;
+    countDown();
+    m_countdown = Timer::scheduledTimer(this, 1.0, true, [this] { countDown(); });
+    m_codeRequest = send(path, query, tag);
+}
+
+void AccountFormViewController::countDown() {
+    if (--m_secondsLeft <= 0 || !m_codeButton) return stopCountdown();
+    m_codeButton->setEnabled(false);
+    m_codeButton->setText(QStringLiteral("%1秒后重发").arg(m_secondsLeft));
+}
+
+void AccountFormViewController::stopCountdown() {
+    if (m_countdown) m_countdown->invalidate();
+    m_countdown = nullptr;
+    m_secondsLeft = 0;
+    if (!m_codeButton) return;
+    m_codeButton->setText(m_codeTitle);
+    m_codeButton->setEnabled(true);
+}
+
+void AccountFormViewController::endRequest(JsonHttpClient* request, bool accepted) {
+    if (request && request == m_formRequest) {
+        m_formRequest = nullptr;
+        ProgressHUD::dismiss();
+        if (m_formButton) m_formButton->setEnabled(true);
+    }
+    if (request && request == m_codeRequest) {
+        m_codeRequest = nullptr;
+        if (!accepted) stopCountdown();   // no code was sent: asking again is allowed at once
+    }
 }
 
 void AccountFormViewController::toast(const QString& text) {
     if (!text.isEmpty()) Toast::show(this, text, Toast::kShort);
 }
 
-void AccountFormViewController::requestFailed(JsonHttpClient*) {
+void AccountFormViewController::requestFailed(JsonHttpClient* request) {
     ProgressHUD::dismiss();
+    endRequest(request, false);
     toast(failureText());
 }

@@ -27,10 +27,11 @@ void UserFindPWDViewController::getRandCodeAction() {
         toast(message);
         return;
     }
-    send(QStringLiteral("/sms/rand"), {{"mobile", number}, {"type", "reset"}}, UserCenterApi::kCodeTag);
+    sendCode(QStringLiteral("/sms/rand"), {{"mobile", number}, {"type", "reset"}}, UserCenterApi::kCodeTag, getRandcodeButton);
 }
 
 void UserFindPWDViewController::updatePasswordAction() {
+    if (formRequestRunning()) return;
     const QString number = mobileTextField->text().trimmed(), code = randcodeTextField->text().trimmed(),
                   typed = passwordTextField->text().trimmed(), repeat = repasswordTextField->text().trimmed();
     if (const QString message = UserCenterApi::checkReset(number, code, typed, repeat); !message.isEmpty()) {
@@ -38,13 +39,14 @@ void UserFindPWDViewController::updatePasswordAction() {
         return;
     }
     const QString digest = UserCenterApi::passwordDigest(typed);
-    send(QStringLiteral("/user/resetPwd"),
-         {{"mobile", number}, {"randcode", code}, {"password", digest}, {"password2", digest}},
-         UserCenterApi::kResetTag);
+    sendForm(QStringLiteral("/user/resetPwd"),
+             {{"mobile", number}, {"randcode", code}, {"password", digest}, {"password2", digest}},
+             UserCenterApi::kResetTag, confirmSubmitButton, QStringLiteral("提交中，请稍候..."));
 }
 
 void UserFindPWDViewController::requestFinished(JsonHttpClient* request) {
     const UserCenterApi::Envelope reply = UserCenterApi::envelope(request->responseObject());
+    endRequest(request, reply.ok());
     toast(reply.returnMsg);
     if (request->tag() == UserCenterApi::kResetTag && reply.ok()) goBackAction();
 }

@@ -45,10 +45,11 @@ void UserModifyInfoViewController::getRandCodeAction() {
         toast(message);
         return;
     }
-    send(QStringLiteral("/sms/rand"), {{"mobile", number}, {"type", "modify"}}, UserCenterApi::kCodeTag);
+    sendCode(QStringLiteral("/sms/rand"), {{"mobile", number}, {"type", "modify"}}, UserCenterApi::kCodeTag, getRandCodeButton);
 }
 
 void UserModifyInfoViewController::updateInfoAction() {
+    if (formRequestRunning()) return;
     const QString nickname = nickNameTextField->text().trimmed(), code = randCodeTextField->text().trimmed();
     if (const QString message = UserCenterApi::checkModify(nickname, code); !message.isEmpty()) {
         toast(message);
@@ -57,13 +58,14 @@ void UserModifyInfoViewController::updateInfoAction() {
     m_sentMobile = mobileTextField->text().trimmed();
     m_sentName = nickname;
     m_sentSex = QString::number(std::max(0, segmentView->selectedSegmentIndex()));
-    send(QStringLiteral("/user/modifyInfo"),
-         {{"mobile", m_sentMobile}, {"randcode", code}, {"cnname", m_sentName}, {"sex", m_sentSex}},
-         UserCenterApi::kModifyTag);
+    sendForm(QStringLiteral("/user/modifyInfo"),
+             {{"mobile", m_sentMobile}, {"randcode", code}, {"cnname", m_sentName}, {"sex", m_sentSex}},
+             UserCenterApi::kModifyTag, updateInfoButton, QStringLiteral("提交中，请稍候..."));
 }
 
 void UserModifyInfoViewController::requestFinished(JsonHttpClient* request) {
     const UserCenterApi::Envelope reply = UserCenterApi::envelope(request->responseObject());
+    endRequest(request, reply.ok());
     toast(reply.returnMsg);
     if (request->tag() != UserCenterApi::kModifyTag || !reply.ok()) return;
     AppDelegate* app = AppDelegate::app();

@@ -40,10 +40,11 @@ void UserRegisterViewController::getRandCodeAction() {
         toast(message);
         return;
     }
-    send(QStringLiteral("/sms/rand"), {{"mobile", number}, {"type", "reg"}}, UserCenterApi::kCodeTag);
+    sendCode(QStringLiteral("/sms/rand"), {{"mobile", number}, {"type", "reg"}}, UserCenterApi::kCodeTag, getRandCodeButton);
 }
 
 void UserRegisterViewController::registerAction() {
+    if (formRequestRunning()) return;
     const QString number = mobileTextField->text().trimmed(), code = randCodeField->text().trimmed(),
                   nickname = nickNameField->text().trimmed(), typed = passwordField->text().trimmed(),
                   repeat = repasswordField->text().trimmed();
@@ -58,14 +59,15 @@ void UserRegisterViewController::registerAction() {
     const QString citycode = app ? app->currentCity.value(QStringLiteral("citycode")).toString() : QString();
     mobile = number;
     password = UserCenterApi::passwordDigest(typed);
-    send(QStringLiteral("/user/register"),
-         {{"mobile", mobile}, {"randcode", code}, {"password", password}, {"cnname", nickname},
-          {"sex", QString::number(sex)}, {"citycode", citycode}},
-         UserCenterApi::kRegisterTag);
+    sendForm(QStringLiteral("/user/register"),
+             {{"mobile", mobile}, {"randcode", code}, {"password", password}, {"cnname", nickname},
+              {"sex", QString::number(sex)}, {"citycode", citycode}},
+             UserCenterApi::kRegisterTag, submitButton, QStringLiteral("注册中，请稍候..."));
 }
 
 void UserRegisterViewController::requestFinished(JsonHttpClient* request) {
     const UserCenterApi::Envelope reply = UserCenterApi::envelope(request->responseObject());
+    endRequest(request, reply.ok());
     toast(reply.returnMsg);
     if (request->tag() != UserCenterApi::kRegisterTag || !reply.ok()) return;
     QVariantMap payload{{QStringLiteral("mobile"), mobile}, {QStringLiteral("password"), password}};

@@ -24,7 +24,7 @@ ECardLoadFlow::~ECardLoadFlow() {
 template <typename R> void ECardLoadFlow::onCard(std::function<R(SEChannel&)> work, std::function<void(R)> done) {
     // One command sequence at a time on the channel: a later one waits for the earlier.
     if (m_cardJob) {
-        m_cardQueue.append([this, work, done] { onCard<R>(work, done); });
+        m_cardQueue.append({[this, work, done] { onCard<R>(work, done); }, [done] { done(R{}); }});
         return;
     }
     const std::shared_ptr<SEChannel> channel = m_channel;
@@ -42,7 +42,7 @@ template <typename R> void ECardLoadFlow::onCard(std::function<R(SEChannel&)> wo
             self->m_cardJob = false;
             // A card that changed meanwhile gets nothing of the earlier card's answers.
             done(generation == self->m_cardGeneration ? result : R{});
-            if (self && !self->m_cardJob && !self->m_cardQueue.isEmpty()) self->m_cardQueue.takeFirst()();
+            if (self && !self->m_cardJob && !self->m_cardQueue.isEmpty()) self->m_cardQueue.takeFirst().run();
         }, Qt::QueuedConnection);
     });
 }
@@ -54,11 +54,13 @@ void ECardLoadFlow::setService(std::shared_ptr<SEService> service) {
 
 void ECardLoadFlow::clearCard() {
     ++m_cardGeneration;
-    m_cardQueue.clear();
+    const QList<CardJob> dropped = std::exchange(m_cardQueue, {});
     m_card.reset();
     if (m_service) m_service->closeChannels();
     m_channel.reset();
     m_service.reset();
+    // Whoever waits on a queued job hears that the card did not answer, on a later turn.
+    for (const CardJob& job : dropped) QMetaObject::invokeMethod(this, job.fail, Qt::QueuedConnection);
 }
 
 void ECardLoadFlow::openSessionAndChannel() {
@@ -101,8 +103,12 @@ void ECardLoadFlow::reloadCardInfo() {
 }
 
 void ECardLoadFlow::readRecords() {
-    onCard<QList<ECardRecord>>([](SEChannel& c) { return Cmd::readRecords(c); },
-                               [this](QList<ECardRecord> records) { Q_EMIT recordsRead(records); });
+    using Records = std::optional<QList<ECardRecord>>;
+    onCard<Records>([](SEChannel& c) { return Records(Cmd::readRecords(c)); },
+                    [this](Records records) {
+                        if (records) Q_EMIT recordsRead(*records);
+                        else Q_EMIT recordsFailed();
+                    });
 }
 
 // ---------------------------------------------------------------- state
@@ -160,6 +166,7 @@ bool ECardLoadFlow::startOrder(int64_t amountCents, const QString& mobile) {
                        m_payingOrder = order.orderId;
                        m_payingCents = order.costCents;
                        m_payingMobile = mobile;
+                       m_payingCardId = cardId;
                        WalletPayment::startPay(paymentWindow, {order.orderId, order.sessionId, order.costCents}, this);
                    });
     return true;
@@ -172,14 +179,15 @@ void ECardLoadFlow::paymentFinished(const QString& orderNo, Result result) {
         end(Outcome::Cancelled, QString::fromUtf8(kPaymentCancelled));
         return;
     }
-    if (result != Result::Success || !m_card) {
+    if (result != Result::Success) {
         Log::line(QStringLiteral("card load: payment not taken"));
         end(Outcome::Failed, QString::fromUtf8(kChargeFailed));
         return;
     }
+    // The money is taken: from here on the load is owed, whether or not the card is still there.
     ECardLoadEntry entry;
     entry.orderId = orderNo;
-    entry.cardId = m_card->cardCode;
+    entry.cardId = m_payingCardId;
     entry.amountCents = m_payingCents;
     entry.step = Step::Paid;
     if (!ECardLoadJournal::put(entry)) Log::line(QStringLiteral("card load: journal not written"));
@@ -191,14 +199,12 @@ void ECardLoadFlow::paymentFinished(const QString& orderNo, Result result) {
 void ECardLoadFlow::load(ECardLoadEntry entry) {
     setBusy(true);
     Q_EMIT progress(QString::fromUtf8(kCharging));
-    if (!m_card || entry.cardId != m_card->cardCode) {
-        end(Outcome::Failed, QString::fromUtf8(kChargeFailed));
-        return;
-    }
+    if (!m_card || entry.cardId != m_card->cardCode) return endPaidLoad(entry);
     const QString pin = m_client->config().pin;
     const int64_t cents = entry.amountCents;
     onCard<Cmd::Init>([pin, cents](SEChannel& c) { return Cmd::initForLoad(c, pin, cents); },
                       [this, entry](Cmd::Init init) mutable {
+                          if (init.kind == Cmd::Init::NoAnswer) return endPaidLoad(entry);   // nothing loaded
                           if (init.kind != Cmd::Init::Ready) {
                               Log::line(init.kind == Cmd::Init::PinRefused
                                             ? QStringLiteral("card load: PIN refused (%1), not tried again").arg(init.status)
@@ -256,35 +262,42 @@ void ECardLoadFlow::credit(ECardLoadEntry entry) {
                         [this, entry](Cmd::Credit result) { afterCredit(entry, result.kind, result.tac); });
 }
 
+void ECardLoadFlow::endPaidLoad(const ECardLoadEntry& entry) {
+    Log::line(QStringLiteral("card load: card gone, order %1 owed").arg(entry.orderId));
+    end(Outcome::Pending, QString::fromUtf8(kLoadOwed));
+}
+
 void ECardLoadFlow::afterCredit(ECardLoadEntry entry, int kind, const QString& tac) {
-    if (kind == Cmd::Credit::Loaded) {
-        entry.step = Step::Confirming;
-        entry.tac = tac;
-        (void)ECardLoadJournal::put(entry);
-        CardReaderController::sharedInstance()->refreshBalance();
-        confirm(entry, [this](Ack) {
-            end(Outcome::Loaded, QString::fromUtf8(kChargeOk));
-            reloadCardInfo();
-        });
-        return;
-    }
-    if (kind == Cmd::Credit::Refused) {
-        entry.step = Step::Revoking;
-        (void)ECardLoadJournal::put(entry);
-        revoke(entry, [this](Ack) { end(Outcome::Failed, QString::fromUtf8(kChargeFailed)); });
-        return;
-    }
-    // Unknown: ask the card what it did with that serial.
+    if (kind == Cmd::Credit::Loaded) return loaded(entry, tac);
+    // A refusal or no answer: a card may have written the load and still answered otherwise.
+    // Only the card's proof of that serial tells; nothing is revoked before it.
     const QString cardseq = entry.cardseq;
     onCard<Cmd::Proof>([cardseq](SEChannel& c) { return Cmd::proveLoad(c, cardseq); },
                        [this, entry](Cmd::Proof proof) {
                            if (proof.kind == Cmd::Proof::Loaded && proof.mac2 == entry.mac2)
-                               afterCredit(entry, Cmd::Credit::Loaded, proof.tac);
+                               loaded(entry, proof.tac);
                            else if (proof.kind == Cmd::Proof::Loaded || proof.kind == Cmd::Proof::NotLoaded)
-                               afterCredit(entry, Cmd::Credit::Refused, {});
+                               revokeLoad(entry);
                            else
                                end(Outcome::Pending, QString::fromUtf8(kOutcomeUnknown));   // stays "crediting"
                        });
+}
+
+void ECardLoadFlow::loaded(ECardLoadEntry entry, const QString& tac) {
+    entry.step = Step::Confirming;
+    entry.tac = tac;
+    (void)ECardLoadJournal::put(entry);
+    CardReaderController::sharedInstance()->refreshBalance();
+    confirm(entry, [this](Ack) {
+        end(Outcome::Loaded, QString::fromUtf8(kChargeOk));
+        reloadCardInfo();
+    });
+}
+
+void ECardLoadFlow::revokeLoad(ECardLoadEntry entry) {
+    entry.step = Step::Revoking;
+    (void)ECardLoadJournal::put(entry);
+    revoke(entry, [this](Ack) { end(Outcome::Failed, QString::fromUtf8(kChargeFailed)); });
 }
 
 void ECardLoadFlow::confirm(ECardLoadEntry entry, std::function<void(Ack)> done) {
@@ -397,7 +410,7 @@ bool ECardLoadFlow::rechargeAgain(const QString& mobile) {
 void ECardLoadFlow::loadUnlessProven(ECardLoadEntry entry, const QString& posseq, const QString& cardseq) {
     onCard<Cmd::Proof>([cardseq](SEChannel& c) { return Cmd::proveLoad(c, cardseq); },
                        [this, entry, posseq, cardseq](Cmd::Proof proof) mutable {
-                           if (proof.kind == Cmd::Proof::Unknown) return end(Outcome::Failed, QString::fromUtf8(kChargeFailed));
+                           if (proof.kind == Cmd::Proof::Unknown) return endPaidLoad(entry);
                            if (proof.kind == Cmd::Proof::NotLoaded) return load(entry);
                            ECardLoadEntry proven = entry;
                            proven.step = Step::Confirming;

@@ -9,13 +9,15 @@
 // asked for the proof of that serial -> confirmation with the proven TAC, or revocation only
 // when nothing was loaded, or the entry waits for the card. Entries stay in the journal
 // (ECardLoadJournal) until the service acknowledges; settle() resends what is owed, on every
-// card read and, while something stays owed, every kResendSeconds.
+// card read and, while something stays owed, every kResendSeconds. A CREDIT FOR LOAD answered
+// with anything but 9000 is never revoked before the card has been asked for that proof.
 // "未到账补充" (rechargeAgain) loads the newest paid order the service still lists, after
 // settling the journal, and never one whose load the card proves.
 //
 // One thing at a time: while busy() nothing else starts. Card commands run on worker threads
 // (QThreadPool) over the channel; their results come back to the main thread and are dropped
-// if the flow is gone or the card has changed. Main thread only.
+// if the flow is gone or the card has changed; jobs still queued when the card goes end with
+// no answer. Main thread only.
 #include "platform/SEService.h"
 #include "platform/Timer.h"
 #include "platform/ui/WalletPayment.h"
@@ -46,6 +48,7 @@ public:
     static constexpr char kNothingToLoad[] = "暂无需要补充的订单!";
     static constexpr char kPaymentCancelled[] = "支付已取消";
     static constexpr char kOutcomeUnknown[] = "充值结果待确认，请保持手环连接后点“未到账补充”";
+    static constexpr char kLoadOwed[] = "支付成功，充值尚未到账，请连接手环后点“未到账补充”";
 
     enum class Outcome { Loaded, Failed, Cancelled, Nothing, Pending };
     static constexpr double kResendSeconds = 30;
@@ -79,6 +82,7 @@ Q_SIGNALS:
     void progress(const QString& status);
     void cardRead(bool ok);
     void recordsRead(const QList<ECardRecord>& records);
+    void recordsFailed();   // the card changed or dropped before the records were read
     void busyChanged(bool busy);
     void finished(ECardLoadFlow::Outcome outcome, const QString& message);
 
@@ -90,6 +94,10 @@ private:
     void askMac2(ECardLoadEntry entry);
     void credit(ECardLoadEntry entry);
     void afterCredit(ECardLoadEntry entry, int kind, const QString& tac);
+    void loaded(ECardLoadEntry entry, const QString& tac);
+    void revokeLoad(ECardLoadEntry entry);
+    // A paid load that the card could not take: owed if the card has gone, else failed.
+    void endPaidLoad(const ECardLoadEntry& entry);
     enum class Ack { Done, Refused, NoAnswer };
     void confirm(ECardLoadEntry entry, std::function<void(Ack)> done);
     void revoke(ECardLoadEntry entry, std::function<void(Ack)> done);
@@ -106,9 +114,14 @@ private:
     quint64 m_cardGeneration = 0;
     bool m_busy = false;
     bool m_cardJob = false;
-    QList<std::function<void()>> m_cardQueue;
+    struct CardJob {
+        std::function<void()> run;
+        std::function<void()> fail;   // its completion with no answer
+    };
+    QList<CardJob> m_cardQueue;
     QString m_payingOrder;
     QString m_payingMobile;
+    QString m_payingCardId;
     int64_t m_payingCents = 0;
     QPointer<Timer> m_resendTimer;
 };

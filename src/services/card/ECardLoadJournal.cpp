@@ -37,7 +37,9 @@ std::optional<ECardLoadEntry> fromMap(const QVariantMap& m) {
 bool write(const QList<ECardLoadEntry>& list) {
     QVariantList out;
     for (const auto& e : list) out.append(toMap(e));
-    return DocumentStore::instance().writePropertyList(QLatin1String(ECardLoadJournal::kFileName), out);
+    auto& store = DocumentStore::instance();
+    // The rename that replaced the file is only durable once the directory is synced.
+    return store.writePropertyList(QLatin1String(ECardLoadJournal::kFileName), out) && store.syncDirectory();
 }
 }  // namespace
 

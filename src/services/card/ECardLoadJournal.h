@@ -1,6 +1,6 @@
 #pragma once
 // The journal of paid loads not yet settled with the top-up service, in the property-list file
-// "card-loads" of the documents directory, written whole and atomically before every card
+// "card-loads" of the documents directory, written whole and atomically (file and directory synced) before every card
 // command and server step of a load, and kept until the service acknowledges the confirmation
 // or the revocation. A journal that cannot be read is set aside, never overwritten unseen.
 // Main thread only.

@@ -117,6 +117,12 @@ void ECardViewController::queryAction() {
     m_cardNo = number;
     consumes.clear();
     consumesTable->reloadData();
+    // Nothing of the previous card stays on screen while this one is asked for.
+    balanceLabel->clear();
+    cardNoLabel->clear();
+    lastDateLabel->clear();
+    balanceView->hide();
+    consumesView->hide();
     ProgressHUD::showWithStatus(QStringLiteral("查询中，请稍候..."));
     m_showsProgress = true;
     GeneralParam param;

@@ -46,6 +46,9 @@ LaKaLaViewController::LaKaLaViewController(QWidget* parent) : BaseUIViewControll
             if (navigationController()) navigationController()->pushViewController(screen, true);
             else delete screen;
         });
+        connect(m_flow, &ECardLoadFlow::recordsFailed, this, [this] {
+            if (std::exchange(m_readingRecords, false)) ProgressHUD::showErrorWithStatus(kReadFailed);
+        });
     }
 }
 
@@ -237,7 +240,10 @@ void LaKaLaViewController::deviceConnected() {
 void LaKaLaViewController::deviceDisconnected() { resetDisconnected(); }
 
 void LaKaLaViewController::resetDisconnected() {
+    // A card read this screen was waiting for will not come.
+    const bool waiting = (m_channelTimer && m_channelTimer->isValid()) || std::exchange(m_readingCard, false);
     if (m_channelTimer) m_channelTimer->invalidate();
+    if (waiting) ProgressHUD::showErrorWithStatus(kReadFailed);
     connectDevice->setSelected(false);
     connectDevice->setChecked(false);
     connectDevice->setText(QStringLiteral("连接手环"));

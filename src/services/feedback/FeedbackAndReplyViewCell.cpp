@@ -3,6 +3,7 @@
 #include "platform/ui/Labels.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
+#include "shell/UserDictionary.h"
 
 #include <QLabel>
 
@@ -20,10 +21,14 @@ FeedbackAndReplyViewCell::FeedbackAndReplyViewCell(QWidget* parent)
     timeLabel = ui::makeLabel(c, "timeLabel", 10, QColor(0x99, 0x99, 0x99));
     timeLabel->setAlignment(Qt::AlignCenter);
     otherImage = new UIButton(QStringLiteral("客服"), c);
-    meImage = new UIButton(QStringLiteral("我"), c);
+    otherImage->setStyleSheet(QStringLiteral("border-radius: 18px; background: #dfe6ee; color: #567; font-size: 11px;"));
+    meImage = new UIButton(c);
+    meImage->setObjectName(QStringLiteral("meImage"));
+    meImage->setIconSize(QSize(kAvatar, kAvatar));
+    meImage->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; }"));
     for (UIButton* b : {otherImage, meImage}) {
         b->setFixedSize(kAvatar, kAvatar);
-        b->setStyleSheet(QStringLiteral("border-radius: 18px; background: #dfe6ee; color: #567; font-size: 11px;"));
+        b->setMask(QRegion(0, 0, kAvatar, kAvatar, QRegion::Ellipse));   // round pictures
     }
     contentUIView = new QWidget(c);
     contentUIView->setObjectName(QStringLiteral("contentUIView"));
@@ -42,11 +47,9 @@ void FeedbackAndReplyViewCell::setMessage(const Message& message, int bubbleWidt
     timeLabel->setText(message.time);
     meImage->setVisible(m_mine);
     otherImage->setVisible(!m_mine);
-    // The pictures "user_detault_avatar0/2/3" and the bubbles "message_send_box_self1/other1"
-    // are not among the resources: the picture says who speaks and the bubble is drawn.
-    // The user's own picture: its colour follows the profile's "sex" (0 保密, 1 男, 2 女).
-    const char* tint = sex == 1 ? "#cfe3ff" : sex == 2 ? "#ffd9e6" : "#e4e4e8";
-    meImage->setStyleSheet(QStringLiteral("border-radius: 18px; background: %1; color: #567; font-size: 11px;").arg(QLatin1String(tint)));
+    // The user's own picture follows the profile's "sex" (0 保密, 1 男, 2 女). The bubbles
+    // "message_send_box_self1/other1" are not among the resources: the bubble is drawn.
+    meImage->setImageNamed(UserDictionary::avatarImage(sex));
     contentImage->hide();
     contentUIView->setStyleSheet(m_mine ? QStringLiteral("#contentUIView { background: #c9e7ff; border-radius: 6px; }")
                                         : QStringLiteral("#contentUIView { background: #ffffff; border: 1px solid #e3e3e8; border-radius: 6px; }"));

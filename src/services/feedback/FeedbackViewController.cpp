@@ -12,6 +12,7 @@
 #include "protocol/HttpProcessor.h"
 #include "services/feedback/FeedbackAndReplyViewCell.h"
 #include "shell/AppDelegate.h"
+#include "shell/UserDictionary.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -228,7 +229,7 @@ UITableViewCell* FeedbackViewController::cellForRowAtIndexPath(UITableView* tabl
         tableView->dequeueReusableCellWithIdentifier(QLatin1String(FeedbackAndReplyViewCell::kReuseIdentifier)));
     if (!cell) cell = new FeedbackAndReplyViewCell();
     const AppDelegate* app = AppDelegate::app();
-    const int sex = app ? app->user.value(QStringLiteral("sex")).toInt() : 0;
+    const int sex = app ? UserDictionary::sexIndex(app->user) : 0;
     cell->setMessage(feedbacks.value(indexPath.row), static_cast<int>(widthForRowAtIndexPath(indexPath)), sex);
     return cell;
 }

@@ -141,6 +141,6 @@ void KKMyProductViewController::messageComposeViewController(MFMessageComposeVie
     dismissViewController(true);
     if (result == MessageComposeResult::Sent)
         Toast::show(this, QStringLiteral("申请信息发送成功，请根据短信内容操作"), Toast::kShort);
-    else if (result == MessageComposeResult::Failed)
+    else   // failed or cancelled: nothing was sent
         Toast::show(this, QStringLiteral("申请信息发送失败，请重试"), Toast::kShort);
 }
