@@ -109,6 +109,28 @@ TEST_F(WebPageTest, TheLabelNamesTheHostOfThePageAndHidesForBundledPages) {
     EXPECT_FALSE(page->tipProviderLabel->isVisibleTo(page));
 }
 
+TEST_F(WebPageTest, AFailedPageShowsTheProgramsOwnNoticeWithThePlainAddress) {
+    FakeWebView* web = open("http://127.0.0.1:18093/pages/missing.html");
+    ASSERT_NE(web, nullptr);
+    ASSERT_NE(page->loadErrorLabel(), nullptr);
+    EXPECT_FALSE(page->loadErrorLabel()->isVisibleTo(page));
+    web->callbacks.loadStarted();
+    web->callbacks.loadFinished(false);
+    EXPECT_TRUE(page->loadErrorLabel()->isVisibleTo(page));
+    EXPECT_FALSE(web->isVisibleTo(page));   // the engine's own error page stays out of sight
+    EXPECT_TRUE(page->loadErrorLabel()->text().startsWith("页面加载失败"));
+    EXPECT_TRUE(page->loadErrorLabel()->text().contains("127.0.0.1:18093/pages/"));
+    EXPECT_EQ(page->loadErrorLabel()->textFormat(), Qt::PlainText);
+    // The next page that loads hides it again.
+    web->navigate(QUrl("http://127.0.0.1:18093/pages/second.html"));
+    RunLoop::processEvents();
+    EXPECT_FALSE(page->loadErrorLabel()->isVisibleTo(page));
+    EXPECT_TRUE(web->isVisibleTo(page));
+    // A failure report without a navigation of its own (a refused or abandoned one) shows nothing.
+    web->callbacks.loadFinished(false);
+    EXPECT_FALSE(page->loadErrorLabel()->isVisibleTo(page));
+}
+
 TEST_F(WebPageTest, PersonalDataAndActionsOnlyForOperatorPages) {
     signIn();
     FakeWebView* web = open("http://127.0.0.1:18093/pages/bridge.html");

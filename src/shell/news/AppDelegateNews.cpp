@@ -84,11 +84,13 @@ void AppDelegate::handleNewsReply(HttpProcessor* processor, bool ok) {
     const bool quanGuo = tag[0].toBool();
     NewsSource& source = m_newsSources[quanGuo ? 1 : 0];
     source.requests.removeAll(QPointer<HttpProcessor>(processor));
-    // A reply of an earlier reload or city is dropped.
-    const bool current = tag[1].toULongLong() == source.generation &&
-                         source.cityCode == currentCity.value(QStringLiteral("citycode")).toString();
-    if (!current) {
+    // A reply of an earlier reload or city is dropped. One of an earlier city still ends the
+    // wait of whoever is waiting for it; an earlier reload's successor will announce itself.
+    const bool sameReload = tag[1].toULongLong() == source.generation;
+    const bool sameCity = source.cityCode == currentCity.value(QStringLiteral("citycode")).toString();
+    if (!sameReload || !sameCity) {
         Log::line(QStringLiteral("news reply of an earlier reload dropped"));
+        if (sameReload) NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("newsLoaded"));
         return;
     }
     if (ok && processor->cmdType() == CommandType::kNewsList) {
