@@ -200,6 +200,10 @@ TEST_F(NewsTest, EachImgtypeFamilyTakesItsBranch) {
         tabStack()->popToViewController(from, false);
         settle();
         tap(item(c.imgtype, c.clickurl), from);
+        if (!c.opened.isEmpty()) {   // a call is asked for first
+            EXPECT_TRUE(URLOpener::opened().isEmpty()) << c.imgtype.toStdString();
+            EXPECT_TRUE(driver->tapAlertButton("呼叫")) << c.imgtype.toStdString();
+        }
         const QString pushed = top() == from ? QString() : QString::fromLatin1(top()->metaObject()->className());
         const QString shownName = top() == from ? QString() : top()->objectName();
         EXPECT_TRUE(pushed == c.pushed || shownName == c.pushed) << c.imgtype.toStdString() << " " << c.clickurl.toStdString();

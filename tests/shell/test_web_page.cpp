@@ -5,6 +5,7 @@
 #include "support/FakeWebView.h"
 
 #include "platform/NotificationCenter.h"
+#include "platform/ui/UIAlertView.h"
 #include "platform/ui/URLOpener.h"
 #include "shell/web/WebBridgeScript.h"
 #include "shell/web/WebHostPolicy.h"
@@ -95,6 +96,11 @@ TEST_F(WebPageTest, OnlyWebAndBundledPagesLoadAndTelephoneGoesToTheOpener) {
         {"data:text/html,hi", false},    {"weixin://dl/chat", false},    {"tel:0591-8888 8888", false},
     };
     for (const auto& c : cases) EXPECT_EQ(web->navigate(QUrl(c.url)), c.loads) << c.url;
+    EXPECT_TRUE(URLOpener::opened().isEmpty());   // a call is asked for first
+    const QList<UIAlertView*> asked = UIAlertView::visibleAlerts();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first()->message(), "059188888888");
+    asked.first()->clickButtonAtIndex(1);   // 呼叫
     ASSERT_EQ(URLOpener::opened().size(), 1);
     EXPECT_EQ(URLOpener::opened().first(), QUrl("tel:059188888888"));
     EXPECT_EQ(page->refusedNavigations().size(), 6);

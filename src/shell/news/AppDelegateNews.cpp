@@ -5,9 +5,9 @@
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
+#include "platform/ui/TelephoneCall.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/UINavigationController.h"
-#include "platform/ui/URLOpener.h"
 #include "protocol/CommandTypes.h"
 #include "protocol/DataOutputStream.h"
 #include "protocol/GeneralParam.h"
@@ -147,6 +147,8 @@ void AppDelegate::initBigBanners() {
     connect(this, &QObject::destroyed, small, [small] { delete small; });
     bigADImageFlowView = big;
     smallADImageFlowView = small;
+    big->setItems(newsOfBigBanner);
+    small->setItems(newsOfSmallBanner);
     bigImages.clear();
     smallImages.clear();
 }
@@ -231,7 +233,7 @@ void AppDelegate::actionForNews(QList<NewsItemObj>& list, int row, UIViewControl
     } else if (anyOf(code, {"4", "14", "94"})) {
         const QString number = WebViewController::dialable(item.clickurl);
         if (number.isEmpty()) return;
-        URLOpener::openURL(QUrl(QStringLiteral("tel:") + number));
+        TelephoneCall::confirmAndDial(number, target);
     } else if (anyOf(code, {"5", "15", "95"})) {
         const QString address = item.clickurl.trimmed();
         if (address.isEmpty()) return;

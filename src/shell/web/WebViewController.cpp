@@ -4,10 +4,10 @@
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
+#include "platform/ui/TelephoneCall.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UINavigationItem.h"
-#include "platform/ui/URLOpener.h"
 #include "platform/ui/WebViewFactory.h"
 #include "shell/AppDelegate.h"
 #include "shell/PopHistory.h"
@@ -184,7 +184,7 @@ bool WebViewController::shouldStartLoadWithRequest(const QUrl& url, bool isMainF
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("tel")) {
         const QString number = dialable(url.path());
-        if (!number.isEmpty()) URLOpener::openURL(QUrl(QStringLiteral("tel:") + number));
+        TelephoneCall::confirmAndDial(number, this);
         m_refused << url;
         return false;
     }
