@@ -44,3 +44,25 @@ def icon_wh(path, w, h, color, shape):
                 i = (y*w+x)*4; px[i:i+4] = [color[0], color[1], color[2], 255]
     png(path, w, h, px)
 icon_wh(out+'/overlaygraphic@2x.png', 520, 400, (0x2E, 0xC8, 0x5A), bracket)
+# The banner's placeholder while a picture loads or when it fails: a light panel with a
+# picture glyph (frame, hills, sun) in the middle, 375 x 100 points.
+def placeholder(path, w, h):
+    bg, fg = (0xEE, 0xF0, 0xF3), (0xC3, 0xC9, 0xD2)
+    cx, cy, s = w / 2, h / 2, h * 0.28
+    def glyph(x, y):
+        u, v = (x - cx) / s, (y - cy) / s          # glyph units, -1.4..1.4 wide, -1..1 high
+        if not (-1.4 <= u <= 1.4 and -1 <= v <= 1): return False
+        if abs(u) >= 1.28 or abs(v) >= 0.88: return True          # frame
+        if math.hypot(u - 0.65, v + 0.4) <= 0.2: return True        # sun
+        return v >= 0.88 - 1.1 * max(0, 1 - abs(u + 0.35) / 0.9) or v >= 0.88 - 0.7 * max(0, 1 - abs(u - 0.6) / 0.6)  # hills
+    px = [0]*(w*h*4)
+    for y in range(h):
+        for x in range(w):
+            ss, cov = 3, 0
+            for sy in range(ss):
+                for sx in range(ss):
+                    if glyph(x + (sx + .5) / ss, y + (sy + .5) / ss): cov += 1
+            a = cov / (ss * ss)
+            i = (y*w+x)*4; px[i:i+4] = [int(round(bg[k] + (fg[k] - bg[k]) * a)) for k in range(3)] + [255]
+    png(path, w, h, px)
+placeholder(out+'/default_img.png', 750, 200)

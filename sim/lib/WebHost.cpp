@@ -71,7 +71,9 @@ void WebHost::serve(const QHttpServerRequest& request, QHttpServerResponder&& re
         responder.write(picture(m.captured(1)), "image/png");
         return;
     }
-    const auto m = page.match(path);
+    // The test client's index page of the interface-test screen.
+    const auto m = page.match(path == QLatin1String("/dorvekClient/client/index") ? QStringLiteral("/pages/client-index.html")
+                                                                                     : path);
     QFile file(m.hasMatch() ? QDir(m_dir).filePath(m.captured(1) + QStringLiteral(".html")) : QString());
     if (!m.hasMatch() || !file.open(QIODevice::ReadOnly)) {
         responder.write(QHttpServerResponder::StatusCode::NotFound);

@@ -27,6 +27,14 @@ int main(int argc, char** argv) {
 
     // Web pages share the window's graphics contexts (the engine itself loads with the first page).
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The window composes through OpenGL from its first frame, so the first web page does not
+    // make Qt destroy and re-create it (a black flash) to switch it over. Not for the
+    // window-less platforms, and a choice already made in the environment stands.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.startsWith("offscreen") && !platform.startsWith("minimal") && !qEnvironmentVariableIsSet("QT_WIDGETS_RHI")) {
+        qputenv("QT_WIDGETS_RHI", "1");
+        if (!qEnvironmentVariableIsSet("QT_WIDGETS_RHI_BACKEND")) qputenv("QT_WIDGETS_RHI_BACKEND", "opengl");
+    }
     QApplication qapp(argc, argv);
     registerAppScreens();
     AppWiring wiring(*options);

@@ -60,6 +60,11 @@ QueryViewController::QueryViewController(QWidget* parent) : BaseUIViewController
 
 QueryViewController::~QueryViewController() {
     if (m_request) m_request->cancel();
+    // The shared banner belongs to the application object: it outlives this tab bar.
+    if (AppDelegate* app = AppDelegate::app(); app && app->bigADImageFlowView && isAncestorOf(app->bigADImageFlowView)) {
+        app->bigADImageFlowView->hide();
+        app->bigADImageFlowView->setParent(nullptr);
+    }
     endNearSearch();
 }
 
@@ -162,6 +167,14 @@ void QueryViewController::buildViews() {
     adView = new QWidget(this);
     adView->setObjectName(QStringLiteral("adView"));
     adView->hide();
+    // The city's service notice (the news' exception item), under the banner.
+    exceptionButton = new UIButton(QString(), this);
+    exceptionButton->setObjectName(QStringLiteral("exceptionButton"));
+    exceptionButton->setFlat(true);
+    exceptionButton->setStyleSheet(QStringLiteral(
+        "QPushButton { text-align: left; padding: 0 12px; color: rgb(196,96,0); background: rgb(255,246,228); border: 0; }"));
+    exceptionButton->hide();
+    connect(exceptionButton, &QPushButton::clicked, this, [this] { handleTapGesture(); });
 
     historyView = new QWidget(this);
     historyView->setObjectName(QStringLiteral("historyView"));
@@ -206,7 +219,13 @@ void QueryViewController::layoutViews() {
     y += 44;
     if (adView->isVisibleTo(this)) {
         adView->setGeometry(0, y, w, 100);
+        if (AppDelegate* app = AppDelegate::app(); app && app->bigADImageFlowView && adView->isAncestorOf(app->bigADImageFlowView))
+            app->bigADImageFlowView->setGeometry(0, 0, w, 100);
         y += 104;
+    }
+    if (exceptionButton && exceptionButton->isVisibleTo(this)) {
+        exceptionButton->setGeometry(0, y, w, 30);
+        y += 34;
     }
     historyView->setGeometry(0, y, w, std::max(0, height() - y));
     dustbinButton->setGeometry(w - kMargin - 60, 0, 60, 32);
@@ -214,14 +233,19 @@ void QueryViewController::layoutViews() {
 }
 
 void QueryViewController::showBanner() {
-    const AppDelegate* app = AppDelegate::app();
-    const bool has = app && !app->newsOfBigBanner.isEmpty() && app->bigADImageFlowView;
-    if (has && app->bigADImageFlowView->parentWidget() != adView) {
-        app->bigADImageFlowView->setParent(adView);
-        app->bigADImageFlowView->setGeometry(0, 0, width(), 100);
-        app->bigADImageFlowView->show();
+    AppDelegate* app = AppDelegate::app();
+    const bool has = app && !app->newsOfBigBanner.isEmpty();
+    // The shared banner comes here (made again if it has gone).
+    if (has && adView && (!app->bigADImageFlowView || app->bigADImageFlowView->parentWidget() != adView)) {
+        adView->resize(width(), 100);
+        app->showBigADForView(adView);
     }
     if (adView) adView->setVisible(has);
+    const bool notice = app && app->exceptionItem && !app->exceptionItem->title.trimmed().isEmpty();
+    if (exceptionButton) {
+        exceptionButton->setText(notice ? QStringLiteral("⚠ ") + app->exceptionItem->title.trimmed().left(60) : QString());
+        exceptionButton->setVisible(notice);
+    }
     layoutViews();
 }
 
@@ -474,7 +498,19 @@ void QueryViewController::dustbinAction() {
 // ---------------------------------------------------------------- banner and top-up
 
 void QueryViewController::handleTapGesture() {
-    // A banner tap opens its item once banners are shown here (news).
+    AppDelegate* app = AppDelegate::app();
+    if (!app) return;
+    if (app->exceptionItem) {
+        QList<NewsItemObj> item{*app->exceptionItem};
+        app->actionForNews(item, 0, this);
+        return;
+    }
+    UINavigationController* nav = navigationController();
+    UIViewController* choice = nav ? ScreenFactory::make(QStringLiteral("CitySelectorViewController")) : nullptr;
+    if (!choice) return;
+    choice->setHidesBottomBarWhenPushed(true);
+    nav->pushViewController(choice, true);
+    choice->setTitle(QStringLiteral("城市选择"));   // after its own load, which names it too
 }
 
 bool QueryViewController::offersCharge() const {

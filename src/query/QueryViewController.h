@@ -51,6 +51,7 @@ public:
     QPointer<UIButton> touchActionButton, dustbinButton, nearStationButton, chargeButton;
     QPointer<UITableView> queryHistoryTable;
     QPointer<QWidget> queryView, adView, historyView;
+    QPointer<UIButton> exceptionButton;   // the city's service notice; a tap: handleTapGesture
     QPointer<UIImageView> xinhaoImageView;
 
     void viewDidLoad() override;
@@ -71,6 +72,7 @@ public:
     void searchNearStations();
     void dustbinAction();
     void gestureLongPress(QPoint point);
+    // The notice under the banner: opens the exception item, or the city choice without one.
     void handleTapGesture();
     void chargeAction();
     void reloadHistory();

@@ -13,7 +13,7 @@
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UITableView.h"
-#include "platform/ui/URLOpener.h"
+#include "platform/ui/TelephoneCall.h"
 #include "protocol/HttpProcessor.h"
 #include "realtime/MapAnnotations.h"
 #include "realtime/MapMarkerViews.h"
@@ -580,6 +580,6 @@ void RealtimeMapViewController::actionSheet(UIActionSheet* sheet, int buttonInde
                   choice == QStringLiteral("设为出发地") ? QStringLiteral("1") : QStringLiteral("2"));
     } else if (choice.startsWith(QStringLiteral("拨打电话"))) {
         const QString number = MapPlaceActions::dialable(formatSelectedAnnTelphone());
-        if (!number.isEmpty()) URLOpener::openURL(QUrl(QStringLiteral("telprompt://%1").arg(number)));
+        TelephoneCall::confirmAndDial(number, this);
     }
 }

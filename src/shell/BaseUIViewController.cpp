@@ -1,5 +1,7 @@
 #include "shell/BaseUIViewController.h"
 
+#include "shell/web/WebPopupContainer.h"
+
 #include "platform/Analytics.h"
 #include "platform/BundleInfo.h"
 #include "platform/Log.h"
@@ -26,6 +28,7 @@
 #include "shell/SettingsChoices.h"
 #include "shell/TransferNames.h"
 #include "shell/UIImageCustomMethod.h"
+#include "shell/web/WebPopupContainer.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -127,13 +130,17 @@ void BaseUIViewController::viewDidLoad() {
     setUpForDismissKeyboard();
 }
 
+void BaseUIViewController::becomeCurrentScreen() {
+    if (AppDelegate* app = AppDelegate::app()) app->currentView = this;
+    if (mapView) mapView->setDelegate(this);
+    if (search) search->setDelegate(this);
+}
+
 void BaseUIViewController::viewWillAppear(bool animated) {
     UIViewController::viewWillAppear(animated);
     AppDelegate* app = AppDelegate::app();
     if (mapView) mapView->setFrame(rect());
-    if (app) app->currentView = this;
-    if (mapView) mapView->setDelegate(this);
-    if (search) search->setDelegate(this);
+    becomeCurrentScreen();
     const QString page = pageName();
     PushService::shared().startLogPageView(page);
     Analytics::shared().beginLogPageView(page);
@@ -341,7 +348,8 @@ void BaseUIViewController::onReGeocodeSearchDone(const AMapReGeocodeSearchReques
         a->isFirstChangeCity = false;
         NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("changeCity"), chosen);
     });
-    alert->show();
+    // One modal at a time: a pop-up notice on show goes first.
+    WebPopupContainer::whenClosed(alert, [alert] { alert->show(); });
 }
 
 // ---------------------------------------------------------------- settings sheets

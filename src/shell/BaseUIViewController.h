@@ -61,6 +61,9 @@ public:
     // --- appearance and navigation
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    // The appearance's shared part: this screen is AppDelegate::currentView and the delegate of
+    // the shared map view and search object. Also for a screen that is uncovered again.
+    void becomeCurrentScreen();
     void viewWillDisappear(bool animated) override;
     // Back to popToViewController when it is on the stack, else one screen back, else (as the
     // root of a presented stack) dismissal.

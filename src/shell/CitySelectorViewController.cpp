@@ -117,7 +117,26 @@ void CitySelectorViewController::viewWillAppear(bool animated) {
         const AppDelegate* app = AppDelegate::app();
         if (app && (app->locationCityName.isEmpty() || app->locationCityName == kLocating)) startLocateTimer();
     }
+    locateCityIfNeeded();
     reloadList();
+}
+
+void CitySelectorViewController::didUpdateUserLocation(MKMapView* map, const MKUserLocation& location, bool updating) {
+    BaseUIViewController::didUpdateUserLocation(map, location, updating);
+    if (updating) locateCityIfNeeded();
+}
+
+void CitySelectorViewController::searchRequestDidFail(const QString& error) {
+    BaseUIViewController::searchRequestDidFail(error);
+    m_locateAsked = false;   // the next position asks again
+}
+
+void CitySelectorViewController::locateCityIfNeeded() {
+    const AppDelegate* app = AppDelegate::app();
+    if (m_locateAsked || !app || !isCurrentLngLat()) return;
+    if (!app->locationCityName.isEmpty() && app->locationCityName != kLocating) return;
+    m_locateAsked = true;
+    startRequestLocateCity();
 }
 
 void CitySelectorViewController::viewWillDisappear(bool animated) {

@@ -42,6 +42,10 @@ public:
     void viewWillDisappear(bool animated) override;
     void didReceiveMemoryWarning() override;
     [[nodiscard]] bool offersLocatedCityPrompt() const override { return false; }
+    // The located city is looked up here at the first position (no prompt, and not the run's
+    // one prompt check), so the located-city button does not wait for another screen.
+    void didUpdateUserLocation(MKMapView* mapView, const MKUserLocation& userLocation, bool updatingLocation) override;
+    void searchRequestDidFail(const QString& error) override;
 
     void rightButtonAction();
     void receviceNotification(const Notification& notification);
@@ -76,4 +80,6 @@ private:
     QPointer<Timer> m_refreshLimit;
     bool m_refreshing = false;
     bool m_observing = false;
+    bool m_locateAsked = false;   // a located-city look-up of this screen is under way or done
+    void locateCityIfNeeded();
 };

@@ -92,6 +92,7 @@ bool checkExistForNewsId(const QVariantList& history, int64_t newsId, const QStr
 bool checkTimeNeedPopForNewsId(const QVariantList& history, int64_t newsId, int64_t schedule, const QString& cityCode,
                                const QString& mobile) {
     if (schedule < 1) return true;
+    if (schedule > kMaxScheduleDays) return false;
     const qsizetype i = find(history, newsId, cityCode, mobile);
     if (i < 0) return false;
     const QDate day = QDate::fromString(history.at(i).toMap().value(QStringLiteral("time")).toString(),

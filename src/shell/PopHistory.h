@@ -25,8 +25,12 @@ void setPopTimeForNewsId(QVariantList& history, int64_t newsId, const QDateTime&
                                          const QString& mobile);
 [[nodiscard]] bool checkExistForNewsId(const QVariantList& history, int64_t newsId, const QString& cityCode,
                                        const QString& mobile);
-// Due again: schedule below 1 -> yes; no match -> no; else whether now (Clock) is not earlier
-// than midnight of the entry's day plus schedule days. A malformed entry met first -> no.
+// The longest schedule in days (100 years); a longer one is never due again.
+inline constexpr int64_t kMaxScheduleDays = 36500;
+
+// Due again: schedule below 1 -> yes; past kMaxScheduleDays or no match -> no; else whether
+// now (Clock) is not earlier than midnight of the entry's day plus schedule days. A malformed
+// entry met first -> no.
 [[nodiscard]] bool checkTimeNeedPopForNewsId(const QVariantList& history, int64_t newsId, int64_t schedule,
                                              const QString& cityCode, const QString& mobile);
 

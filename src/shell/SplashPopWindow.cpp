@@ -4,6 +4,9 @@
 
 #include "platform/BundleInfo.h"
 #include "platform/Clock.h"
+#include "platform/ui/UIActionSheet.h"
+#include "platform/ui/UIAlertView.h"
+#include "platform/ui/UITabBarController.h"
 #include "shell/AppDelegate.h"
 #include "shell/PopHistory.h"
 #include "shell/news/PopNotice.h"
@@ -17,6 +20,19 @@ void SplashViewController::popWindow() {
     AppDelegate* app = AppDelegate::app();
     if (!app) return;
     if (WebPopupContainer::current()) return;   // one notice at a time
+    // One modal at a time: an alert or sheet waiting for an answer goes first, and the notice
+    // comes after it, unless the tab bar it was meant for has gone meanwhile.
+    QList<UIChoiceOverlay*> waiting;
+    for (UIAlertView* a : UIAlertView::visibleAlerts()) waiting << a;
+    for (UIActionSheet* a : UIActionSheet::visibleSheets()) waiting << a;
+    if (!waiting.isEmpty()) {
+        const QPointer<UITabBarController> opening = main;
+        QPointer<SplashViewController> self(this);
+        connect(waiting.first(), &QObject::destroyed, this, [self, opening] {
+            if (self && opening && self->main == opening) self->popWindow();
+        });
+        return;
+    }
     // Two openings within the delay show one notice between them.
     if (m_lastPopShownMs >= 0 && Clock::currentMSecsSinceEpoch() - m_lastPopShownMs < qint64(kPopWindowDelay * 1000)) return;
     UIViewController* shown = app->currentView;

@@ -3,7 +3,9 @@
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIActionSheetDelegate.h"
 #include "platform/ui/UIAlertView.h"
+#include "platform/ui/TelephoneCall.h"
 #include "platform/ui/UIAlertViewDelegate.h"
+#include "platform/ui/URLOpener.h"
 
 #include <QMouseEvent>
 #include <QPointer>
@@ -98,6 +100,26 @@ TEST_F(SheetTest, AlertsWithOneOrTwoButtons)
     ASSERT_TRUE(driver().tap("确定"));
     EXPECT_EQ(answer, 0);
     EXPECT_TRUE(UIAlertView::visibleAlerts().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SheetTest, ACallIsDialledOnlyAfterCall) {
+    URLOpener::clear();
+    EXPECT_EQ(TelephoneCall::confirmAndDial(QString(), owner), nullptr);
+    QPointer<UIAlertView> asked = TelephoneCall::confirmAndDial("057196520", owner);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->title(), "拨打电话");
+    EXPECT_EQ(asked->message(), "057196520");
+    EXPECT_EQ(asked->buttonTitleAtIndex(0), "取消");
+    asked->clickButtonAtIndex(0);
+    EXPECT_TRUE(URLOpener::opened().isEmpty());
+    asked = TelephoneCall::confirmAndDial("057196520", owner);
+    asked->clickButtonAtIndex(1);   // 呼叫
+    EXPECT_EQ(URLOpener::opened(), QList<QUrl>{QUrl("tel:057196520")});
+    URLOpener::clear();
 }
 
 }  // namespace

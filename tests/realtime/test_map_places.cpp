@@ -214,7 +214,9 @@ TEST_F(MapPlacesTest, APlaceWithATelephoneCanBeCalled) {
     EXPECT_EQ(UIRecorder::last(QStringLiteral("actionSheet")).buttons.value(3), "拨打电话(0571-85066111)");
     URLOpener::clear();
     ASSERT_TRUE(driver().tapActionSheetButton(QStringLiteral("拨打电话(0571-85066111)")));
-    EXPECT_EQ(URLOpener::opened(), (QList<QUrl>{QUrl(QStringLiteral("telprompt://057185066111"))}));
+    EXPECT_TRUE(URLOpener::opened().isEmpty());   // the same confirmation as every other call
+    ASSERT_TRUE(driver().tapAlertButton(QStringLiteral("呼叫")));
+    EXPECT_EQ(URLOpener::opened(), (QList<QUrl>{QUrl(QStringLiteral("tel:057185066111"))}));
 }
 
 TEST_F(MapPlacesTest, ALongPressDropsAMarkerNamedByItsAddress) {

@@ -7,7 +7,12 @@
 #include "shell/menus/AboutUSViewController.h"
 #include "shell/menus/DebugViewController.h"
 #include "shell/menus/LawServiceViewController.h"
+#include "shell/web/WebHostPolicy.h"
 #include "shell/web/WebViewController.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
@@ -43,6 +48,9 @@ TEST_F(MenusTest, AboutShowsTheVersionAndTheCitysContactsAndActsOnThem) {
     EXPECT_EQ(rowTitled(about->aboutItems, "运营推广").value("comment").toString(), "杭州公交集团");
 
     ASSERT_TRUE(driver->tapRow(IndexPath{0, 5}, about->aboutTableView));   // 客服电话
+    EXPECT_TRUE(URLOpener::opened().isEmpty());   // asked first
+    EXPECT_EQ(ScreenDriver::lastAlert().text, "057188886666");
+    ASSERT_TRUE(driver->tapAlertButton("呼叫"));
     ASSERT_EQ(URLOpener::opened().size(), 1);
     EXPECT_EQ(URLOpener::opened().first(), QUrl("tel:057188886666"));
     ASSERT_TRUE(driver->tapRow(IndexPath{0, 4}, about->aboutTableView));   // 运营推广: copy
@@ -67,6 +75,38 @@ TEST_F(MenusTest, TermsFillEveryMarkWithTheCitysOrganisationAndTheAppName) {
     EXPECT_TRUE(text.contains("由杭州公交集团运营"));
     EXPECT_FALSE(text.contains("##"));
     EXPECT_EQ(terms->title(), "使用条款");
+}
+
+TEST_F(MenusTest, TheMicroblogAndTestPageRowsOpenTheShippedPages) {
+    startOn();
+    QFile file(QStringLiteral(TROVU_TEST_DATA_DIR "/../../resources/web.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject shipped = QJsonDocument::fromJson(file.readAll()).object();
+    auto* about = push<AboutUSViewController>();
+    const QVariantMap weibo = rowTitled(about->aboutItems, "微博");
+    EXPECT_EQ(weibo.value("target").toString(), shipped.value("microblogPage").toString());
+    EXPECT_FALSE(weibo.value("target").toString().isEmpty());
+    tabStack()->popViewControllerAnimated(false);
+    settle();
+    auto* debug = push<DebugViewController>();
+    const char* keys[] = {"intranetTestPage", "extranetTestPage", "metroNetworkPage"};
+    for (int row = 1; row <= 3; ++row) {
+        ASSERT_TRUE(driver->tapRow(IndexPath{0, row}, debug->tableView));
+        settle();
+        auto* page = qobject_cast<WebViewController*>(tabStack()->topViewController());
+        ASSERT_NE(page, nullptr) << row;
+        EXPECT_EQ(page->indexUrl, shipped.value(QLatin1String(keys[row - 1])).toString()) << row;
+        EXPECT_FALSE(page->indexUrl.isEmpty());
+        tabStack()->popViewControllerAnimated(false);
+        settle();
+    }
+    // Without an address the microblog row is left out.
+    const QString before = WebHostPolicy::setting("microblogPage");
+    WebHostPolicy::setSetting("microblogPage", "");
+    auto* bare = push<AboutUSViewController>();
+    EXPECT_TRUE(rowTitled(bare->aboutItems, "微博").isEmpty());
+    EXPECT_EQ(bare->aboutItems.size(), 8);
+    WebHostPolicy::setSetting("microblogPage", before);
 }
 
 TEST_F(MenusTest, TheTestPageListsFourPagesAndChecksATypedAddress) {

@@ -116,8 +116,11 @@ TEST_F(NewsTest, AFailedRequestStillAnnouncesNewsLoadedAndKeepsTheOtherList) {
     EXPECT_TRUE(app().newsOfTextNews.isEmpty());
 }
 
-TEST_F(NewsTest, RepliesOfAnEarlierCityAreDropped) {
+TEST_F(NewsTest, RepliesOfAnEarlierCityAreDroppedButStillAnnounced) {
     startOn();
+    int loaded = 0;
+    QObject probe;
+    NotificationCenter::defaultCenter().addObserver(&probe, "newsLoaded", [&loaded](const Notification&) { ++loaded; });
     app().reloadNewsForQuanGuo(false);
     const QVariantMap city = app().currentCity;
     app().currentCity.insert("citycode", "0592");   // the city changes before the replies come
@@ -125,6 +128,7 @@ TEST_F(NewsTest, RepliesOfAnEarlierCityAreDropped) {
     EXPECT_TRUE(app().newsOfTextNews.isEmpty());
     EXPECT_TRUE(app().newsOfSmallBanner.isEmpty());
     EXPECT_TRUE(logged("news reply of an earlier reload dropped"));
+    EXPECT_EQ(loaded, 2);   // a list waiting for them stops waiting
     app().currentCity = city;
 }
 
@@ -196,6 +200,10 @@ TEST_F(NewsTest, EachImgtypeFamilyTakesItsBranch) {
         tabStack()->popToViewController(from, false);
         settle();
         tap(item(c.imgtype, c.clickurl), from);
+        if (!c.opened.isEmpty()) {   // a call is asked for first
+            EXPECT_TRUE(URLOpener::opened().isEmpty()) << c.imgtype.toStdString();
+            EXPECT_TRUE(driver->tapAlertButton("呼叫")) << c.imgtype.toStdString();
+        }
         const QString pushed = top() == from ? QString() : QString::fromLatin1(top()->metaObject()->className());
         const QString shownName = top() == from ? QString() : top()->objectName();
         EXPECT_TRUE(pushed == c.pushed || shownName == c.pushed) << c.imgtype.toStdString() << " " << c.clickurl.toStdString();

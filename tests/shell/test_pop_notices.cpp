@@ -3,9 +3,12 @@
 #include "news_fixture.h"
 
 #include "platform/NotificationCenter.h"
+#include "platform/ui/UIAlertView.h"
+#include "platform/ui/WebViewFactory.h"
 #include "shell/PopHistory.h"
 #include "shell/web/WebViewController.h"
 
+#include <QMouseEvent>
 #include <QRandomGenerator>
 
 namespace {
@@ -65,6 +68,12 @@ TEST_F(PopNoticeTest, ParametersOfTheClickAddress) {
         {"poptype=install&popinstallpackage=a|tel://", "install", 1, "", false, true, "tel://"},
         {"poptype=install&popinstallpackage=weixin", "install", 1, "", false, false, ""},
         {"poptype=install&popinstallpackage=%20", "install", 1, "", false, false, ""},
+        // Past a hundred years, or too large to read as a number: never again.
+        {"poptype=info&popschedule=36500", "info", 36500, "", false, false, ""},
+        {"poptype=info&popschedule=36501", "info", PopNotice::kNeverAgain, "", false, false, ""},
+        {"poptype=info&popschedule=1000000000000", "info", PopNotice::kNeverAgain, "", false, false, ""},
+        {"poptype=info&popschedule=200000000000000", "info", PopNotice::kNeverAgain, "", false, false, ""},
+        {"poptype=info&popschedule=99999999999999999999", "info", PopNotice::kNeverAgain, "", false, false, ""},
     };
     for (const auto& c : cases) {
         const auto p = PopNotice::parse(notice(QString::fromUtf8(c.rules)));
@@ -194,6 +203,118 @@ TEST_F(PopNoticeTest, TwoOpeningsWithinTenSecondsShowOneNotice) {
     EXPECT_EQ(WebPopupContainer::current(), nullptr);
     EXPECT_EQ(app().popHistory.size(), 1);
     EXPECT_EQ(splash()->popWindowRuns(), runs + 2);
+}
+
+TEST_F(PopNoticeTest, AHugeScheduleMeansNeverAgainAndDoesNotOverflow) {
+    startOn();
+    for (const char* days : {"1000000000000", "200000000000000"}) {
+        app().popHistory.clear();
+        only({popItem(13, QStringLiteral("poptype=confirm&popschedule=%1").arg(QLatin1String(days)))});
+        ASSERT_NE(openAndWait(), nullptr) << days;   // the first time
+        answer("popNOButton", 1);
+        RunLoop::advance(3 * 86400);
+        EXPECT_EQ(openAndWait(), nullptr) << days;
+        EXPECT_EQ(status(13), 2) << days;
+    }
+    // The due test on its own, with a history entry.
+    EXPECT_FALSE(PopHistory::checkTimeNeedPopForNewsId(app().popHistory, 13, 200000000000000LL, "0571", ""));
+    EXPECT_FALSE(PopHistory::checkTimeNeedPopForNewsId(app().popHistory, 13, INT64_MAX, "0571", ""));
+}
+
+TEST_F(PopNoticeTest, TheCloseButtonOrATapBesideThePageClosesItAndAnswersNothing) {
+    startOn();
+    UIViewController* under = app().currentView;
+    ASSERT_NE(under, nullptr);
+    // A page off the operator hosts offers no answer; the person still gets out.
+    NewsItemObj off = popItem(81, "poptype=confirm&popschedule=0");
+    off.clickurl = web->otherBase() + "/pages/notitle.html?popurl=" +
+                   QString::fromLatin1(QUrl::toPercentEncoding("poptype=confirm&popschedule=0"));
+    only({off});
+    ASSERT_NE(openAndWait(), nullptr);
+    const QVariantList recorded = app().popHistory;
+    EXPECT_EQ(app().currentView, WebPopupContainer::current());
+    ASSERT_TRUE(driver->tap("popupCloseButton"));
+    RunLoop::processEvents();
+    EXPECT_EQ(WebPopupContainer::current(), nullptr);
+    EXPECT_EQ(app().popHistory, recorded);
+    EXPECT_EQ(app().currentView, under);   // the screen under it is current again
+
+    RunLoop::advance(11);
+    ASSERT_NE(openAndWait(), nullptr);
+    QWidget* backdrop = WebPopupContainer::container();
+    ASSERT_NE(backdrop, nullptr);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(4, 4), backdrop->mapToGlobal(QPointF(4, 4)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(backdrop, &press);
+    RunLoop::processEvents();
+    EXPECT_EQ(WebPopupContainer::current(), nullptr);
+    EXPECT_EQ(status(81), 0);
+    EXPECT_EQ(app().currentView, under);
+}
+
+TEST_F(PopNoticeTest, AfterThePopUpTheScreenUnderItTakesTapsAgain) {
+    startOn();
+    UIViewController* under = app().currentView;
+    ASSERT_NE(under, nullptr);
+    only({popItem(82, "poptype=info")});
+    ASSERT_NE(openAndWait(), nullptr);
+    answer("popOKButton", 1);
+    EXPECT_EQ(app().currentView, under);
+    // A news-list tap (no screen given) goes onto the current screen.
+    QList<NewsItemObj> list{popItem(83, "")};
+    list[0].imgtype = "2";
+    app().actionForNews(list, 0, nullptr);
+    EXPECT_EQ(under->navigationController()->topViewController()->objectName(), "NewsDetailViewController");
+}
+
+TEST_F(PopNoticeTest, SignInFromAPopUpOpensOnTheScreenUnderIt) {
+    startOn();
+    UIViewController* under = app().currentView;
+    ASSERT_NE(under, nullptr);
+    only({popItem(84, "poptype=confirm&popschedule=0")});
+    ASSERT_NE(openAndWait(), nullptr);
+    answer("login", 1);
+    EXPECT_EQ(WebPopupContainer::current(), nullptr);
+    UIViewController* top = under->navigationController()->topViewController();
+    EXPECT_EQ(top->objectName(), "UserLoginViewController");
+    EXPECT_EQ(top->title(), "用户中心");
+}
+
+TEST_F(PopNoticeTest, WithoutAWebEngineNothingIsShownOrRecorded) {
+    startOn();
+    WebViewFactory::setMaker([](QWidget*) -> WebViewEngine* { return nullptr; });
+    only({popItem(85, "poptype=info")});
+    EXPECT_EQ(openAndWait(), nullptr);
+    EXPECT_EQ(WebPopupContainer::container(), nullptr);
+    EXPECT_TRUE(app().popHistory.isEmpty());
+    FakeWebView::install();
+    ASSERT_NE(openAndWait(), nullptr);   // due once an engine is there
+}
+
+TEST_F(PopNoticeTest, OneModalAtATime) {
+    startOn();
+    // An alert waiting for an answer: the notice comes once it is answered.
+    only({popItem(86, "poptype=confirm&popschedule=0")});
+    auto* alert = new UIAlertView(QString(), "先回答这个", nullptr, "好");
+    alert->show();
+    EXPECT_EQ(openAndWait(), nullptr);
+    ASSERT_TRUE(driver->tapAlertButton("好"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
+    ASSERT_NE(WebPopupContainer::current(), nullptr);
+    // The located-city prompt waits for the notice to close.
+    auto* screen = qobject_cast<BaseUIViewController*>(WebPopupContainer::screenUnder());
+    ASSERT_NE(screen, nullptr);
+    AMapReGeocodeSearchResponse located;
+    located.regeocode.addressComponent.city = "厦门市";
+    screen->onReGeocodeSearchDone({}, located);
+    settle();
+    EXPECT_TRUE(UIAlertView::visibleAlerts().isEmpty());
+    answer("popCancelButton", 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
+    ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1);
+    EXPECT_EQ(UIAlertView::visibleAlerts().first()->message(), "是否切换到定位的城市：厦门");
 }
 
 TEST_F(PopNoticeTest, HidingThePopUpEndsThePageAndItsObservers) {

@@ -5,6 +5,7 @@
 #include "support/FakeWebView.h"
 
 #include "platform/NotificationCenter.h"
+#include "platform/ui/UIAlertView.h"
 #include "platform/ui/URLOpener.h"
 #include "shell/web/WebBridgeScript.h"
 #include "shell/web/WebHostPolicy.h"
@@ -95,6 +96,11 @@ TEST_F(WebPageTest, OnlyWebAndBundledPagesLoadAndTelephoneGoesToTheOpener) {
         {"data:text/html,hi", false},    {"weixin://dl/chat", false},    {"tel:0591-8888 8888", false},
     };
     for (const auto& c : cases) EXPECT_EQ(web->navigate(QUrl(c.url)), c.loads) << c.url;
+    EXPECT_TRUE(URLOpener::opened().isEmpty());   // a call is asked for first
+    const QList<UIAlertView*> asked = UIAlertView::visibleAlerts();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first()->message(), "059188888888");
+    asked.first()->clickButtonAtIndex(1);   // 呼叫
     ASSERT_EQ(URLOpener::opened().size(), 1);
     EXPECT_EQ(URLOpener::opened().first(), QUrl("tel:059188888888"));
     EXPECT_EQ(page->refusedNavigations().size(), 6);
@@ -107,6 +113,28 @@ TEST_F(WebPageTest, TheLabelNamesTheHostOfThePageAndHidesForBundledPages) {
     EXPECT_EQ(page->tipProviderLabel->textFormat(), Qt::PlainText);
     web->navigate(QUrl("qrc:/web/1.html"));
     EXPECT_FALSE(page->tipProviderLabel->isVisibleTo(page));
+}
+
+TEST_F(WebPageTest, AFailedPageShowsTheProgramsOwnNoticeWithThePlainAddress) {
+    FakeWebView* web = open("http://127.0.0.1:18093/pages/missing.html");
+    ASSERT_NE(web, nullptr);
+    ASSERT_NE(page->loadErrorLabel(), nullptr);
+    EXPECT_FALSE(page->loadErrorLabel()->isVisibleTo(page));
+    web->callbacks.loadStarted();
+    web->callbacks.loadFinished(false);
+    EXPECT_TRUE(page->loadErrorLabel()->isVisibleTo(page));
+    EXPECT_FALSE(web->isVisibleTo(page));   // the engine's own error page stays out of sight
+    EXPECT_TRUE(page->loadErrorLabel()->text().startsWith("页面加载失败"));
+    EXPECT_TRUE(page->loadErrorLabel()->text().contains("127.0.0.1:18093/pages/"));
+    EXPECT_EQ(page->loadErrorLabel()->textFormat(), Qt::PlainText);
+    // The next page that loads hides it again.
+    web->navigate(QUrl("http://127.0.0.1:18093/pages/second.html"));
+    RunLoop::processEvents();
+    EXPECT_FALSE(page->loadErrorLabel()->isVisibleTo(page));
+    EXPECT_TRUE(web->isVisibleTo(page));
+    // A failure report without a navigation of its own (a refused or abandoned one) shows nothing.
+    web->callbacks.loadFinished(false);
+    EXPECT_FALSE(page->loadErrorLabel()->isVisibleTo(page));
 }
 
 TEST_F(WebPageTest, PersonalDataAndActionsOnlyForOperatorPages) {

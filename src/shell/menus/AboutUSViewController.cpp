@@ -1,6 +1,7 @@
 #include "shell/menus/AboutUSViewController.h"
 
 #include "platform/BundleInfo.h"
+#include "platform/ui/TelephoneCall.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UINavigationItem.h"
@@ -65,8 +66,10 @@ void AboutUSViewController::buildItems() {
         row(QStringLiteral("客服电话"), c("tel"), c("tel"), QStringLiteral("tel")),
         row(QStringLiteral("官方网站"), c("wxcs"), c("wxcs"), QStringLiteral("web")),
         row(QStringLiteral("微信公众号"), QStringLiteral("Trovu"), QStringLiteral("Trovu"), QStringLiteral("copy")),
-        row(QStringLiteral("微博"), QStringLiteral("@Trovu"), microblogPage(), QStringLiteral("web")),
     };
+    // A row that could not act is left out.
+    if (!microblogPage().trimmed().isEmpty())
+        aboutItems << row(QStringLiteral("微博"), QStringLiteral("@Trovu"), microblogPage(), QStringLiteral("web"));
     if (aboutTableView) aboutTableView->reloadData();
 }
 
@@ -103,7 +106,7 @@ void AboutUSViewController::didSelectRowAtIndexPath(UITableView* tableView, cons
         shareWithSubject(QString(), QString(), QString());
     } else if (action == QLatin1String("tel")) {
         const QString number = WebViewController::dialable(target);
-        if (!number.isEmpty()) URLOpener::openURL(QUrl(QStringLiteral("tel:") + number));
+        TelephoneCall::confirmAndDial(number, this);
     } else if (action == QLatin1String("web")) {
         openPage(target);
     } else if (action == QLatin1String("copy")) {

@@ -42,15 +42,10 @@ void DebugViewController::viewDidLoad() {
     tableView->setObjectName(QStringLiteral("debugTableView"));
     tableView->setDataSource(this);
     tableView->setDelegate(this);
-    const auto page = [](const QString& host, const char* path) {
-        return host.isEmpty() ? QString() : QStringLiteral("http://%1%2").arg(host, QLatin1String(path));
-    };
     items = {
         {QStringLiteral("1"), QStringLiteral("接口说明"), QStringLiteral("qrc:/web/1.html")},
-        {QStringLiteral("1"), QStringLiteral("内网地址"),
-         page(WebHostPolicy::setting(QStringLiteral("intranetTestHost")), ":8080/dorvekClient/client/index")},
-        {QStringLiteral("1"), QStringLiteral("外网测试"),
-         page(WebHostPolicy::setting(QStringLiteral("extranetTestHost")), ":10076/dorvekClient/client/index")},
+        {QStringLiteral("1"), QStringLiteral("内网地址"), WebHostPolicy::setting(QStringLiteral("intranetTestPage"))},
+        {QStringLiteral("1"), QStringLiteral("外网测试"), WebHostPolicy::setting(QStringLiteral("extranetTestPage"))},
         {QStringLiteral("1"), QStringLiteral("地铁线网"), WebHostPolicy::setting(QStringLiteral("metroNetworkPage"))},
     };
     go->show();

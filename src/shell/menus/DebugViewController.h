@@ -1,7 +1,8 @@
 #pragma once
 // The interface-test page (debug builds, or TROVU_DEVELOPER=1): four test pages and a field
-// for any address, each opened in the web page screen. The test servers' addresses are
-// settings of resources/web.json ("intranetTestHost", "extranetTestHost", "metroNetworkPage").
+// for any address, each opened in the web page screen. The test pages' addresses are
+// settings of resources/web.json ("intranetTestPage", "extranetTestPage", "metroNetworkPage";
+// the simulator's web host serves the shipped ones).
 // An entry is {flag, title, address}. Main thread only.
 #include "platform/ui/UITableView.h"
 #include "platform/ui/UITextField.h"

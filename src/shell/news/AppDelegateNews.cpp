@@ -5,9 +5,9 @@
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
+#include "platform/ui/TelephoneCall.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/UINavigationController.h"
-#include "platform/ui/URLOpener.h"
 #include "protocol/CommandTypes.h"
 #include "protocol/DataOutputStream.h"
 #include "protocol/GeneralParam.h"
@@ -84,11 +84,13 @@ void AppDelegate::handleNewsReply(HttpProcessor* processor, bool ok) {
     const bool quanGuo = tag[0].toBool();
     NewsSource& source = m_newsSources[quanGuo ? 1 : 0];
     source.requests.removeAll(QPointer<HttpProcessor>(processor));
-    // A reply of an earlier reload or city is dropped.
-    const bool current = tag[1].toULongLong() == source.generation &&
-                         source.cityCode == currentCity.value(QStringLiteral("citycode")).toString();
-    if (!current) {
+    // A reply of an earlier reload or city is dropped. One of an earlier city still ends the
+    // wait of whoever is waiting for it; an earlier reload's successor will announce itself.
+    const bool sameReload = tag[1].toULongLong() == source.generation;
+    const bool sameCity = source.cityCode == currentCity.value(QStringLiteral("citycode")).toString();
+    if (!sameReload || !sameCity) {
         Log::line(QStringLiteral("news reply of an earlier reload dropped"));
+        if (sameReload) NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("newsLoaded"));
         return;
     }
     if (ok && processor->cmdType() == CommandType::kNewsList) {
@@ -145,6 +147,8 @@ void AppDelegate::initBigBanners() {
     connect(this, &QObject::destroyed, small, [small] { delete small; });
     bigADImageFlowView = big;
     smallADImageFlowView = small;
+    big->setItems(newsOfBigBanner);
+    small->setItems(newsOfSmallBanner);
     bigImages.clear();
     smallImages.clear();
 }
@@ -229,7 +233,7 @@ void AppDelegate::actionForNews(QList<NewsItemObj>& list, int row, UIViewControl
     } else if (anyOf(code, {"4", "14", "94"})) {
         const QString number = WebViewController::dialable(item.clickurl);
         if (number.isEmpty()) return;
-        URLOpener::openURL(QUrl(QStringLiteral("tel:") + number));
+        TelephoneCall::confirmAndDial(number, target);
     } else if (anyOf(code, {"5", "15", "95"})) {
         const QString address = item.clickurl.trimmed();
         if (address.isEmpty()) return;

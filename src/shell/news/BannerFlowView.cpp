@@ -9,6 +9,8 @@
 
 namespace {
 constexpr int kDragToTurn = 30;
+const QString kPlaceholder = QStringLiteral("default_img.png");
+const QColor kPlaceholderBackground(0xEE, 0xF0, 0xF3);   // the placeholder picture's own
 }
 
 BannerFlowView::BannerFlowView(QWidget* parent) : QWidget(parent) {
@@ -44,14 +46,17 @@ void BannerFlowView::paintEvent(QPaintEvent*) {
     QPainterPath clip;
     clip.addRoundedRect(r, 6, 6);
     p.setClipPath(clip);
-    p.fillRect(r, QColor(0xDD, 0xDD, 0xDD));
+    p.fillRect(r, kPlaceholderBackground);
     if (m_items.isEmpty()) return;
     const NewsItemObj& item = m_items[m_page];
-    QPixmap picture = m_pictures.value(item.imgdata.trimmed());
-    if (picture.isNull()) picture = UIImage::imageNamed(QStringLiteral("default_img.png"));
-    if (!picture.isNull())
+    const QPixmap picture = m_pictures.value(item.imgdata.trimmed());
+    if (!picture.isNull()) {
         p.drawPixmap(r.toRect(), picture.scaled(r.size().toSize(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
-    else {
+    } else if (UIImage::exists(kPlaceholder)) {
+        // Whole and centred on its own background colour, never stretched.
+        const QPixmap holder = UIImage::imageNamed(kPlaceholder).scaled(r.size().toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        p.drawPixmap(QPointF(r.center().x() - holder.width() / 2.0, r.center().y() - holder.height() / 2.0), holder);
+    } else {
         p.setPen(QColor(0x55, 0x55, 0x55));
         p.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, item.title);   // drawn as plain text
     }

@@ -3,6 +3,7 @@
 #include "shell/AppDelegate.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace {
 QString secondPart(const QString& text, bool* hasBar) {
@@ -36,9 +37,12 @@ std::optional<Params> parse(const QString& clickurl) {
     out.poptype = p.value(QStringLiteral("poptype")).toString();
     out.needLogin = p.value(QStringLiteral("popneedlogin")).toString() == QLatin1String("1");
     if (p.contains(QStringLiteral("popschedule"))) {
+        const QString text = p.value(QStringLiteral("popschedule")).toString().trimmed();
         bool ok = false;
-        const qint64 days = p.value(QStringLiteral("popschedule")).toString().trimmed().toLongLong(&ok);
-        out.schedule = ok ? days : 1;
+        const qint64 days = text.toLongLong(&ok);
+        static const QRegularExpression number(QStringLiteral("^[+]?[0-9]+$"));
+        if (ok) out.schedule = days > PopHistory::kMaxScheduleDays ? kNeverAgain : days;
+        else out.schedule = number.match(text).hasMatch() ? kNeverAgain : 1;   // too large to read: never again
     }
     bool bar = false;
     out.package = secondPart(p.value(QStringLiteral("poppackage")).toString(), &bar);

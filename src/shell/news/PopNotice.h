@@ -4,6 +4,7 @@
 // "install"), "popschedule" (days, default 1), "poppackage" ("x|bundle id"), "popneedlogin"
 // ("1") and "popinstallpackage" ("x|scheme"). Pure functions; main thread only.
 #include "protocol/NewsItemObj.h"
+#include "shell/PopHistory.h"
 
 #include <QList>
 #include <QString>
@@ -15,9 +16,12 @@ class QRandomGenerator;
 
 namespace PopNotice {
 
+// A schedule past PopHistory::kMaxScheduleDays (or too large to read) means never again.
+inline constexpr int64_t kNeverAgain = INT64_MAX;
+
 struct Params {
     QString poptype;         // as given ("" when absent)
-    int64_t schedule = 1;    // days; below 1: at every opportunity
+    int64_t schedule = 1;    // days; below 1: at every opportunity; kNeverAgain past kMaxScheduleDays
     QString package;         // the second "|" part of "poppackage" ("" : any application)
     bool needLogin = false;
     bool hasInstallPackage = false;   // "popinstallpackage" present, not blank, with a "|"

@@ -4,16 +4,22 @@
 #include "platform/Timer.h"
 #include "platform/ui/UIOverlay.h"
 #include "platform/ui/UIViewController.h"
+#include "shell/AppDelegate.h"
+#include "shell/BaseUIViewController.h"
 
 #include <QPointer>
+#include <QPushButton>
 #include <QResizeEvent>
 
 namespace {
 constexpr int kMargin = 24;
+constexpr int kCloseSize = 32;
 
 struct PopupState {
     QPointer<UIOverlay> overlay;
     QPointer<UIViewController> page;
+    QPointer<QPushButton> close;
+    QPointer<UIViewController> under;   // the current screen when the page came
 };
 
 PopupState& state() {
@@ -34,6 +40,11 @@ public:
         if (!s.overlay || !s.page) return;
         const QRect r = s.overlay->rect().adjusted(kMargin, kMargin * 3, -kMargin, -kMargin * 3);
         s.page->setGeometry(r);
+        if (s.close) {
+            // Just above the page's top right corner, outside the page.
+            s.close->setGeometry(r.right() - kCloseSize + 1, r.top() - kCloseSize - 6, kCloseSize, kCloseSize);
+            s.close->raise();
+        }
     }
 };
 }  // namespace
@@ -43,9 +54,22 @@ namespace WebPopupContainer {
 void show(UIViewController* page) {
     hide();
     PopupState& s = state();
+    AppDelegate* app = AppDelegate::app();
+    s.under = app ? app->currentView.data() : nullptr;
     auto* overlay = new UIOverlay(nullptr, QColor(0, 0, 0, 110), true);
     overlay->setObjectName(QStringLiteral("webPopupContainer"));
     overlay->installEventFilter(new PopupLayout(overlay));
+    // Whatever the page offers, the person can always leave: the close button or a tap beside
+    // the page. Neither is an answer to the notice.
+    auto* close = new QPushButton(QStringLiteral("✕"), overlay);
+    close->setObjectName(QStringLiteral("popupCloseButton"));
+    close->setAccessibleName(QStringLiteral("关闭"));
+    close->setCursor(Qt::PointingHandCursor);
+    close->setStyleSheet(QStringLiteral("QPushButton{background:rgba(255,255,255,230);color:#333;border-radius:16px;"
+                                        "font-size:16px;border:0;}"));
+    QObject::connect(close, &QPushButton::clicked, overlay, [] { hide(); });
+    QObject::connect(overlay, &UIOverlay::backgroundTapped, overlay, [] { hide(); });
+    s.close = close;
     s.overlay = overlay;
     s.page = page;
     page->setParent(overlay);
@@ -76,11 +100,30 @@ void hide() {
         // The page goes with its container; on a later turn, as a bridge call may be on the stack.
         s.overlay->deleteLater();
     }
+    // The screen under the page is the current one again.
+    AppDelegate* app = AppDelegate::app();
+    if (s.page && app && (!app->currentView || app->currentView == s.page.data())) {
+        if (auto* base = qobject_cast<BaseUIViewController*>(s.under.data())) base->becomeCurrentScreen();
+        else app->currentView = s.under;
+    }
     s.overlay = nullptr;
     s.page = nullptr;
+    s.close = nullptr;
+    s.under = nullptr;
 }
 
 UIViewController* current() { return state().page; }
+
+void whenClosed(QObject* context, std::function<void()> then) {
+    PopupState& s = state();
+    if (!s.overlay) {
+        then();
+        return;
+    }
+    QObject::connect(s.overlay, &QObject::destroyed, context, std::move(then));
+}
+
+UIViewController* screenUnder() { return state().page ? state().under.data() : nullptr; }
 
 QWidget* container() { return state().overlay; }
 

@@ -4,10 +4,10 @@
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
+#include "platform/ui/TelephoneCall.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UINavigationItem.h"
-#include "platform/ui/URLOpener.h"
 #include "platform/ui/WebViewFactory.h"
 #include "shell/AppDelegate.h"
 #include "shell/PopHistory.h"
@@ -110,6 +110,15 @@ void WebViewController::initWithoutController() {
     m_progress->setStyleSheet(
         QStringLiteral("QProgressBar{border:0;background:transparent;} QProgressBar::chunk{background:#1E90FF;}"));
     m_progress->hide();
+    // Instead of the engine's own error page.
+    m_loadError = new QLabel(this);
+    m_loadError->setObjectName(QStringLiteral("webLoadError"));
+    m_loadError->setTextFormat(Qt::PlainText);
+    m_loadError->setAlignment(Qt::AlignCenter);
+    m_loadError->setWordWrap(true);
+    m_loadError->setAutoFillBackground(true);
+    m_loadError->setStyleSheet(QStringLiteral("background:#F4F4F4; color:#555; font-size:14px; padding:16px;"));
+    m_loadError->hide();
 
     UIBarButtonItem close = UIBarButtonItem::withTitle(QStringLiteral("关闭"), [this] { closeWebView(); });
     close.objectName = QStringLiteral("closeWebView");
@@ -120,7 +129,8 @@ void WebViewController::initWithoutController() {
     center.addObserver(this, kLogout, [this](const Notification& n) { receviceNotification(n); });
     layoutParts();
 
-    if (isPopWindow && !parentWidget()) {
+    // A pop-up without an engine would be an empty box: it is not shown at all.
+    if (isPopWindow && !parentWidget() && m_engine && m_webWidget) {
         WebPopupContainer::show(this);
         loadURL(indexUrl);
     }
@@ -135,6 +145,10 @@ void WebViewController::layoutParts() {
     const int labelHeight = tipProviderLabel && tipProviderLabel->isVisibleTo(this) && !isPopWindow ? kLabelHeight : 0;
     if (tipProviderLabel) tipProviderLabel->setGeometry(0, 0, width(), kLabelHeight);
     if (m_webWidget) m_webWidget->setGeometry(0, labelHeight, width(), height() - labelHeight);
+    if (m_loadError) {
+        m_loadError->setGeometry(0, labelHeight, width(), height() - labelHeight);
+        m_loadError->raise();
+    }
     if (m_progress) {
         m_progress->setGeometry(0, labelHeight, width(), kProgressHeight);
         m_progress->raise();
@@ -170,7 +184,7 @@ bool WebViewController::shouldStartLoadWithRequest(const QUrl& url, bool isMainF
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("tel")) {
         const QString number = dialable(url.path());
-        if (!number.isEmpty()) URLOpener::openURL(QUrl(QStringLiteral("tel:") + number));
+        TelephoneCall::confirmAndDial(number, this);
         m_refused << url;
         return false;
     }
@@ -180,6 +194,8 @@ bool WebViewController::shouldStartLoadWithRequest(const QUrl& url, bool isMainF
         return false;
     }
     if (!isMainFrame) return true;
+    m_lastMainFrame = url;
+    m_mainFramePending = true;
     if (tipProviderLabel) {
         tipProviderLabel->hide();
         if (!url.host().isEmpty()) {
@@ -215,6 +231,8 @@ void WebViewController::refreshBridge() {
 }
 
 void WebViewController::webViewDidStartLoad() {
+    if (m_loadError) m_loadError->hide();
+    if (m_webWidget) m_webWidget->show();
     if (m_progress) {
         m_progress->setValue(0);
         m_progress->show();
@@ -224,6 +242,15 @@ void WebViewController::webViewDidStartLoad() {
 
 void WebViewController::webViewDidFinishLoad(bool ok) {
     if (m_progress) m_progress->hide();
+    const bool failed = !ok && m_mainFramePending;   // not an abandoned or refused navigation
+    m_mainFramePending = false;
+    if (failed && m_loadError && m_webWidget) {
+        const QString address = m_lastMainFrame.toDisplayString(QUrl::RemoveUserInfo).left(200);
+        m_loadError->setText(QStringLiteral("页面加载失败\n\n%1").arg(address));
+        m_webWidget->hide();
+        m_loadError->show();
+        layoutParts();
+    }
     if (!ok || !m_engine || !m_webWidget) return;
     const QString title = m_engine->title();
     const QUrl shown = m_engine->url();
@@ -313,8 +340,8 @@ void WebViewController::login(qint64) {
     if (!screen) return;
     if (!nav) {
         // A pop-up has no navigation stack: the sign-in goes onto the screen shown under it.
-        AppDelegate* app = AppDelegate::app();
-        nav = app && app->currentView ? app->currentView->navigationController() : nullptr;
+        UIViewController* under = WebPopupContainer::current() == this ? WebPopupContainer::screenUnder() : nullptr;
+        nav = under ? under->navigationController() : nullptr;
         if (!nav) {
             delete screen;
             return;

@@ -50,6 +50,8 @@ public:
     // The page engine (null before initWithoutController, or when no engine could be loaded).
     [[nodiscard]] WebViewEngine* webView() const { return m_webWidget ? m_engine : nullptr; }
     [[nodiscard]] QProgressBar* progressBar() const { return m_progress; }
+    // The program's own notice of a page that failed to load (hidden otherwise).
+    [[nodiscard]] QLabel* loadErrorLabel() const { return m_loadError; }
 
     // --- screen
     void viewDidLoad() override;
@@ -103,6 +105,9 @@ private:
     WebViewEngine* m_engine = nullptr;
     QPointer<QWidget> m_webWidget;
     QPointer<QProgressBar> m_progress;
+    QPointer<QLabel> m_loadError;
+    QUrl m_lastMainFrame;       // the main-frame address let through last
+    bool m_mainFramePending = false;   // ... and not finished yet
     bool m_initialised = false;
     QUrl m_trustedFor;          // the main-frame address the bridge values were made for
     QList<QUrl> m_refused;
