@@ -105,7 +105,7 @@ TEST(MBTilesFile, AcceptsPlainTilesAndTheStandardViewOnly) {
                         "zoom_level, n AS tile_column, n AS tile_row, x'00' AS tile_data FROM r WHERE n < 0"),
          false, "an endless view"},
         {QStringLiteral("CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER, tile_data BLOB "
-                        "AS (zeroblob(2000000000))); INSERT INTO tiles (zoom_level, tile_column, tile_row) VALUES (1, 0, 0)"),
+                        "AS (zeroblob(zoom_level))); INSERT INTO tiles (zoom_level, tile_column, tile_row) VALUES (1, 0, 0)"),
          false, "a computed column"},
         {plain + QStringLiteral("; CREATE VIEW metadata2 AS SELECT 1"), true, "another view beside"},
         {QStringLiteral("CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER, tile_data BLOB); "

@@ -206,11 +206,20 @@ TEST(MapTiles, OnlyTilesOfATilesSizeAreDecoded) {
         EXPECT_EQ(!tile.isNull(), c.kept) << c.what;
         if (c.kept) EXPECT_EQ(tile.size(), QSize(256, 256)) << c.what;
     }
+    // The memory counts the two tiles kept by their pixels, 4 bytes each.
+    EXPECT_EQ(layer.memoryBytes(), 2 * 256 * 256 * 4);
     // The same bomb from an installed package is refused as well.
-    OneZoomStore store(14, bomb);
-    layer.addStore(&store);
+    OneZoomStore bombs(14, bomb);
+    layer.addStore(&bombs);
     EXPECT_TRUE(layer.cachedTile({14, 3, 3}).isNull());
-    layer.removeStore(&store);
+    layer.removeStore(&bombs);
+    // Tiles from memory stay within 160 tiles' worth of bytes however many are asked.
+    OneZoomStore tiles(16, encoded({256, 256}, "PNG"));
+    layer.addStore(&tiles);
+    for (int x = 0; x < 200; ++x) EXPECT_FALSE(layer.cachedTile({16, x, 5}).isNull());
+    EXPECT_LE(layer.memoryBytes(), 160 * 256 * 256 * 4);
+    EXPECT_GE(layer.memoryBytes(), 150 * 256 * 256 * 4);
+    layer.removeStore(&tiles);
 }
 
 TEST(MapTiles, AddressTemplateMustBeWebAndComplete) {
