@@ -9,7 +9,7 @@ build_pkgs=(
   qt6-base-dev qt6-base-dev-tools qt6-httpserver-dev qt6-websockets-dev
   qt6-declarative-dev qt6-multimedia-dev qt6-qpa-plugins
   qt6-webengine-dev qt6-webchannel-dev libqt6sql6-sqlite
-  libssl-dev libplist-dev libicu-dev libzxing-dev libqrencode-dev
+  libsqlite3-dev zlib1g-dev libssl-dev libplist-dev libicu-dev libzxing-dev libqrencode-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei
 )

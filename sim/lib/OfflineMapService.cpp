@@ -1,6 +1,7 @@
 #include "sim/lib/OfflineMapService.h"
 
 #include "sim/lib/CityListService.h"
+#include "sim/lib/HostileMapFiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -148,14 +149,26 @@ QByteArray OfflineMapService::packageBytes(const QString& adcode) {
     return p ? p->bytes : QByteArray();
 }
 
-QJsonObject OfflineMapService::itemJson(Package& p) {
+QByteArray OfflineMapService::bytesOf(Package& p) {
     (void)packageBytes(p.adcode);
-    QString digest = p.sha256;
+    if (m_faults.value(p.adcode).endlessTiles) {
+        if (m_endless.isEmpty()) m_endless = sim::endlessPackage();
+        return m_endless;
+    }
+    return p.bytes;
+}
+
+QJsonObject OfflineMapService::itemJson(Package& p) {
+    const Fault fault = m_faults.value(p.adcode);
+    const QByteArray bytes = bytesOf(p);
+    QString digest = fault.endlessTiles ? QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())
+                                        : p.sha256;
     if (m_faults.value(p.adcode).wrongDigest && !digest.isEmpty())
         digest = QString::fromLatin1(QCryptographicHash::hash(digest.toLatin1(), QCryptographicHash::Sha256).toHex());
     return QJsonObject{{"name", p.name},          {"adcode", p.adcode}, {"cityCode", p.cityCode},
                        {"pinyin", p.pinyin},      {"jianpin", p.jianpin},
-                       {"size", double(p.bytes.size())}, {"sha256", digest}};
+                       {"size", double(fault.streamBytes > 0 ? fault.streamBytes : bytes.size())},
+                       {"sha256", digest}};
 }
 
 QByteArray OfflineMapService::listJson() {
@@ -235,9 +248,16 @@ void OfflineMapService::serve(QTcpSocket* socket, const QByteArray& head) {
     }
     static const QRegularExpression kPackage(QStringLiteral("^/offline/packages/(\\d{6})\\.mbtiles$"));
     const auto match = kPackage.match(path);
-    const QByteArray bytes = match.hasMatch() ? packageBytes(match.captured(1)) : QByteArray();
+    Package* package = match.hasMatch() ? find(match.captured(1)) : nullptr;
+    const QByteArray bytes = package ? bytesOf(*package) : QByteArray();
     if (bytes.isEmpty()) return reply(404);
     const Fault fault = m_faults.value(match.captured(1));
+    if (fault.streamBytes > 0) {   // filler, whatever the range asked
+        socket->write(statusLine(200) + "Content-Type: application/octet-stream\r\nContent-Length: " +
+                      QByteArray::number(fault.streamBytes + fault.extraBytes) + "\r\nConnection: close\r\n\r\n");
+        stream(socket, fault.streamBytes + fault.extraBytes);
+        return;
+    }
     qint64 from = 0, to = bytes.size() - 1;
     int status = 200;
     if (!range.isEmpty()) {
@@ -293,4 +313,23 @@ void OfflineMapService::sendBody(QTcpSocket* socket, const QByteArray& body, con
         }
     });
     ticker->start(20);
+}
+
+void OfflineMapService::stream(QTcpSocket* socket, qint64 bytes) {
+    // A chunk more whenever the connection has taken the last: fast, and never held here.
+    static const QByteArray kChunk(1 << 16, 'x');
+    auto left = std::make_shared<qint64>(bytes);
+    auto more = [socket, left] {
+        while (*left > 0 && socket->bytesToWrite() < kChunk.size()) {
+            const qint64 n = std::min<qint64>(*left, kChunk.size());
+            socket->write(kChunk.constData(), n);
+            *left -= n;
+        }
+        if (*left == 0 && socket->bytesToWrite() == 0) socket->disconnectFromHost();
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, [this, more](qint64 written) {
+        m_streamed += written;
+        more();
+    });
+    more();
 }

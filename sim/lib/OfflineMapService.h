@@ -9,7 +9,8 @@
 // Packages are MBTiles files drawn by TileRenderer from sim/data/offline-maps.json, built side
 // by side on worker threads when the server starts listening (requests wait for them) and kept
 // in memory. Faults per package for tests: a transfer dropped after some
-// bytes, a wrong digest in the list, a slow transfer; the version can be moved on. Requests
+// bytes, a wrong digest in the list, a slow transfer, a package whose tiles never read, a
+// stream of filler longer than announced; the version can be moved on. Requests
 // are capped at 8 KiB of header and 10 s of idling. Main thread only.
 #include "sim/lib/MBTilesWriter.h"
 #include "sim/lib/MapPlaces.h"
@@ -39,6 +40,9 @@ public:
         qint64 dropAfterBytes = -1;   // close the connection after this many body bytes
         bool wrongDigest = false;     // the list names another digest
         int bytesPerTick = 0;         // send this many bytes every 20 ms
+        bool endlessTiles = false;    // the package is one whose tiles query never ends (size, digest true)
+        qint64 streamBytes = 0;       // the package is this many filler bytes, sent as fast as taken
+        qint64 extraBytes = 0;        // and this many more than that (the list announces streamBytes)
     };
 
     struct Package {
@@ -76,12 +80,16 @@ public:
     [[nodiscard]] QByteArray packageBytes(const QString& adcode);
     [[nodiscard]] int requestCount() const { return m_requests; }
     [[nodiscard]] QStringList rangesAsked() const { return m_ranges; }
+    // Filler bytes handed to the connections so far.
+    [[nodiscard]] qint64 streamedBytes() const { return m_streamed; }
 
 private:
     void accept();
     void serveParked();
     void serve(QTcpSocket* socket, const QByteArray& head);
     void sendBody(QTcpSocket* socket, const QByteArray& body, const Fault& fault);
+    void stream(QTcpSocket* socket, qint64 bytes);
+    [[nodiscard]] QByteArray bytesOf(Package& package);
     Package* find(const QString& adcode);
     QJsonObject itemJson(Package& package);
 
@@ -104,4 +112,6 @@ private:
     QList<std::pair<QPointer<QTcpSocket>, QByteArray>> m_parked;   // requests waiting for the build
     int m_requests = 0;
     QStringList m_ranges;
+    QByteArray m_endless;   // made when first served
+    qint64 m_streamed = 0;
 };

@@ -70,6 +70,10 @@ QString OfflineMapStore::partPath(const QString& adcode) const {
     return QDir(directory()).filePath(adcode + QStringLiteral(".part"));
 }
 
+QString OfflineMapStore::checkPath(const QString& adcode) const {
+    return QDir(directory()).filePath(adcode + QStringLiteral(".checking"));
+}
+
 void OfflineMapStore::ensureLoaded() {
     if (m_loaded) return;
     m_loaded = true;
@@ -78,6 +82,14 @@ void OfflineMapStore::ensureLoaded() {
     m_received.clear();
     QDir().mkpath(directory());
     QFile::setPermissions(directory(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // A file whose check never ended is not looked at again.
+    static const QRegularExpression kChecking(QStringLiteral("^[0-9]{6}\\.checking$"));
+    const QDir folder(directory());
+    for (const QFileInfo& f : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks))
+        if (kChecking.match(f.fileName()).hasMatch() && !m_downloading.contains(f.fileName().left(6))) {
+            QFile::remove(f.absoluteFilePath());
+            Log::line(QStringLiteral("offline maps: %1 set aside, its check never ended").arg(f.fileName()));
+        }
     QFile list(QDir(directory()).filePath(kListFile));
     if (list.open(QIODevice::ReadOnly)) {
         QString error;
@@ -173,6 +185,7 @@ bool OfflineMapStore::download(const OfflineItem& requested, bool background, Do
     job.item = *known;   // size and digest from the list, not from the caller
     job.url = QUrl(QStringLiteral("http://%1/offline/packages/%2.mbtiles").arg(m_address, known->adcode));
     job.partPath = partPath(known->adcode);
+    job.checkPath = checkPath(known->adcode);
     job.finalPath = packagePath(known->adcode);
     const QString listVersion = m_list.version;
     QPointer<OfflineMapStore> self(this);
@@ -220,6 +233,7 @@ void OfflineMapStore::pause(const OfflineItem& item) {
 
 void OfflineMapStore::cancelAll() {
     if (!m_worker) return;
+    m_worker->stopChecks();   // a check under way gives way to the cancel at once
     // Returns once every transfer has stopped and closed its file.
     QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->abortAll(); }, Qt::BlockingQueuedConnection);
     m_downloading.clear();
@@ -229,13 +243,16 @@ void OfflineMapStore::cancelAll() {
 void OfflineMapStore::remove(const OfflineItem& item) {
     ensureLoaded();
     if (!OfflineMapList::isPackageCode(item.adcode)) return;
-    if (m_worker && m_downloading.contains(item.adcode))
+    if (m_worker && m_downloading.contains(item.adcode)) {
+        m_worker->stopChecks();
         QMetaObject::invokeMethod(m_worker, [w = m_worker, adcode = item.adcode] { w->abort(adcode); },
                                   Qt::BlockingQueuedConnection);
+    }
     m_downloading.remove(item.adcode);
     m_received.remove(item.adcode);
     Q_EMIT packagesClosing();
     QFile::remove(partPath(item.adcode));
+    QFile::remove(checkPath(item.adcode));
     const bool wasInstalled = m_installedVersions.remove(item.adcode) > 0;
     QFile::remove(packagePath(item.adcode));
     if (wasInstalled) saveInstalled();
@@ -246,7 +263,7 @@ bool OfflineMapStore::clearDisk() {
     ensureLoaded();
     cancelAll();
     Q_EMIT packagesClosing();
-    static const QRegularExpression kOurs(QStringLiteral("^([0-9]{6}\\.(mbtiles|part)|installed\\.json)$"));
+    static const QRegularExpression kOurs(QStringLiteral("^([0-9]{6}\\.(mbtiles|part|checking)|installed\\.json)$"));
     bool ok = true;
     const QDir dir(directory());
     for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks))

@@ -2,7 +2,8 @@
 // The offline map store: the package list of the offline-map server (a setting, HOST:PORT),
 // per item its state and download progress, downloads with pause and resume, deletion,
 // clearing, and the newest-version check. Packages are MBTiles files named "<adcode>.mbtiles"
-// (six digits) in one folder, <documents>/offline-maps, owner-only.
+// (six digits) in one folder, <documents>/offline-maps, owner-only. A "<adcode>.checking" left
+// there (a check that never ended) is removed when the folder is first read.
 //
 // The store lives on the main thread; its transfers run on a thread of its own
 // (OfflineMapWorker), and the callbacks given to download() and checkNewestVersion() are
@@ -78,6 +79,7 @@ private:
     OfflineItem decorated(OfflineItem item) const;
     [[nodiscard]] QString packagePath(const QString& adcode) const;
     [[nodiscard]] QString partPath(const QString& adcode) const;
+    [[nodiscard]] QString checkPath(const QString& adcode) const;
     void saveInstalled() const;
 
     QString m_address;

@@ -1,35 +1,14 @@
 #include "platform/OfflineMapWorker.h"
 
-#include <QAtomicInt>
+#include "platform/MBTilesFile.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 
 namespace {
-// Whether the file is an SQLite database with a readable tiles table.
-bool holdsTiles(const QString& path) {
-    static QAtomicInt serial;
-    const QString connection = QStringLiteral("offline-check-%1").arg(serial.fetchAndAddRelaxed(1));
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            ok = q.exec(QStringLiteral("SELECT zoom_level, tile_column, tile_row, tile_data FROM tiles LIMIT 1")) && q.next();
-            q.finish();
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(connection);
-    return ok;
-}
-
 QString sha256Of(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
@@ -83,6 +62,7 @@ void OfflineMapWorker::start(const Job& job, const Report& report) {
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     if (have > 0) request.setRawHeader("Range", "bytes=" + QByteArray::number(have) + "-");
     t.reply = network()->get(request);
+    t.reply->setReadBufferSize(kReadBufferBytes);   // the connection waits while the buffer is full
     connect(t.reply, &QNetworkReply::readyRead, this, [this, adcode] { onData(adcode); });
     connect(t.reply, &QNetworkReply::finished, this, [this, adcode] { onFinished(adcode); });
 }
@@ -103,15 +83,21 @@ void OfflineMapWorker::onData(const QString& adcode) {
         t.file->seek(t.received);
         t.started = true;
     }
-    const QByteArray data = t.reply->readAll();
-    if (t.received + data.size() > t.job.item.size) {   // more than the list announced
-        t.file->resize(0);
-        t.received = 0;
-        t.reply->abort();   // reports Error through finished()
-        return;
+    // Never more than the read buffer at a time: the connection holds the rest back.
+    while (t.reply->bytesAvailable() > 0) {
+        const QByteArray data = t.reply->read(kReadBufferBytes);
+        if (t.received + data.size() > t.job.item.size) {   // more than the list announced
+            t.file->resize(0);
+            t.received = 0;
+            t.reply->abort();   // reports Error through finished()
+            return;
+        }
+        if (t.file->write(data) != data.size()) {
+            t.reply->abort();
+            return;
+        }
+        t.received += data.size();
     }
-    t.file->write(data);
-    t.received += data.size();
     t.report(t.job.item, OfflineMapStage::Progress, t.received, t.job.item.size);
 }
 
@@ -134,20 +120,35 @@ void OfflineMapWorker::install(Transfer& t) {
     t.report(t.job.item, OfflineMapStage::Unzip, t.received, t.job.item.size);
     t.file->flush();
     t.file->close();
-    const bool good = QFileInfo(t.job.partPath).size() == t.job.item.size && sha256Of(t.job.partPath) == t.job.item.sha256 &&
-                      holdsTiles(t.job.partPath);
+    // Set aside first: a file that fails, or whose check never ends, is not a part to resume.
+    const QString checked = t.job.checkPath;
+    QFile::remove(checked);
+    if (!QFile::rename(t.job.partPath, checked)) return finish(adcode, OfflineMapStage::Error);
+    t.received = 0;
+    m_stopChecks = false;
+    const bool good = QFileInfo(checked).size() == t.job.item.size && sha256Of(checked) == t.job.item.sha256 &&
+                      !m_stopChecks && MBTilesFile::holdsTiles(checked, kCheckBudgetMs, nullptr, &m_stopChecks);
     if (!good) {
-        QFile::remove(t.job.partPath);
+        QFile::remove(checked);
         return finish(adcode, OfflineMapStage::Error);
     }
+    t.received = t.job.item.size;
     QFile::remove(t.job.finalPath);
-    if (!QFile::rename(t.job.partPath, t.job.finalPath)) return finish(adcode, OfflineMapStage::Error);
+    if (!QFile::rename(checked, t.job.finalPath)) {
+        QFile::remove(checked);
+        return finish(adcode, OfflineMapStage::Error);
+    }
     t.report(t.job.item, OfflineMapStage::Unzipped, t.received, t.job.item.size);
     finish(adcode, OfflineMapStage::Completed);
 }
 
 void OfflineMapWorker::finish(const QString& adcode, OfflineMapStage stage) {
     Transfer t = m_transfers.take(adcode);
+    if (t.reply) {   // nothing of the transfer stays behind
+        t.reply->disconnect(this);
+        if (t.reply->isRunning()) t.reply->abort();
+        t.reply->deleteLater();
+    }
     if (t.file) {
         t.file->close();
         t.file->deleteLater();

@@ -1,8 +1,9 @@
 #pragma once
 // The offline-map store's transfers. Lives on the store's own thread and does everything
 // there: fetching the package list, downloading a package into "<adcode>.part" (resumed with a
-// byte range), checking its size, SHA-256 and tiles table, and moving it to "<adcode>.mbtiles".
-// Results are reported by the callbacks it is given, on its thread.
+// byte range) through a bounded read buffer, moving it aside to "<adcode>.checking", checking
+// its size, SHA-256 and tiles (MBTilesFile, bounded in time) and moving it to "<adcode>.mbtiles";
+// a file that fails is removed. Results are reported by the callbacks it is given, on its thread.
 #include "platform/OfflineMapList.h"
 
 #include <QHash>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 
 class QFile;
@@ -20,11 +22,16 @@ class OfflineMapWorker : public QObject {
     Q_OBJECT
 public:
     static constexpr int kTimeoutMs = 30000;
+    // At most this much of a transfer is held in memory; the connection waits meanwhile.
+    static constexpr qint64 kReadBufferBytes = 256 * 1024;
+    // The longest the tiles check of a downloaded file may take.
+    static constexpr int kCheckBudgetMs = 5000;
 
     struct Job {
         OfflineItem item;
         QUrl url;
         QString partPath;
+        QString checkPath;
         QString finalPath;
     };
     using Report = std::function<void(const OfflineItem& item, OfflineMapStage stage, qint64 received, qint64 total)>;
@@ -37,6 +44,9 @@ public:
     void abortAll();
     // Deleting the network stack must happen on this thread.
     void shutDown();
+    // Any thread: a tiles check under way stops at once (fails), so that an abort waiting
+    // behind it comes soon.
+    void stopChecks() { m_stopChecks = true; }
 
 private:
     struct Transfer {
@@ -56,4 +66,5 @@ private:
 
     QNetworkAccessManager* m_network = nullptr;
     QHash<QString, Transfer> m_transfers;
+    std::atomic<bool> m_stopChecks{false};
 };

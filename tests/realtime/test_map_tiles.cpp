@@ -4,6 +4,7 @@
 #include "platform/ui/MKMapView.h"
 #include "platform/ui/MapTileLayer.h"
 #include "shell/AppWiring.h"
+#include "sim/lib/HostileMapFiles.h"
 #include "sim/lib/TileService.h"
 #include "support/TestEnvironment.h"
 
@@ -141,6 +142,84 @@ TEST(MapTiles, OversizedTileIsRefused) {
     ASSERT_TRUE(TestEnvironment::spinUntil([&] { return layer.inFlight() == 0 && layer.queued() == 0; }));
     EXPECT_FALSE(layer.cachedTile({14, 1, 1}).isNull());
     EXPECT_TRUE(layer.cachedTile({15, 1, 1}).isNull());
+}
+
+namespace {
+QByteArray encoded(const QSize& size, const char* format) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// A package that holds the same bytes for every tile of one zoom level.
+class OneZoomStore : public MapTileStore {
+public:
+    OneZoomStore(int z, QByteArray bytes) : m_z(z), m_bytes(std::move(bytes)) {}
+    [[nodiscard]] std::optional<QByteArray> tileData(const MapTileKey& key) const override {
+        return key.z == m_z ? std::optional<QByteArray>(m_bytes) : std::nullopt;
+    }
+
+private:
+    int m_z;
+    QByteArray m_bytes;
+};
+}  // namespace
+
+TEST(MapTiles, OnlyTilesOfATilesSizeAreDecoded) {
+    TestEnvironment env;
+    TileLayerReset reset;
+    // A bomb: some kilobytes on the wire, 4096 x 4096 x 4 bytes = 64 MiB once decoded.
+    const QByteArray bomb = sim::bombPng(4096, 4096);
+    ASSERT_LT(bomb.size(), 200 * 1024);
+    const struct {
+        int x;
+        QByteArray bytes;
+        bool kept;
+        const char* what;
+    } cases[] = {
+        {1, encoded({256, 256}, "PNG"), true, "PNG tile"},
+        {2, encoded({256, 256}, "JPEG"), true, "JPEG tile"},
+        {3, bomb, false, "decompression bomb"},
+        {4, encoded({300, 300}, "PNG"), false, "PNG of another size"},
+        {5, encoded({256, 128}, "PNG"), false, "half a tile"},
+        {6, encoded({256, 256}, "BMP"), false, "BMP"},
+    };
+    QHttpServer server;
+    server.setMissingHandler([&](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+        const int x = request.url().path().section(QLatin1Char('/'), 2, 2).toInt();
+        for (const auto& c : cases)
+            if (c.x == x) return responder.write(c.bytes, "image/png");
+        responder.write(QHttpServerResponder::StatusCode::NotFound);
+    });
+    const quint16 port = server.listen(QHostAddress::LocalHost, 0);
+    ASSERT_NE(port, 0);
+    MapTileLayer& layer = MapTileLayer::shared();
+    ASSERT_TRUE(layer.setUrlTemplate(QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(port)));
+    for (const auto& c : cases) (void)layer.tile({15, c.x, 1});
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return layer.inFlight() == 0 && layer.queued() == 0; }));
+    for (const auto& c : cases) {
+        const QImage tile = layer.cachedTile({15, c.x, 1});
+        EXPECT_EQ(!tile.isNull(), c.kept) << c.what;
+        if (c.kept) EXPECT_EQ(tile.size(), QSize(256, 256)) << c.what;
+    }
+    // The memory counts the two tiles kept by their pixels, 4 bytes each.
+    EXPECT_EQ(layer.memoryBytes(), 2 * 256 * 256 * 4);
+    // The same bomb from an installed package is refused as well.
+    OneZoomStore bombs(14, bomb);
+    layer.addStore(&bombs);
+    EXPECT_TRUE(layer.cachedTile({14, 3, 3}).isNull());
+    layer.removeStore(&bombs);
+    // Tiles from memory stay within 160 tiles' worth of bytes however many are asked.
+    OneZoomStore tiles(16, encoded({256, 256}, "PNG"));
+    layer.addStore(&tiles);
+    for (int x = 0; x < 200; ++x) EXPECT_FALSE(layer.cachedTile({16, x, 5}).isNull());
+    EXPECT_LE(layer.memoryBytes(), 160 * 256 * 256 * 4);
+    EXPECT_GE(layer.memoryBytes(), 150 * 256 * 256 * 4);
+    layer.removeStore(&tiles);
 }
 
 TEST(MapTiles, AddressTemplateMustBeWebAndComplete) {

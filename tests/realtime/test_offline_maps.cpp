@@ -1,6 +1,7 @@
 // Offline maps against the simulated offline-map server: the list and its states on the
 // screen, downloads with progress, pause and resume, a wrong digest, a dropped transfer,
-// clearing during a download, and an installed city drawn with every server stopped.
+// clearing during a download, an installed city drawn with every server stopped, and hostile
+// packages: tiles that never read, a stream past the announced size.
 #include "live_fixture.h"
 
 #include "platform/OfflineMapStore.h"
@@ -11,12 +12,17 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UITableViewCell.h"
 #include "realtime/OfflineDetailViewController.h"
+#include "sim/lib/HostileMapFiles.h"
 #include "sim/lib/OfflineMapService.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -57,7 +63,7 @@ protected:
     static OfflineMapStore& store() { return OfflineMapStore::shared(); }
     [[nodiscard]] QString dir() const { return env->documentsDirectory() + u"/offline-maps"_s; }
     [[nodiscard]] QStringList files() const {
-        return QDir(dir()).entryList(QDir::Files | QDir::Hidden, QDir::Name).filter(QRegularExpression(u"mbtiles|part"_s));
+        return QDir(dir()).entryList(QDir::Files | QDir::Hidden, QDir::Name).filter(QRegularExpression(u"mbtiles|part|checking"_s));
     }
 
     OfflineDetailViewController* open() {
@@ -248,6 +254,99 @@ TEST_F(OfflineMapsTest, NewerVersionMarksInstalledPackagesAndProgressWithoutTota
     EXPECT_EQ(detail(screen, kHangzhou), u"5/0"_s);
     screen->downloadStages.insert(kHangzhou, {OfflineMapStage::Progress, 1, 3});
     EXPECT_EQ(detail(screen, kHangzhou), u"1/3(33.3%)"_s);
+}
+
+TEST_F(OfflineMapsTest, PackageWhoseTilesNeverReadIsRefusedAndTheStoreGoesOn) {
+    // A check that never ended in an earlier run left its file: it is not looked at again.
+    QDir().mkpath(dir());
+    QFile stale(dir() + u"/330100.checking"_s);
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write(sim::endlessPackage());
+    stale.close();
+    // Its size and digest are the list's; its tiles are a query without end.
+    service().setFault(kXiamen, {.endlessTiles = true});
+    auto* screen = open();
+    EXPECT_TRUE(files().isEmpty()) << files().join(u',').toStdString();
+    tap(screen, kXiamen, 0);
+    ASSERT_TRUE(waitEnded(screen, kXiamen));
+    EXPECT_EQ(detail(screen, kXiamen), u"错误"_s);
+    EXPECT_EQ(label(screen, kXiamen), u"厦门市"_s);
+    EXPECT_TRUE(files().isEmpty()) << files().join(u',').toStdString();
+    // The transfers are not held up by it.
+    tap(screen, kHangzhou, 0);
+    ASSERT_TRUE(waitEnded(screen, kHangzhou));
+    EXPECT_EQ(detail(screen, kHangzhou), u"下载完成"_s);
+}
+
+TEST_F(OfflineMapsTest, InstalledPackageWhoseTilesNeverReadIsNotOpened) {
+    // Installed by an earlier version, which only read one row of it.
+    QDir().mkpath(dir());
+    QFile package(dir() + u"/350200.mbtiles"_s);
+    ASSERT_TRUE(package.open(QIODevice::WriteOnly));
+    package.write(sim::endlessPackage());
+    package.close();
+    QFile installed(dir() + u"/installed.json"_s);
+    ASSERT_TRUE(installed.open(QIODevice::WriteOnly));
+    installed.write(R"({"350200":"20261201"})");
+    installed.close();
+    store().resetForTest();
+    OfflineMapTiles::install();
+    EXPECT_EQ(OfflineMapTiles::shared().packageCount(), 0);
+    EXPECT_FALSE(logLines.filter(u"350200.mbtiles not readable"_s).isEmpty()) << logLines.join(u'\n').toStdString();
+    // Xiamen draws (no tile at hand) instead of waiting on the package.
+    MapTileLayer::shared().setUrlTemplate({});
+    MKMapView map(QRect(0, 0, 375, 600));
+    map.setZoomLevel(12);
+    map.setCenterCoordinate({24.4798, 118.0894});
+    (void)map.takeSnapshot();
+    EXPECT_EQ(map.paintStats().tiles, 0);
+}
+
+TEST_F(OfflineMapsTest, TransferIsHeldBackWhileTheStoreCannotTakeIt) {
+    // A fast server sends twice what its list announced; the store's thread is busy meanwhile.
+    const qint64 announced = 64 << 20;
+    service().setFault(kHangzhou, {.streamBytes = announced, .extraBytes = announced});
+    store().checkNewestVersion({});
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return store().item(kHangzhou).has_value(); }));
+    // The callback runs on the store's thread and holds it at the first progress until let go.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool busy = true;
+        std::atomic<bool> blocked{false}, ended{false};
+        std::atomic<int> lastStage{-1};
+        void release() {
+            {
+                std::lock_guard lock(mutex);
+                busy = false;
+            }
+            released.notify_all();
+        }
+    };
+    auto gate = std::make_shared<Gate>();
+    struct ReleaseAtExit {
+        std::shared_ptr<Gate> gate;
+        ~ReleaseAtExit() { gate->release(); }
+    } releaseAtExit{gate};
+    const bool started = store().download(*store().item(kHangzhou), false,
+                                          [gate](const OfflineItem&, OfflineMapStage stage, qint64, qint64) {
+        gate->lastStage = int(stage);
+        if (stage == OfflineMapStage::Progress && !gate->blocked.exchange(true)) {
+            std::unique_lock lock(gate->mutex);
+            gate->released.wait(lock, [&] { return !gate->busy; });
+        }
+        if (stage == OfflineMapStage::Error || stage == OfflineMapStage::Completed) gate->ended = true;
+    });
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return gate->blocked.load(); }, 20000));
+    // Whatever the server gets rid of now is held by the program: it must stall early.
+    TestEnvironment::spinUntil([&] { return service().streamedBytes() >= 48 << 20; }, 1500);
+    const qint64 streamed = service().streamedBytes();
+    gate->release();
+    EXPECT_LT(streamed, 48 << 20);
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return gate->ended.load() && !store().isDownloading(kHangzhou); }, 60000));
+    EXPECT_EQ(gate->lastStage.load(), int(OfflineMapStage::Error));
+    EXPECT_NE(store().item(kHangzhou)->itemStatus, OfflineItemStatus::Installed);
 }
 
 TEST(OfflineMapList, RefusesWhatCouldNameAFileOrLie) {

@@ -5,6 +5,8 @@
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
@@ -59,14 +61,34 @@ void MapTileLayer::reload() {
     m_replies.clear();
 }
 
+QImage MapTileLayer::decodeTile(const QByteArray& data) {
+    if (data.isEmpty() || data.size() > kMaxTileBytes) return {};
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    const QByteArray format = reader.format();
+    if (format != "png" && format != "jpeg") return {};
+    // The header's dimensions, before a pixel is decoded: a small file may unpack to gigabytes.
+    if (reader.size() != QSize(kTileSize, kTileSize)) return {};
+    QImage image = reader.read();
+    if (image.size() != QSize(kTileSize, kTileSize)) return {};
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
+void MapTileLayer::remember(const MapTileKey& key, const QImage& image) {
+    m_memory.insert(key.packed(), new QImage(image), qMax<qsizetype>(1, image.sizeInBytes()));
+}
+
 QImage MapTileLayer::fromStores(const MapTileKey& key) {
     for (MapTileStore* store : std::as_const(m_stores)) {
         const auto data = store->tileData(key);
         if (!data) continue;
-        QImage image;
-        if (data->size() <= kMaxTileBytes && image.loadFromData(*data) && !image.isNull()) {
-            image.convertTo(QImage::Format_ARGB32_Premultiplied);
-            m_memory.insert(key.packed(), new QImage(image));
+        const QImage image = decodeTile(*data);
+        if (!image.isNull()) {
+            remember(key, image);
             return image;
         }
     }
@@ -117,6 +139,7 @@ void MapTileLayer::startNext() {
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
         request.setTransferTimeout(kTimeoutMs);
         QNetworkReply* reply = m_network->get(request);
+        reply->setReadBufferSize(kMaxTileBytes + 1);   // a longer reply stops there and is dropped
         ++m_fetchesStarted;
         m_replies.insert(key.packed(), reply);
         connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
@@ -133,15 +156,12 @@ void MapTileLayer::finished(QNetworkReply* reply, MapTileKey key) {
     m_replies.erase(current);
     QImage image;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
-        const QByteArray data = reply->read(kMaxTileBytes + 1);
-        if (data.size() <= kMaxTileBytes) image.loadFromData(data);
-    }
+    if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
+        image = decodeTile(reply->read(kMaxTileBytes + 1));
     if (image.isNull()) {
         m_failedAt.insert(key.packed(), Clock::currentMSecsSinceEpoch());
     } else {
-        image.convertTo(QImage::Format_ARGB32_Premultiplied);
-        m_memory.insert(key.packed(), new QImage(image));
+        remember(key, image);
         // One repaint for a burst of tiles.
         if (!m_signalPending) {
             m_signalPending = true;

@@ -42,6 +42,8 @@ public:
     static constexpr int kTileSize = 256;
     static constexpr int kMaxZoom = 19;
     static constexpr qint64 kMaxTileBytes = 1 << 20;
+    // The decoded tiles kept in memory, counted in bytes (160 tiles of 256 by 256 ARGB32).
+    static constexpr qsizetype kMemoryBytes = qsizetype(160) * kTileSize * kTileSize * 4;
     static constexpr int kMaxInFlight = 6;
     static constexpr int kMaxQueued = 96;
     static constexpr int kTimeoutMs = 15000;
@@ -73,6 +75,11 @@ public:
     [[nodiscard]] int inFlight() const { return static_cast<int>(m_replies.size()); }
     [[nodiscard]] int queued() const { return static_cast<int>(m_queue.size()); }
     [[nodiscard]] int fetchesStarted() const { return m_fetchesStarted; }
+    [[nodiscard]] qsizetype memoryBytes() const { return m_memory.totalCost(); }
+
+    // A tile's picture from its encoded bytes: PNG or JPEG of kTileSize by kTileSize pixels,
+    // told by the header before anything is decoded; a null picture for anything else.
+    [[nodiscard]] static QImage decodeTile(const QByteArray& data);
 
 Q_SIGNALS:
     void tileArrived();
@@ -83,10 +90,11 @@ private:
     void finished(QNetworkReply* reply, MapTileKey key);
     [[nodiscard]] QString addressFor(const MapTileKey& key) const;
     QImage fromStores(const MapTileKey& key);
+    void remember(const MapTileKey& key, const QImage& image);
 
     QString m_template;
     QList<MapTileStore*> m_stores;
-    QCache<quint64, QImage> m_memory{160};   // tiles, each counted as one
+    QCache<quint64, QImage> m_memory{kMemoryBytes};   // tiles, each counted by its bytes
     QList<MapTileKey> m_queue;                 // newest last
     QHash<quint64, QPointer<QNetworkReply>> m_replies;
     QHash<quint64, qint64> m_failedAt;

@@ -1,7 +1,9 @@
 #include "platform/ui/OfflineMapTiles.h"
 
 #include "platform/Log.h"
+#include "platform/MBTilesFile.h"
 #include "platform/OfflineMapStore.h"
+#include "platform/SqliteGuard.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -54,14 +56,14 @@ void OfflineMapTiles::reopen() {
         Package p;
         p.connection = QStringLiteral("offline-tiles-%1").arg(++serial);
         bool ok = false;
+        QString problem;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), p.connection);
-            db.setDatabaseName(path);
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            if (db.open()) {
-                ok = true;
+            if (MBTilesFile::open(db, path)) {
+                SqliteGuard guard(db, kOpenBudgetMs);
+                problem = MBTilesFile::layoutProblem(db);
                 QSqlQuery q(db);
-                if (q.exec(QStringLiteral("SELECT name, value FROM metadata"))) {
+                if (problem.isEmpty() && q.exec(QStringLiteral("SELECT name, value FROM metadata"))) {
                     while (q.next()) {
                         const QString name = q.value(0).toString(), value = q.value(1).toString();
                         if (name == QLatin1String("minzoom")) p.minZoom = value.toInt();
@@ -73,13 +75,18 @@ void OfflineMapTiles::reopen() {
                         }
                     }
                 }
+                q.finish();
+                if (guard.interrupted()) problem = QStringLiteral("too slow to read");
+                ok = problem.isEmpty();
+                if (!ok) db.close();
             }
         }
         if (ok) {
             m_packages.append(p);
         } else {
             QSqlDatabase::removeDatabase(p.connection);
-            Log::line(QStringLiteral("offline maps: %1 not readable").arg(QFileInfo(path).fileName()));
+            Log::line(QStringLiteral("offline maps: %1 not readable%2")
+                          .arg(QFileInfo(path).fileName(), problem.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(problem)));
         }
     }
 }
@@ -88,14 +95,22 @@ std::optional<QByteArray> OfflineMapTiles::tileData(const MapTileKey& key) const
     if (m_packages.isEmpty()) return std::nullopt;
     const QRectF tile = tileBounds(key).normalized();
     for (const Package& p : m_packages) {
-        if (key.z < p.minZoom || key.z > p.maxZoom) continue;
+        if (p.closed || key.z < p.minZoom || key.z > p.maxZoom) continue;
         if (p.bounds.isValid() && !p.bounds.normalized().intersects(tile)) continue;
-        QSqlQuery q(QSqlDatabase::database(p.connection, false));
+        const QSqlDatabase db = QSqlDatabase::database(p.connection, false);
+        SqliteGuard guard(db, kLookupBudgetMs);
+        QSqlQuery q(db);
         q.prepare(QStringLiteral("SELECT tile_data FROM tiles WHERE zoom_level = ? AND tile_column = ? AND tile_row = ?"));
         q.addBindValue(key.z);
         q.addBindValue(key.x);
         q.addBindValue((1 << key.z) - 1 - key.y);
-        if (q.exec() && q.next()) return q.value(0).toByteArray();
+        const bool found = q.exec() && q.next();
+        if (guard.interrupted()) {   // a frame must not wait on it again
+            p.closed = true;
+            Log::line(QStringLiteral("offline maps: %1 too slow to read, closed").arg(QFileInfo(db.databaseName()).fileName()));
+            continue;
+        }
+        if (found) return q.value(0).toByteArray();
     }
     return std::nullopt;
 }
