@@ -20,6 +20,8 @@
 #include <QResizeEvent>
 #include <QUrlQuery>
 
+#include <utility>
+
 namespace {
 constexpr int kLabelHeight = 22;
 constexpr int kProgressHeight = 2;
@@ -43,7 +45,14 @@ WebViewController::WebViewController(QWidget* parent) : BaseUIViewController(par
     setObjectName(QStringLiteral("WebViewController"));
 }
 
-WebViewController::~WebViewController() { stopObserving(); }
+WebViewController::~WebViewController() {
+    stopObserving();
+    // The page's alert goes with the page.
+    if (m_alert) {
+        m_alert->hide();
+        m_alert->deleteLater();
+    }
+}
 
 void WebViewController::viewDidLoad() {
     BaseUIViewController::viewDidLoad();
@@ -163,7 +172,21 @@ void WebViewController::loadURL(const QString& address) {
     }
     if (!m_engine || !m_webWidget) return;
     installBridgeFor(url);
+    openInEngine(url);
+}
+
+void WebViewController::openInEngine(const QUrl& url) {
+    if (WebHostPolicy::isBundled(url) && !m_openedBundled.contains(url)) m_openedBundled << url;
+    m_programStep = ProgramStep::Load;
+    m_programUrl = url;
     m_engine->load(url);
+}
+
+bool WebViewController::takeProgramStep(const QUrl& url) {
+    const ProgramStep step = std::exchange(m_programStep, ProgramStep::None);
+    if (step == ProgramStep::Load) return url == m_programUrl;
+    if (step == ProgramStep::Back) return m_openedBundled.contains(url);
+    return false;
 }
 
 bool WebViewController::shouldStartLoadWithRequest(const QUrl& url, bool isMainFrame) {
@@ -179,7 +202,15 @@ bool WebViewController::shouldStartLoadWithRequest(const QUrl& url, bool isMainF
         m_refused << url;
         return false;
     }
+    if (WebHostPolicy::isBundled(url) && !(isMainFrame && takeProgramStep(url))) {
+        // A web page must not reach the application's own pages, which the bridge trusts.
+        Log::line(QStringLiteral("web page: navigation to a bundled page refused"));
+        m_refused << url;
+        return false;
+    }
     if (!isMainFrame) return true;
+    m_programStep = ProgramStep::None;
+    forgetPage();
     if (tipProviderLabel) {
         tipProviderLabel->hide();
         if (!url.host().isEmpty()) {
@@ -250,7 +281,15 @@ void WebViewController::stopObserving() {
     center.removeObserver(this, kLogout);
 }
 
+void WebViewController::forgetPage() {
+    m_pageLog.clear();
+    m_waitingAlerts.clear();
+    m_alertsThisPage = 0;
+    m_alertsDropped = false;
+}
+
 void WebViewController::back() {
+    forgetPage();
     if (isPopWindow && WebPopupContainer::current() == this) {
         stopObserving();
         WebPopupContainer::hide();
@@ -267,6 +306,7 @@ void WebViewController::closeWebView() {
 
 void WebViewController::goBackAction() {
     if (m_engine && m_webWidget && m_engine->canGoBack()) {
+        m_programStep = ProgramStep::Back;
         m_engine->back();
         return;
     }
@@ -281,6 +321,7 @@ void WebViewController::bridgeCall(const QString& name, const QJsonArray& args) 
     const auto text = [&args](int i) { return args.at(i).isString() ? args.at(i).toString() : QString(); };
     if (name == QLatin1String("log")) {
         const QString line = text(0).left(WebBridgeScript::kMaxMessageLength);
+        if (m_pageLog.size() >= kMaxLogLines) m_pageLog.removeFirst();
         m_pageLog << line;
         Log::line(line);
         return;
@@ -302,8 +343,24 @@ void WebViewController::bridgeCall(const QString& name, const QJsonArray& args) 
 }
 
 void WebViewController::showAlert(const QString& text) {
-    auto* alert = new UIAlertView(QString(), text.left(WebBridgeScript::kMaxMessageLength), nullptr,
-                                  QStringLiteral("确定"));
+    if (m_alertsThisPage >= kMaxAlertsPerPage || (m_alert && m_waitingAlerts.size() >= kMaxWaitingAlerts)) {
+        if (!m_alertsDropped) Log::line(QStringLiteral("web page: further alerts dropped"));
+        m_alertsDropped = true;
+        return;
+    }
+    ++m_alertsThisPage;
+    m_waitingAlerts << text.left(WebBridgeScript::kMaxMessageLength);
+    if (!m_alert) showNextAlert();
+}
+
+void WebViewController::showNextAlert() {
+    if (m_waitingAlerts.isEmpty()) return;
+    auto* alert = new UIAlertView(QString(), m_waitingAlerts.takeFirst(), nullptr, QStringLiteral("确定"));
+    m_alert = alert;
+    alert->setHandler(this, [this](int) {
+        m_alert = nullptr;
+        showNextAlert();
+    });
     alert->showInView(this);
 }
 
