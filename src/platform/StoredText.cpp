@@ -60,4 +60,25 @@ QString singleLine(const QString& text) {
     return out.trimmed();
 }
 
+QVariant cleanValue(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return clean(value.toString());
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList: {
+        QVariantList list = value.toList();
+        for (QVariant& item : list) item = cleanValue(item);
+        return list;
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        QVariantMap out;
+        for (auto it = map.cbegin(); it != map.cend(); ++it) out.insert(clean(it.key()), cleanValue(it.value()));
+        return out;
+    }
+    default:
+        return value;
+    }
+}
+
 }  // namespace StoredText

@@ -2,6 +2,7 @@
 // Texts from servers made fit to keep in the documents' property lists and to show in one row.
 // Pure functions, any thread.
 #include <QString>
+#include <QVariant>
 
 namespace StoredText {
 
@@ -12,5 +13,7 @@ namespace StoredText {
 // tabs becomes one space, other control characters and the bidi embedding, override and
 // isolate controls (U+202A-U+202E, U+2066-U+2069) are dropped, and the ends are trimmed.
 [[nodiscard]] QString singleLine(const QString& text);
+// A whole value for a list file: clean applied to every text and dictionary key inside it.
+[[nodiscard]] QVariant cleanValue(const QVariant& value);
 
 }  // namespace StoredText

@@ -161,18 +161,19 @@ TEST_F(WebPageTest, OnlyTheScreenItselfOpensABundledPageAndOnlyThatOneIsTrusted)
 
 TEST_F(WebPageTest, APageShowsOneAlertAtATimeAndAFloodIsDropped) {
     FakeWebView* web = open("https://news.example.com/page");
+    const auto alerts = [this] { return UIAlertView::visibleAlerts(page->window()); };
     for (int i = 0; i < 2000; ++i) web->pageCalls("alert", {QString::number(i)});
     RunLoop::processEvents();
-    ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1);
-    EXPECT_EQ(UIAlertView::visibleAlerts().first()->message(), "0");
+    ASSERT_EQ(alerts().size(), 1);
+    EXPECT_EQ(alerts().first()->message(), "0");
     // Each answer brings the next waiting one; only a few wait.
     QStringList shown;
-    while (!UIAlertView::visibleAlerts().isEmpty() && shown.size() < 100) {
-        UIAlertView* alert = UIAlertView::visibleAlerts().first();
+    while (!alerts().isEmpty() && shown.size() < 100) {
+        UIAlertView* alert = alerts().first();
         shown << alert->message();
         alert->clickButtonAtIndex(0);
         RunLoop::processEvents();
-        EXPECT_LE(UIAlertView::visibleAlerts().size(), 1);
+        EXPECT_LE(alerts().size(), 1);
     }
     EXPECT_GE(shown.size(), 2);
     EXPECT_LE(shown.size(), 5);
@@ -183,8 +184,8 @@ TEST_F(WebPageTest, APageShowsOneAlertAtATimeAndAFloodIsDropped) {
     for (int i = 0; i < 200; ++i) {
         web->pageCalls("alert", {"again"});
         RunLoop::processEvents();
-        if (UIAlertView::visibleAlerts().isEmpty()) continue;
-        UIAlertView::visibleAlerts().first()->clickButtonAtIndex(0);
+        if (alerts().isEmpty()) continue;
+        alerts().first()->clickButtonAtIndex(0);
         RunLoop::processEvents();
         ++answered;
     }
@@ -193,10 +194,11 @@ TEST_F(WebPageTest, APageShowsOneAlertAtATimeAndAFloodIsDropped) {
     web->navigate(QUrl("https://news.example.com/next"));
     web->pageCalls("alert", {"next page"});
     RunLoop::processEvents();
-    ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1);
+    ASSERT_EQ(alerts().size(), 1);
+    const QPointer<UIAlertView> last = alerts().first();
     delete page.data();
     RunLoop::processEvents();
-    EXPECT_TRUE(UIAlertView::visibleAlerts().isEmpty());
+    EXPECT_TRUE(last.isNull());
 }
 
 TEST_F(WebPageTest, ThePageLogKeepsItsLastLinesAndNothingOfAnEarlierPage) {

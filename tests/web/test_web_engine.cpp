@@ -241,15 +241,17 @@ TEST_F(WebEngineTest, AnAlertAndLogFloodShowsOneAlertAndKeepsAShortLog) {
     ASSERT_TRUE(open(web->otherBase() + "/pages/bridge.html"));
     eval("for (var i = 0; i < 2000; ++i) alert('a' + i); for (var j = 0; j < 5000; ++j) log('l' + j); true");
     ASSERT_TRUE(spin([&] { return !page->pageLog().isEmpty() && page->pageLog().last() == "l4999"; }));
-    EXPECT_EQ(UIAlertView::visibleAlerts().size(), 1);
+    const auto alerts = [this] { return UIAlertView::visibleAlerts(page->window()); };
+    ASSERT_EQ(alerts().size(), 1);
+    EXPECT_EQ(alerts().first()->message(), "a0");
     EXPECT_LE(page->pageLog().size(), 1000);
     // The engine's own alert of a frame waits behind the one shown.
     eval("var f = document.createElement('iframe'); document.body.appendChild(f); f.contentWindow.alert('frame'); true");
     spin([] { return false; }, 300);
-    EXPECT_EQ(UIAlertView::visibleAlerts().size(), 1);
+    EXPECT_EQ(alerts().size(), 1);
+    const QPointer<UIAlertView> shown = alerts().first();
     delete page.data();
-    spin([] { return UIAlertView::visibleAlerts().isEmpty(); }, 5000);
-    EXPECT_TRUE(UIAlertView::visibleAlerts().isEmpty());
+    EXPECT_TRUE(spin([&] { return shown.isNull(); }, 5000));
 }
 
 TEST_F(WebEngineTest, TheBundledPageLoadsFromResources) {

@@ -20,6 +20,7 @@
 #include <QResizeEvent>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -32,6 +33,11 @@ QString originOf(const QUrl& url) {
     if (WebHostPolicy::isBundled(url)) return QStringLiteral("*");
     return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
         .toString(QUrl::FullyEncoded);
+}
+
+// The same bundled page, however the engine spells the address ("qrc:/a" or "qrc:///a").
+bool samePage(const QUrl& a, const QUrl& b) {
+    return a.scheme() == b.scheme() && a.host() == b.host() && a.path() == b.path() && a.query() == b.query();
 }
 
 qint64 integerArg(const QJsonArray& args, int i) {
@@ -176,7 +182,9 @@ void WebViewController::loadURL(const QString& address) {
 }
 
 void WebViewController::openInEngine(const QUrl& url) {
-    if (WebHostPolicy::isBundled(url) && !m_openedBundled.contains(url)) m_openedBundled << url;
+    if (WebHostPolicy::isBundled(url)
+        && std::none_of(m_openedBundled.cbegin(), m_openedBundled.cend(), [&](const QUrl& u) { return samePage(u, url); }))
+        m_openedBundled << url;
     m_programStep = ProgramStep::Load;
     m_programUrl = url;
     m_engine->load(url);
@@ -184,8 +192,9 @@ void WebViewController::openInEngine(const QUrl& url) {
 
 bool WebViewController::takeProgramStep(const QUrl& url) {
     const ProgramStep step = std::exchange(m_programStep, ProgramStep::None);
-    if (step == ProgramStep::Load) return url == m_programUrl;
-    if (step == ProgramStep::Back) return m_openedBundled.contains(url);
+    if (step == ProgramStep::Load) return samePage(url, m_programUrl);
+    if (step == ProgramStep::Back)
+        return std::any_of(m_openedBundled.cbegin(), m_openedBundled.cend(), [&](const QUrl& u) { return samePage(u, url); });
     return false;
 }
 
