@@ -31,7 +31,7 @@ bool DocumentsLock::tryLock(QString* error) {
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
         if (lock->error() == QLockFile::LockFailedError)
-            return fail(QStringLiteral("trovu is already running on the documents directory %1").arg(m_directory));
+            return fail(QStringLiteral("another trovu is already running on the documents directory %1").arg(m_directory));
         return fail(QStringLiteral("the documents directory %1 cannot be locked").arg(m_directory));
     }
     m_lock = std::move(lock);
