@@ -295,6 +295,21 @@ bool checkedForParser(const QByteArray& bytes, QString* error) {
     return true;
 }
 
+// XML 1.0 allows no control character but tab, line feed and carriage return, and neither
+// U+FFFE nor U+FFFF (UTF-8 EF BF BE, EF BF BF): standard readers refuse a file with one.
+bool allowedInXml(const QByteArray& xml) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(xml.constData());
+    const qsizetype size = xml.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned char c = bytes[i];
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            return false;
+        if (c == 0xEF && i + 2 < size && bytes[i + 1] == 0xBF && (bytes[i + 2] == 0xBE || bytes[i + 2] == 0xBF))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<QVariant> PropertyList::fromData(const QByteArray& bytes, QString* error) {
@@ -331,6 +346,10 @@ std::optional<QByteArray> PropertyList::toXml(const QVariant& value, QString* er
     }
     QByteArray bytes(xml, static_cast<qsizetype>(length));
     plist_to_xml_free(xml);
+    if (!allowedInXml(bytes)) {
+        setError(error, QStringLiteral("text with a character XML does not allow"));
+        return std::nullopt;
+    }
     return bytes;
 }
 

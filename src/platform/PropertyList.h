@@ -11,6 +11,8 @@
 // QString -> string, bool -> boolean, signed and unsigned integers -> integer,
 // double/float -> real, QByteArray -> data, QDateTime -> date. Anything else
 // (also a null QVariant) has no property-list form and fails with an error naming where.
+// XML writing also fails for a text holding a character XML 1.0 does not allow (control
+// characters but tab, LF and CR; U+FFFE, U+FFFF), so no reader meets an ill-formed file.
 // Reading: integers come back as qlonglong (unsigned values above its range are refused),
 // dates as local QDateTime; see DocumentStore.h for the full list.
 class PropertyList {

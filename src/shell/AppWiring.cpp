@@ -20,6 +20,7 @@
 #include "platform/ui/KeyboardNotifier.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/DocumentsLock.h"
 #include "protocol/HttpProcessorAddress.h"
 #include "protocol/ProtocolSettings.h"
 #include "protocol/RequestContext.h"
@@ -246,6 +247,14 @@ bool AppWiring::applySettings() {
             return false;
         }
         DocumentStore::instance().setDocumentsDirectory(m_scratchDocuments->path());
+    }
+    // A second program on the same documents would rewrite the same files: it stops here.
+    m_documentsLock = std::make_unique<DocumentsLock>(DocumentStore::instance().documentsDirectory());
+    QString lockError;
+    if (!m_documentsLock->tryLock(&lockError)) {
+        Log::line(QStringLiteral("trovu: ") + lockError);
+        m_documentsLock.reset();
+        return false;
     }
     if (!m_options.edition.isEmpty()) BundleInfo::mainBundle().displayName = m_options.edition;
     Resources::setDirectory(m_options.resourcesDir);

@@ -16,6 +16,7 @@
 #include <optional>
 
 class AppDelegate;
+class DocumentsLock;
 class QTemporaryDir;
 class RequestContext;
 class SplashViewController;
@@ -87,6 +88,7 @@ private:
     AppOptions m_options;
     QElapsedTimer m_clock;
     std::unique_ptr<QTemporaryDir> m_scratchDocuments;
+    std::unique_ptr<DocumentsLock> m_documentsLock;   // held for the run, before any file is written
     std::unique_ptr<AppDelegate> m_app;
     std::unique_ptr<RequestContext> m_serverOverride;
     QString m_cityListResult;   // the last "reloadCityResult": "1" a list arrived, "0" it failed

@@ -2,6 +2,7 @@
 
 #include "platform/DocumentStore.h"
 #include "platform/Log.h"
+#include "platform/StoredText.h"
 #include "shell/AppDelegate.h"
 #include "shell/CityList.h"
 
@@ -88,12 +89,12 @@ std::optional<QVariantMap> loadDictionary(const QString& name) {
 
 bool saveList(const QString& name, const QVariantList& list) {
     if (!isPlainName(name)) return false;
-    return DocumentStore::instance().writePropertyList(name, list);
+    return DocumentStore::instance().writePropertyList(name, StoredText::cleanValue(list));
 }
 
 bool saveDictionary(const QString& name, const QVariantMap& dict) {
     if (!isPlainName(name)) return false;
-    return DocumentStore::instance().writePropertyList(name, dict);
+    return DocumentStore::instance().writePropertyList(name, StoredText::cleanValue(dict));
 }
 
 bool removeFile(const QString& name) {

@@ -41,7 +41,8 @@ inline constexpr char kRoutes[] = "%1-routes";
 [[nodiscard]] QVariantList loadList(const QString& name);
 // A dictionary file: missing -> nullopt; unreadable or not a dictionary -> set aside, nullopt.
 [[nodiscard]] std::optional<QVariantMap> loadDictionary(const QString& name);
-// Writes the whole value; false (and a Log line) on failure or an empty name.
+// Writes the whole value, its texts cleaned of what XML 1.0 forbids (StoredText::cleanValue);
+// false (and a Log line) on failure or an empty name.
 bool saveList(const QString& name, const QVariantList& list);
 bool saveDictionary(const QString& name, const QVariantMap& dict);
 bool removeFile(const QString& name);

@@ -10,9 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPoint>
+#include <QProcess>
 #include <QTimeZone>
 
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 #include <sys/inotify.h>
@@ -175,6 +177,45 @@ TEST_F(DocumentStoreTest, ValueWithoutAPropertyListFormIsRefusedAndTheFileKept) 
         EXPECT_EQ(logLines.size(), 1) << label;
     }
     EXPECT_EQ(store.readPropertyList("config").value, QVariant(QVariantMap{{"rate", 10}}));
+}
+
+// Whether Python's property-list reader takes the file (nullopt: no python3 here).
+std::optional<bool> pythonReads(const QString& path) {
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"), QStringLiteral("import plistlib,sys; plistlib.load(open(sys.argv[1],'rb'))"), path});
+    if (!python.waitForStarted(10000)) return std::nullopt;
+    python.waitForFinished(30000);
+    return python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
+}
+
+TEST_F(DocumentStoreTest, AnXmlFileIsOnlyWrittenWhenAStandardReaderTakesIt) {
+    ASSERT_TRUE(store.writePropertyList("personal", QVariantMap{{"cnname", "old"}}));
+    const QList<QPair<const char*, QVariant>> refused = {
+        {"bell", QVariantMap{{"cnname", QString("a") + QChar(0x07) + "b"}}},
+        {"escape in a key", QVariantMap{{QString("k") + QChar(0x1B), "v"}}},
+        {"form feed in a list", QVariantList{QString("a") + QChar(0x0C)}},
+        {"U+FFFF", QVariantMap{{"cnname", QString("a") + QChar(0xFFFF)}}},
+    };
+    for (const auto& [label, value] : refused) {
+        QString error;
+        EXPECT_FALSE(store.writePropertyList("personal", value, &error)) << label;
+        EXPECT_FALSE(error.isEmpty()) << label;
+    }
+    EXPECT_EQ(store.readPropertyList("personal").value, QVariant(QVariantMap{{"cnname", "old"}}));
+    if (pythonReads(store.pathFor("personal")) == std::nullopt) GTEST_SKIP() << "no python3 to read the file";
+    EXPECT_EQ(pythonReads(store.pathFor("personal")), true);
+
+    // What XML 1.0 allows is kept and read back by a standard reader.
+    const QString allowed = QString("tab\tline\nreturn\r<&>\u4e2d") + QChar(0x85) + QChar(0x202E);
+    ASSERT_TRUE(store.writePropertyList("personal", QVariantMap{{"cnname", allowed}}));
+    EXPECT_EQ(pythonReads(store.pathFor("personal")), true);
+    // The same check without the guard: a raw control character makes the reader refuse.
+    QFile raw(store.pathFor("raw"));
+    ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
+    raw.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>k</key><string>a\x07</string></dict></plist>\n");
+    raw.close();
+    EXPECT_EQ(pythonReads(raw.fileName()), false);
 }
 
 TEST_F(DocumentStoreTest, WriteFailureIsReportedAndLogged) {

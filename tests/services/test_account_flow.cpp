@@ -2,6 +2,7 @@
 // network failures, through the real wiring against the in-process simulator.
 #include "account_fixture.h"
 
+#include "platform/DocumentStore.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UITextField.h"
@@ -9,6 +10,8 @@
 #include "protocol/MD5.h"
 #include "services/account/UserLoginViewController.h"
 #include "services/account/UserModifyInfoViewController.h"
+
+#include <QProcess>
 
 namespace {
 
@@ -106,6 +109,30 @@ TEST_F(AccountFlow, RegisterWithTheCodeSignsInKeepsTheUserAcrossARestartAndSigns
     EXPECT_FALSE(LocalFiles::loadUser().has_value());
     EXPECT_EQ(posted("logoutSuccess"), QStringList{"-|"});
     EXPECT_EQ(topName(), "MoreViewController");
+}
+
+TEST_F(AccountFlow, AServersNicknameWithControlCharactersIsCleanedAndTheUserStored) {
+    startOnMore();
+    openUserCenterRow();
+    // NUL, bell, a line break and a direction override in the nickname; a line break in the time.
+    userCenter->setOverride("/user/login", 200,
+                            R"({"returnCode":"000000","returnMsg":"ok","data":{"mobile":"13800138000",)"
+                            R"("cnname":"a\u0000b\u0007c\r\nd\u202Ee","sex":"1","regtime":"2026-01-01\n12:00"}})");
+    ASSERT_TRUE(signInByHand(UserCenterService::kDemoMobile, UserCenterService::kDemoPassword));
+    ASSERT_TRUE(waitFor([&] { return !app().user.isEmpty(); }));
+    EXPECT_EQ(app().user.value("cnname").toString(), "abc de");
+    EXPECT_EQ(app().user.value("regtime").toString(), "2026-01-01 12:00");
+    // Stored, and in a file that a standard reader takes.
+    const auto saved = LocalFiles::loadUser();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->value("cnname").toString(), "abc de");
+    QProcess python;
+    python.start("python3", {"-c", "import plistlib,sys; print(plistlib.load(open(sys.argv[1],'rb'))['cnname'])",
+                             DocumentStore::instance().pathFor("personal")});
+    if (!python.waitForStarted(10000)) GTEST_SKIP() << "no python3 to read the file";
+    ASSERT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(), "abc de");
 }
 
 TEST_F(AccountFlow, ARegistrationsRedirectGoesWithTheSignInRightAfterItOnly) {

@@ -1,6 +1,10 @@
 // The program's wiring: the command line, and the bus-server address it can impose.
 #include "support/LaunchFixture.h"
 
+#include "shell/web/WebHostPolicy.h"
+
+#include <algorithm>
+
 namespace {
 
 TEST(AppWiringOptions, TheCommandLineIsReadOrRefusedWithAReason) {
@@ -44,6 +48,32 @@ TEST(AppWiringOptions, TheCommandLineIsReadOrRefusedWithAReason) {
 }
 
 class AppWiringTest : public LaunchFixture {};
+
+TEST_F(AppWiringTest, TheShippedSettingsTrustNoLoopbackHostAndTheWebHostOptionAddsOne) {
+    start();
+    EXPECT_TRUE(WebHostPolicy::isTrusted(QUrl("https://m.trovu.cn/news")));   // the shipped file was read
+    EXPECT_FALSE(WebHostPolicy::isTrusted(QUrl("http://127.0.0.1:18093/pages/bridge.html")));
+    stop();
+    AppOptions o = options();
+    o.webHost = QStringLiteral("127.0.0.1:18093");
+    start(o);
+    EXPECT_TRUE(WebHostPolicy::isTrusted(QUrl("http://127.0.0.1:18093/pages/bridge.html")));
+    stop();
+    WebHostPolicy::setOperatorOrigins({});
+}
+
+TEST_F(AppWiringTest, ASecondStartOnTheSameDocumentsStopsBeforeWritingAndAFreedLockIsTakenAgain) {
+    start();
+    AppWiring second(options());
+    logLines.clear();
+    EXPECT_FALSE(second.start());
+    EXPECT_EQ(second.app(), nullptr);
+    EXPECT_TRUE(std::any_of(logLines.cbegin(), logLines.cend(),
+                            [](const QString& l) { return l.contains("already running"); }));
+    stop();
+    AppWiring third(options());
+    EXPECT_TRUE(third.start());
+}
 
 TEST_F(AppWiringTest, BusServerSendsEveryCityRequestToOneAddress) {
     // A city list whose cities name a bus server that is not there.

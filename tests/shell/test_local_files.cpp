@@ -171,6 +171,19 @@ TEST_F(LocalFilesTest, SignedInUserIsSavedAndRemoved) {
     EXPECT_FALSE(LocalFiles::loadUser());
 }
 
+TEST_F(LocalFilesTest, AStopNameWithControlCharactersIsStoredWithoutThem) {
+    // A text from the bus server with NUL, bell and escape, kept in a favourite.
+    AppDelegate& a = makeApp();
+    a.currentCity = {{u"citycode"_s, u"0591"_s}};
+    const QString dirty = u"站"_s + QChar(0) + u"A"_s + QChar(7) + QChar(0x1B) + u"\r\nB"_s;
+    a.routeFav = {QVariantMap{{u"stationname"_s, dirty}, {u"routenumber"_s, u"1"_s}}};
+    ASSERT_TRUE(LocalFiles::saveCityList(a, LocalFiles::kFavRoute, a.routeFav));
+    a.routeFav.clear();
+    LocalFiles::reloadFav(a);
+    ASSERT_EQ(a.routeFav.size(), 1);
+    EXPECT_EQ(a.routeFav.first().toMap().value(u"stationname"_s).toString(), u"站A\r\nB"_s);
+}
+
 TEST_F(LocalFilesTest, PreviousVersionSettings) {
     EXPECT_FALSE(LocalFiles::getSettingValueForKey(u"currentCity"_s).isValid());
     EXPECT_TRUE(LocalFiles::getCityNameFromOldVersion().isEmpty());

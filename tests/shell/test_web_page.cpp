@@ -11,6 +11,8 @@
 #include "shell/web/WebHostPolicy.h"
 #include "shell/web/WebViewController.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 
 namespace {
@@ -83,6 +85,25 @@ TEST_F(WebPageTest, PageParametersGoThroughAQueryBuilder) {
     EXPECT_FALSE(WebViewController::pageAddress("file:///etc/passwd", now, "").isValid());
 }
 
+TEST_F(WebPageTest, ASettingsFileCannotMakeALoopbackHostAnOperatorHost) {
+    QTemporaryDir dir;
+    QFile file(dir.filePath("web.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"operatorHosts": ["https://*.trovu.cn", "http://127.0.0.1:18093", "https://127.0.0.2",
+                                     "http://[::1]:18093", "https://localhost:8443"]})");
+    file.close();
+    qputenv("TROVU_WEB_SETTINGS", QFile::encodeName(file.fileName()));
+    WebHostPolicy::loadDefaultSettings();
+    qunsetenv("TROVU_WEB_SETTINGS");
+    EXPECT_EQ(WebHostPolicy::operatorOrigins(), QStringList{"https://*.trovu.cn"});
+    for (const char* local : {"http://127.0.0.1:18093/pages/bridge.html", "https://127.0.0.2/", "http://[::1]:18093/",
+                              "https://localhost:8443/"})
+        EXPECT_FALSE(WebHostPolicy::isTrusted(QUrl(local))) << local;
+    // The development run names its web host on the command line.
+    EXPECT_TRUE(WebHostPolicy::addOperatorOrigin("http://127.0.0.1:18093"));
+    EXPECT_TRUE(WebHostPolicy::isTrusted(QUrl("http://127.0.0.1:18093/pages/bridge.html")));
+}
+
 TEST_F(WebPageTest, OnlyWebAndBundledPagesLoadAndTelephoneGoesToTheOpener) {
     FakeWebView* web = open("http://127.0.0.1:18093/pages/bridge.html");
     ASSERT_NE(web, nullptr);
@@ -91,7 +112,7 @@ TEST_F(WebPageTest, OnlyWebAndBundledPagesLoadAndTelephoneGoesToTheOpener) {
         const char* url;
         bool loads;
     } cases[] = {
-        {"https://m.trovu.cn/a", true}, {"http://news.example.com/b", true}, {"qrc:/web/1.html", true},
+        {"https://m.trovu.cn/a", true}, {"http://news.example.com/b", true}, {"qrc:/web/1.html", false},
         {"file:///etc/hostname", false}, {"ftp://127.0.0.1/x", false},   {"javascript:alert(1)", false},
         {"data:text/html,hi", false},    {"weixin://dl/chat", false},    {"tel:0591-8888 8888", false},
     };
@@ -103,7 +124,7 @@ TEST_F(WebPageTest, OnlyWebAndBundledPagesLoadAndTelephoneGoesToTheOpener) {
     asked.first()->clickButtonAtIndex(1);   // 呼叫
     ASSERT_EQ(URLOpener::opened().size(), 1);
     EXPECT_EQ(URLOpener::opened().first(), QUrl("tel:059188888888"));
-    EXPECT_EQ(page->refusedNavigations().size(), 6);
+    EXPECT_EQ(page->refusedNavigations().size(), 7);
 }
 
 TEST_F(WebPageTest, TheLabelNamesTheHostOfThePageAndHidesForBundledPages) {
@@ -111,7 +132,8 @@ TEST_F(WebPageTest, TheLabelNamesTheHostOfThePageAndHidesForBundledPages) {
     EXPECT_TRUE(page->tipProviderLabel->isVisibleTo(page));
     EXPECT_EQ(page->tipProviderLabel->text(), "网页由 127.0.0.1 提供");
     EXPECT_EQ(page->tipProviderLabel->textFormat(), Qt::PlainText);
-    web->navigate(QUrl("qrc:/web/1.html"));
+    delete page.data();
+    open("qrc:/web/1.html");
     EXPECT_FALSE(page->tipProviderLabel->isVisibleTo(page));
 }
 
@@ -135,6 +157,89 @@ TEST_F(WebPageTest, AFailedPageShowsTheProgramsOwnNoticeWithThePlainAddress) {
     // A failure report without a navigation of its own (a refused or abandoned one) shows nothing.
     web->callbacks.loadFinished(false);
     EXPECT_FALSE(page->loadErrorLabel()->isVisibleTo(page));
+}
+
+TEST_F(WebPageTest, OnlyTheScreenItselfOpensABundledPageAndOnlyThatOneIsTrusted) {
+    signIn();
+    // Opened by the application: it loads and gets the user's values.
+    FakeWebView* web = open("qrc:/web/1.html");
+    ASSERT_NE(web, nullptr);
+    EXPECT_EQ(web->current, QUrl("qrc:/web/1.html"));
+    EXPECT_TRUE(web->documentScripts.last().contains("13800000000"));
+    EXPECT_TRUE(page->pageIsTrusted());
+
+    // A web page, on any host, cannot take the view there, nor frame it.
+    for (const char* from : {"https://news.example.com/page", "https://m.trovu.cn/page"}) {
+        delete page.data();
+        web = open(from);
+        const qsizetype scripts = web->documentScripts.size();
+        EXPECT_FALSE(web->navigate(QUrl("qrc:/web/1.html"))) << from;
+        EXPECT_FALSE(web->navigate(QUrl("qrc:/web/1.html"), false)) << from;
+        EXPECT_EQ(web->current, QUrl(from));
+        EXPECT_EQ(web->documentScripts.size(), scripts) << from;   // no values made for it
+        EXPECT_EQ(page->refusedNavigations().size(), 2) << from;
+    }
+    // Nor can the application's own page open another bundled page.
+    delete page.data();
+    web = open("qrc:/web/1.html");
+    EXPECT_FALSE(web->navigate(QUrl("qrc:/web/2.html")));
+    EXPECT_EQ(web->current, QUrl("qrc:/web/1.html"));
+}
+
+TEST_F(WebPageTest, APageShowsOneAlertAtATimeAndAFloodIsDropped) {
+    FakeWebView* web = open("https://news.example.com/page");
+    const auto alerts = [this] { return UIAlertView::visibleAlerts(page->window()); };
+    for (int i = 0; i < 2000; ++i) web->pageCalls("alert", {QString::number(i)});
+    RunLoop::processEvents();
+    ASSERT_EQ(alerts().size(), 1);
+    EXPECT_EQ(alerts().first()->message(), "0");
+    // Each answer brings the next waiting one; only a few wait.
+    QStringList shown;
+    while (!alerts().isEmpty() && shown.size() < 100) {
+        UIAlertView* alert = alerts().first();
+        shown << alert->message();
+        alert->clickButtonAtIndex(0);
+        RunLoop::processEvents();
+        EXPECT_LE(alerts().size(), 1);
+    }
+    EXPECT_GE(shown.size(), 2);
+    EXPECT_LE(shown.size(), 5);
+    EXPECT_EQ(shown.mid(0, 2), QStringList({"0", "1"}));
+
+    // Alerts keep coming one at a time, up to a limit for the document.
+    int answered = 0;
+    for (int i = 0; i < 200; ++i) {
+        web->pageCalls("alert", {"again"});
+        RunLoop::processEvents();
+        if (alerts().isEmpty()) continue;
+        alerts().first()->clickButtonAtIndex(0);
+        RunLoop::processEvents();
+        ++answered;
+    }
+    EXPECT_LT(answered + shown.size(), 100);
+    // A new document may alert again; its alert goes when the page goes.
+    web->navigate(QUrl("https://news.example.com/next"));
+    web->pageCalls("alert", {"next page"});
+    RunLoop::processEvents();
+    ASSERT_EQ(alerts().size(), 1);
+    const QPointer<UIAlertView> last = alerts().first();
+    delete page.data();
+    RunLoop::processEvents();
+    EXPECT_TRUE(last.isNull());
+}
+
+TEST_F(WebPageTest, ThePageLogKeepsItsLastLinesAndNothingOfAnEarlierPage) {
+    FakeWebView* web = open("https://news.example.com/page");
+    for (int i = 0; i < 20000; ++i) web->pageCalls("log", {QStringLiteral("line %1").arg(i)});
+    RunLoop::processEvents();
+    ASSERT_FALSE(page->pageLog().isEmpty());
+    EXPECT_LE(page->pageLog().size(), 1000);
+    EXPECT_EQ(page->pageLog().last(), "line 19999");
+    web->navigate(QUrl("https://news.example.com/next"));
+    EXPECT_TRUE(page->pageLog().isEmpty());
+    web->pageCalls("log", {"next"});
+    RunLoop::processEvents();
+    EXPECT_EQ(page->pageLog(), QStringList{"next"});
 }
 
 TEST_F(WebPageTest, PersonalDataAndActionsOnlyForOperatorPages) {

@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ShareService.h"
+#include "platform/ui/UIAlertView.h"
 #include "platform/ui/URLOpener.h"
 #include "platform/ui/WebViewFactory.h"
 #include "shell/AppDelegate.h"
@@ -221,6 +222,36 @@ TEST_F(WebEngineTest, APopUpsAnswerIsRecordedAndClosesIt) {
     click("ok");
     ASSERT_TRUE(spin([] { return WebPopupContainer::current() == nullptr; }));
     EXPECT_EQ(PopHistory::getStatusForNewsId(app->popHistory, 9, "0591", ""), 1);
+}
+
+TEST_F(WebEngineTest, APageCannotTakeTheViewToABundledPageNorFrameOne) {
+    signIn();
+    for (const QString& base : {web->otherBase(), web->base()}) {
+        ASSERT_TRUE(open(base + "/pages/bridge.html"));
+        eval("var f = document.createElement('iframe'); f.src = 'qrc:/web/1.html'; document.body.appendChild(f); true");
+        eval("location.href = 'qrc:/web/1.html'; true");
+        spin([&] { return page->refusedNavigations().size() >= 2; }, 5000);
+        EXPECT_EQ(page->webView()->url().path(), "/pages/bridge.html") << base.toStdString();
+        EXPECT_EQ(page->refusedNavigations().count(QUrl("qrc:/web/1.html")), 2) << base.toStdString();
+        delete page.data();
+    }
+}
+
+TEST_F(WebEngineTest, AnAlertAndLogFloodShowsOneAlertAndKeepsAShortLog) {
+    ASSERT_TRUE(open(web->otherBase() + "/pages/bridge.html"));
+    eval("for (var i = 0; i < 2000; ++i) alert('a' + i); for (var j = 0; j < 5000; ++j) log('l' + j); true");
+    ASSERT_TRUE(spin([&] { return !page->pageLog().isEmpty() && page->pageLog().last() == "l4999"; }));
+    const auto alerts = [this] { return UIAlertView::visibleAlerts(page->window()); };
+    ASSERT_EQ(alerts().size(), 1);
+    EXPECT_EQ(alerts().first()->message(), "a0");
+    EXPECT_LE(page->pageLog().size(), 1000);
+    // The engine's own alert of a frame waits behind the one shown.
+    eval("var f = document.createElement('iframe'); document.body.appendChild(f); f.contentWindow.alert('frame'); true");
+    spin([] { return false; }, 300);
+    EXPECT_EQ(alerts().size(), 1);
+    const QPointer<UIAlertView> shown = alerts().first();
+    delete page.data();
+    EXPECT_TRUE(spin([&] { return shown.isNull(); }, 5000));
 }
 
 TEST_F(WebEngineTest, TheBundledPageLoadsFromResources) {

@@ -1,6 +1,7 @@
 #include "services/account/UserCenterApi.h"
 
 #include "platform/JsonHttpClient.h"
+#include "platform/StoredText.h"
 #include "protocol/MD5.h"
 #include "shell/ServiceSettings.h"
 #include "shell/UserDictionary.h"
@@ -46,12 +47,13 @@ Envelope envelope(const QJsonObject& reply) {
 std::optional<QVariantMap> userFromLogin(const QJsonObject& data, const QString& sentMobile) {
     const QString mobile = text(data.value(QStringLiteral("mobile")));
     if (sentMobile.isEmpty() || mobile != sentMobile) return std::nullopt;
-    QString cnname = text(data.value(QStringLiteral("cnname")));
-    if (cnname.isEmpty()) cnname = text(data.value(QStringLiteral("cnName")));
+    // The server's texts are kept in "personal" and shown in one row: cleaned first.
+    QString cnname = StoredText::singleLine(text(data.value(QStringLiteral("cnname"))));
+    if (cnname.isEmpty()) cnname = StoredText::singleLine(text(data.value(QStringLiteral("cnName"))));
     return QVariantMap{{QStringLiteral("mobile"), mobile},
                        {QStringLiteral("cnname"), cnname},
                        {QStringLiteral("sex"), QString::number(UserDictionary::sexIndex({{QStringLiteral("sex"), text(data.value(QStringLiteral("sex")))}}))},
-                       {QStringLiteral("regtime"), text(data.value(QStringLiteral("regtime")))}};
+                       {QStringLiteral("regtime"), StoredText::singleLine(text(data.value(QStringLiteral("regtime"))))}};
 }
 
 QString checkCodeRequest(const QString& mobile) {

@@ -32,7 +32,8 @@ struct Envelope {
 // read as empty (so the reply is a refusal).
 [[nodiscard]] Envelope envelope(const QJsonObject& reply);
 // The user dictionary of a sign-in reply ("mobile", "cnname" from "cnname" or "cnName",
-// "sex" as text, "regtime"); nullopt unless its "mobile" is the one signed in with.
+// "sex" as text, "regtime"; nickname and time as single-line stored texts, StoredText);
+// nullopt unless its "mobile" is the one signed in with.
 [[nodiscard]] std::optional<QVariantMap> userFromLogin(const QJsonObject& data, const QString& sentMobile);
 
 // Input checks: the message to show, or empty when the input may be sent.

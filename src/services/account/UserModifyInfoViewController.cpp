@@ -1,5 +1,6 @@
 #include "services/account/UserModifyInfoViewController.h"
 
+#include "platform/StoredText.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UISegmentedControl.h"
 #include "platform/ui/UITextField.h"
@@ -71,7 +72,7 @@ void UserModifyInfoViewController::requestFinished(JsonHttpClient* request) {
     AppDelegate* app = AppDelegate::app();
     // Only the account it was sent for, and only while that user is still signed in.
     if (app && app->user.value(QStringLiteral("mobile")).toString() == m_sentMobile) {
-        app->user.insert(QStringLiteral("cnname"), m_sentName);
+        app->user.insert(QStringLiteral("cnname"), StoredText::singleLine(m_sentName));
         app->user.insert(QStringLiteral("sex"), m_sentSex);
         LocalFiles::saveUser(app->user);
     }

@@ -112,7 +112,15 @@ void loadDefaultSettings() {
         const QJsonObject root = QJsonDocument::fromJson(file.read(64 * 1024)).object();
         settings() = root;
         QStringList list;
-        for (const QJsonValue& v : root.value(QStringLiteral("operatorHosts")).toArray()) list << v.toString();
+        for (const QJsonValue& v : root.value(QStringLiteral("operatorHosts")).toArray()) {
+            // Any local process could listen there: loopback hosts come only from --web-host.
+            const auto o = parseOrigin(v.toString());
+            if (o && (isLoopback(o->host) || o->host == QLatin1String("localhost") || o->host.endsWith(QLatin1String(".localhost")))) {
+                Log::line(QStringLiteral("operator host refused: %1 is loopback (only --web-host adds one)").arg(o->host));
+                continue;
+            }
+            list << v.toString();
+        }
         setOperatorOrigins(list);
         return;
     }

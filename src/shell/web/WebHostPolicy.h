@@ -17,7 +17,8 @@ void setOperatorOrigins(const QStringList& origins);
 bool addOperatorOrigin(const QString& origin);
 [[nodiscard]] QStringList operatorOrigins();
 // The shipped setting: resources/web.json ("operatorHosts"), found like the other settings
-// files; $TROVU_WEB_SETTINGS names another file. Missing file: no operator hosts.
+// files; $TROVU_WEB_SETTINGS names another file. Missing file: no operator hosts. Loopback
+// hosts in the file are dropped: only addOperatorOrigin (--web-host) adds one.
 void loadDefaultSettings();
 
 // A text value of the loaded web settings file ("" when absent); setSetting replaces one.

@@ -20,6 +20,9 @@
 #include <QResizeEvent>
 #include <QUrlQuery>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 constexpr int kLabelHeight = 22;
 constexpr int kProgressHeight = 2;
@@ -30,6 +33,11 @@ QString originOf(const QUrl& url) {
     if (WebHostPolicy::isBundled(url)) return QStringLiteral("*");
     return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
         .toString(QUrl::FullyEncoded);
+}
+
+// The same bundled page, however the engine spells the address ("qrc:/a" or "qrc:///a").
+bool samePage(const QUrl& a, const QUrl& b) {
+    return a.scheme() == b.scheme() && a.host() == b.host() && a.path() == b.path() && a.query() == b.query();
 }
 
 qint64 integerArg(const QJsonArray& args, int i) {
@@ -43,7 +51,14 @@ WebViewController::WebViewController(QWidget* parent) : BaseUIViewController(par
     setObjectName(QStringLiteral("WebViewController"));
 }
 
-WebViewController::~WebViewController() { stopObserving(); }
+WebViewController::~WebViewController() {
+    stopObserving();
+    // The page's alert goes with the page.
+    if (m_alert) {
+        m_alert->hide();
+        m_alert->deleteLater();
+    }
+}
 
 void WebViewController::viewDidLoad() {
     BaseUIViewController::viewDidLoad();
@@ -177,7 +192,24 @@ void WebViewController::loadURL(const QString& address) {
     }
     if (!m_engine || !m_webWidget) return;
     installBridgeFor(url);
+    openInEngine(url);
+}
+
+void WebViewController::openInEngine(const QUrl& url) {
+    if (WebHostPolicy::isBundled(url)
+        && std::none_of(m_openedBundled.cbegin(), m_openedBundled.cend(), [&](const QUrl& u) { return samePage(u, url); }))
+        m_openedBundled << url;
+    m_programStep = ProgramStep::Load;
+    m_programUrl = url;
     m_engine->load(url);
+}
+
+bool WebViewController::takeProgramStep(const QUrl& url) {
+    const ProgramStep step = std::exchange(m_programStep, ProgramStep::None);
+    if (step == ProgramStep::Load) return samePage(url, m_programUrl);
+    if (step == ProgramStep::Back)
+        return std::any_of(m_openedBundled.cbegin(), m_openedBundled.cend(), [&](const QUrl& u) { return samePage(u, url); });
+    return false;
 }
 
 bool WebViewController::shouldStartLoadWithRequest(const QUrl& url, bool isMainFrame) {
@@ -193,7 +225,15 @@ bool WebViewController::shouldStartLoadWithRequest(const QUrl& url, bool isMainF
         m_refused << url;
         return false;
     }
+    if (WebHostPolicy::isBundled(url) && !(isMainFrame && takeProgramStep(url))) {
+        // A web page must not reach the application's own pages, which the bridge trusts.
+        Log::line(QStringLiteral("web page: navigation to a bundled page refused"));
+        m_refused << url;
+        return false;
+    }
     if (!isMainFrame) return true;
+    m_programStep = ProgramStep::None;
+    forgetPage();
     m_lastMainFrame = url;
     m_mainFramePending = true;
     if (tipProviderLabel) {
@@ -277,7 +317,15 @@ void WebViewController::stopObserving() {
     center.removeObserver(this, kLogout);
 }
 
+void WebViewController::forgetPage() {
+    m_pageLog.clear();
+    m_waitingAlerts.clear();
+    m_alertsThisPage = 0;
+    m_alertsDropped = false;
+}
+
 void WebViewController::back() {
+    forgetPage();
     if (isPopWindow && WebPopupContainer::current() == this) {
         stopObserving();
         WebPopupContainer::hide();
@@ -294,6 +342,7 @@ void WebViewController::closeWebView() {
 
 void WebViewController::goBackAction() {
     if (m_engine && m_webWidget && m_engine->canGoBack()) {
+        m_programStep = ProgramStep::Back;
         m_engine->back();
         return;
     }
@@ -308,6 +357,7 @@ void WebViewController::bridgeCall(const QString& name, const QJsonArray& args) 
     const auto text = [&args](int i) { return args.at(i).isString() ? args.at(i).toString() : QString(); };
     if (name == QLatin1String("log")) {
         const QString line = text(0).left(WebBridgeScript::kMaxMessageLength);
+        if (m_pageLog.size() >= kMaxLogLines) m_pageLog.removeFirst();
         m_pageLog << line;
         Log::line(line);
         return;
@@ -329,8 +379,24 @@ void WebViewController::bridgeCall(const QString& name, const QJsonArray& args) 
 }
 
 void WebViewController::showAlert(const QString& text) {
-    auto* alert = new UIAlertView(QString(), text.left(WebBridgeScript::kMaxMessageLength), nullptr,
-                                  QStringLiteral("确定"));
+    if (m_alertsThisPage >= kMaxAlertsPerPage || (m_alert && m_waitingAlerts.size() >= kMaxWaitingAlerts)) {
+        if (!m_alertsDropped) Log::line(QStringLiteral("web page: further alerts dropped"));
+        m_alertsDropped = true;
+        return;
+    }
+    ++m_alertsThisPage;
+    m_waitingAlerts << text.left(WebBridgeScript::kMaxMessageLength);
+    if (!m_alert) showNextAlert();
+}
+
+void WebViewController::showNextAlert() {
+    if (m_waitingAlerts.isEmpty()) return;
+    auto* alert = new UIAlertView(QString(), m_waitingAlerts.takeFirst(), nullptr, QStringLiteral("确定"));
+    m_alert = alert;
+    alert->setHandler(this, [this](int) {
+        m_alert = nullptr;
+        showNextAlert();
+    });
     alert->showInView(this);
 }
 

@@ -9,7 +9,13 @@
 // answers) come back through the web view's channel. Personal data and actions only for
 // bundled pages and https pages on the operator hosts (WebHostPolicy), decided again at every
 // navigation; elsewhere getters answer "" and actions do nothing. Only http, https and
-// bundled pages load; "tel:" goes to the platform opener; everything else is refused.
+// bundled pages load; "tel:" goes to the platform opener; everything else is refused. A
+// bundled page loads only as the screen's own step (the address it opens, or its back step
+// to such a page), never because a page navigated or framed it.
+//
+// A page's "alert" shows one box at a time, a few more wait, further ones are dropped, and a
+// page has a limited number of them; "log" lines are kept in a short ring. Both are let go
+// at the page's next document and when the screen closes.
 //
 // Intent keys: "indexUrl" (text), "isPopWindow" (bool), "popNewsItemObj" (NewsItemObj).
 // As a pop-up notice the page shows in the shared pop-up container (WebPopupContainer);
@@ -28,6 +34,8 @@
 #include <QVariantList>
 
 #include <optional>
+
+class UIAlertView;
 
 class WebViewController : public BaseUIViewController {
     Q_OBJECT
@@ -86,6 +94,10 @@ public:
     // The characters of a telephone address a dialler takes: digits, "+", "*", "#", ",", ";".
     [[nodiscard]] static QString dialable(const QString& text);
 
+    static constexpr int kMaxWaitingAlerts = 2;    // alerts waiting behind the one shown
+    static constexpr int kMaxAlertsPerPage = 20;   // alerts one document may show in all
+    static constexpr int kMaxLogLines = 200;       // the newest log lines of the page
+
     // For tests: the navigations refused and the log lines the page wrote.
     [[nodiscard]] const QList<QUrl>& refusedNavigations() const { return m_refused; }
     [[nodiscard]] const QStringList& pageLog() const { return m_pageLog; }
@@ -96,6 +108,10 @@ protected:
 private:
     void bridgeCall(const QString& name, const QJsonArray& args);
     void showAlert(const QString& text);
+    void showNextAlert();
+    void forgetPage();
+    void openInEngine(const QUrl& url);
+    [[nodiscard]] bool takeProgramStep(const QUrl& url);
     void answerPopup(int status, qint64 hide);
     void installBridgeFor(const QUrl& url);
     void refreshBridge();
@@ -112,4 +128,13 @@ private:
     QUrl m_trustedFor;          // the main-frame address the bridge values were made for
     QList<QUrl> m_refused;
     QStringList m_pageLog;
+    QPointer<UIAlertView> m_alert;
+    QStringList m_waitingAlerts;
+    int m_alertsThisPage = 0;
+    bool m_alertsDropped = false;
+    // The bundled pages this screen opened, and its own navigation waiting for the decision.
+    enum class ProgramStep { None, Load, Back };
+    ProgramStep m_programStep = ProgramStep::None;
+    QUrl m_programUrl;
+    QList<QUrl> m_openedBundled;
 };
