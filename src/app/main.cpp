@@ -1,5 +1,6 @@
 // Program entry: reads the command line, wires the platform and launches the application.
 #include "app/AppScreens.h"
+#include "platform/ui/AppFont.h"
 #include "shell/AppTour.h"
 #include "shell/AppWiring.h"
 
@@ -27,7 +28,9 @@ int main(int argc, char** argv) {
 
     // Web pages share the window's graphics contexts (the engine itself loads with the first page).
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    AppFont font;   // fontconfig's configuration is read meanwhile
     QApplication qapp(argc, argv);
+    font.apply();
     registerAppScreens();
     AppWiring wiring(*options);
     if (!wiring.start()) return 1;
