@@ -46,5 +46,8 @@ void AppFont::apply() {
     if (family.isEmpty() || !qApp) return;
     QFont font = QApplication::font();
     font.setFamilies({family});
+    // Unhinted, as the phone draws text: FreeType's auto-hinter would first look through every
+    // character of the (large) Chinese font, and keep much of the file in memory.
+    font.setHintingPreference(QFont::PreferNoHinting);
     QApplication::setFont(font);
 }

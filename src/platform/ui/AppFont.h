@@ -2,8 +2,9 @@
 // The application's font, set up for a quick first text layout: fontconfig reads its
 // configuration on a thread of its own while the application object is made (made before it,
 // waited for by apply()), and the family that fontconfig prefers for Chinese sans-serif text
-// becomes the application's font, so laying out the Chinese texts never looks through every
-// font for the characters a Latin family lacks. Main thread only (apply and the destructor).
+// becomes the application's font, unhinted, so laying out the Chinese texts never looks through
+// every font for the characters a Latin family lacks, nor through the Chinese font for the
+// auto-hinter. Main thread only (apply and the destructor).
 #include <thread>
 
 class AppFont {
