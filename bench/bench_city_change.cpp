@@ -1,11 +1,12 @@
 // A city change in the running program, from posting "changeCity" until the new main tab bar
 // is on the window (with the layout it asked for), with the real tab screens, against the
-// in-process simulator. Two cities have their stop and line lists on file: the demo city
+// in-process simulator; and until the rest of that turn has run too (the city's lists are read
+// on the turn after the tab bar opens). Two cities have their stop and line lists on file: the demo city
 // Hangzhou (the simulator's lists) and Xiamen with the lists of the benchmarks' 15,000-stop
 // city. Each iteration changes to Xiamen (timed, the iteration's time) and back to Hangzhou
 // (the anchor, measured the same way); between changes the version checks are answered.
-// Counters: to_large_ms and to_demo_ms (median; _min the minimum), their ratio, and the goal
-// for the change to the large city (goal_ms).
+// Counters: to_large_ms and to_demo_ms (median; _min the minimum), their ratio, the goal for
+// the change to the large city (goal_ms), and to_large_turn_ms and to_demo_turn_ms (median).
 #include "app/AppScreens.h"
 #include "platform/DocumentStore.h"
 #include "platform/NotificationCenter.h"
@@ -101,22 +102,28 @@ struct Program {
     // The replies of the last change answered, the old tab bar gone.
     bool settle() {
         const bool done = waitFor([this] { return !wiring->app()->isCheckingLocalData(); });
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
+        RunLoop::processEvents();   // with the deferred deletions
         return done;
     }
 
-    // Milliseconds from posting the change until the new tab bar is up; < 0 when it did not open.
-    double change(const QString& code) {
+    struct Times {
+        double tabBar = -1;   // until the new tab bar is up with its layout; < 0 when it did not open
+        double turn = -1;     // until what the change posted for the next turn ran too (the lists)
+    };
+    Times change(const QString& code) {
         QVariantMap city;
         for (const QVariant& v : wiring->app()->cities)
             if (v.toMap().value(QStringLiteral("citycode")).toString() == code) city = v.toMap();
+        Times t;
         QElapsedTimer clock;
         clock.start();
         NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("changeCity"), city);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (showing(code)) t.tabBar = clock.nsecsElapsed() / 1e6;
         QCoreApplication::sendPostedEvents();
-        const double ms = clock.nsecsElapsed() / 1e6;
-        return showing(code) ? ms : -1;
+        if (!wiring->app()->localStations.isEmpty()) t.turn = clock.nsecsElapsed() / 1e6;
+        return t;
     }
 };
 
@@ -126,31 +133,37 @@ void BM_CityChange(benchmark::State& state) {
         state.SkipWithError("the program did not open the demo city");
         return;
     }
-    std::vector<double> large, demo;
+    std::vector<double> large, demo, largeTurn, demoTurn;
     for (auto _ : state) {
-        const double toLarge = program.change(kLarge);
+        const Program::Times toLarge = program.change(kLarge);
         const bool largeSettled = program.settle();
-        const double toDemo = program.change(kDemo);
+        const Program::Times toDemo = program.change(kDemo);
         const bool demoSettled = program.settle();
-        if (toLarge < 0 || toDemo < 0 || !largeSettled || !demoSettled ||
-            program.wiring->app()->localStations.size() < 20) {
+        if (toLarge.tabBar < 0 || toDemo.tabBar < 0 || toLarge.turn < 0 || toDemo.turn < 0 || !largeSettled ||
+            !demoSettled || program.wiring->app()->localStations.size() < 20) {
             state.SkipWithError("a city change did not open its tab bar with its lists");
             return;
         }
-        state.SetIterationTime(toLarge / 1000);
-        large.push_back(toLarge);
-        demo.push_back(toDemo);
+        state.SetIterationTime(toLarge.tabBar / 1000);
+        large.push_back(toLarge.tabBar);
+        demo.push_back(toDemo.tabBar);
+        largeTurn.push_back(toLarge.turn);
+        demoTurn.push_back(toDemo.turn);
     }
+    const auto least = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
     state.counters["to_large_ms"] = median(large);
-    state.counters["to_large_ms_min"] = *std::min_element(large.begin(), large.end());
+    state.counters["to_large_ms_min"] = least(large);
     state.counters["to_demo_ms"] = median(demo);
-    state.counters["to_demo_ms_min"] = *std::min_element(demo.begin(), demo.end());
+    state.counters["to_demo_ms_min"] = least(demo);
     state.counters["large_vs_demo"] = median(large) / median(demo);
     state.counters["goal_ms"] = kGoalMs;
+    state.counters["to_large_turn_ms"] = median(largeTurn);
+    state.counters["to_demo_turn_ms"] = median(demoTurn);
     std::printf("\ncity change until the new tab bar is up (median / min): to the 15,000-stop city %.1f / %.1f ms "
-                "(goal %.0f ms), to the demo city %.1f / %.1f ms, ratio %.2f\n",
-                median(large), *std::min_element(large.begin(), large.end()), kGoalMs, median(demo),
-                *std::min_element(demo.begin(), demo.end()), median(large) / median(demo));
+                "(goal %.0f ms), to the demo city %.1f / %.1f ms, ratio %.2f\n"
+                "with the rest of that turn (the lists read): %.1f / %.1f ms and %.1f / %.1f ms\n",
+                median(large), least(large), kGoalMs, median(demo), least(demo), median(large) / median(demo),
+                median(largeTurn), least(largeTurn), median(demoTurn), least(demoTurn));
     program.wiring.reset();
     RunLoop::setVirtualTime(false);
 }

@@ -64,6 +64,9 @@ QString storedInitials(const QVariant& stored, const QString& name, bool* made) 
     *made = true;
     return Pinyin::initials(name);
 }
+QString storedInitials(const std::optional<QString>& stored, const QString& name, bool* made) {
+    return stored ? storedInitials(QVariant(*stored), name, made) : storedInitials(QVariant(), name, made);
+}
 
 bool usableRoute(const LocalRouteObj& r) {
     return isUsableName(r.routeNumber) && isShortText(r.upperOrDown) && isShortText(r.from) && isShortText(r.to) &&
@@ -110,10 +113,9 @@ std::optional<Stations> readStations(const QByteArray& bytes, const QString& cit
         const auto text = plist->text(plist->member(*names, i));
         if (!text) continue;
         const QString station = text->trimmed();
-        if (!isUsableName(station)) continue;
+        if (station.isEmpty() || !isShortText(station)) continue;   // isUsableName of a trimmed name
         const auto stored = i < initials->count ? plist->text(plist->member(*initials, i)) : std::nullopt;
-        const QVariant storedValue = stored ? QVariant(*stored) : QVariant();
-        out.stations.append(LocalStationObj{cityCode, station, storedInitials(storedValue, station, made)});
+        out.stations.append(LocalStationObj{cityCode, station, storedInitials(stored, station, made)});
     }
     out.version = textOf(*plist, plist->value(plist->root(), QLatin1StringView("version")));
     return out;
@@ -164,7 +166,7 @@ std::optional<Routes> readRoutes(const QByteArray& bytes, const QString& cityCod
         LocalRouteObj r = makeRoute(cityCode, cityName, fields[Number], fields[Direction], fields[From], fields[To],
                                     fields[Begin], fields[End]);
         if (!usableRoute(r)) continue;
-        const auto stored = [&](Field f) { return present[f] ? QVariant(fields[f]) : QVariant(); };
+        const auto stored = [&](Field f) { return present[f] ? std::optional<QString>(fields[f]) : std::nullopt; };
         r.routeNumberPY = storedInitials(stored(NumberPY), r.routeNumber, made);
         r.fromPY = storedInitials(stored(FromPY), r.from, made);
         r.toPY = storedInitials(stored(ToPY), r.to, made);
