@@ -1,14 +1,18 @@
 // Whole-process cold start: the trovu program is started against the in-process simulator
 // and runs until its launch screen settles (`--self-test`, without the launch picture's wait).
-//   Startup/ReturningUser  a returning user: the chosen city and its stop and line lists are on
-//                          file; straight to the main tab bar. Each iteration also starts an
-//                          empty Qt Widgets window of the same size the same way (empty_window),
-//                          and the counters give the medians of the two ratios:
-//                          vs_empty_window (wall time) and rss_vs_empty_window (VmRSS).
 //   Startup/FirstStart     an empty documents directory: to the city choice
-// Time per iteration is the wall time from starting the process to its exit; the counters
-// are what the program reports: settle_ms (from its wiring's start to the settled screen)
-// and rss_kB (VmRSS there).
+//   Startup/ReturningUser  a returning user: the chosen city (the demo city) and its stop and
+//                          line lists are on file; straight to the main tab bar
+//   Startup/LargeCity      the same with the lists of the benchmarks' 15,000-stop city on file
+// Each iteration also starts an empty Qt Widgets window of the same size the same way
+// (empty_window), right after the program, so that both meet the same load of a shared
+// machine; the figures are ratios to it within the iteration, given as the median and the
+// minimum over the iterations: vs_empty_window (wall time from starting the process to its
+// exit) and rss_vs_empty_window (VmRSS when settled), each beside its goal (goal_time,
+// goal_rss; 0: none). A table of all of them is printed at the end.
+// Time per iteration is the program's wall time; settle_ms is what the program reports (from
+// its wiring's start to the settled screen). $TROVU_BENCH_APP runs another build of the
+// program against the same files (for before-and-after figures).
 #include "platform/DocumentStore.h"
 #include "protocol/ProtocolSettings.h"
 #include "shell/CityList.h"
@@ -16,6 +20,7 @@
 #include "shell/LocalFiles.h"
 #include "shell/LocalLists.h"
 #include "protocol/BusLineVerObj.h"
+#include "LargeCity.h"
 #include "sim/lib/BusHandlers.h"
 #include "sim/lib/BusServer.h"
 #include "sim/lib/CityListService.h"
@@ -35,7 +40,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -101,8 +108,13 @@ struct RunResult {
     double wallSeconds = 0;
 };
 
+QString appPath() {
+    const QString other = qEnvironmentVariable("TROVU_BENCH_APP");
+    return other.isEmpty() ? QStringLiteral(TROVU_APP_PATH) : other;
+}
+
 // Runs the program while the simulator keeps answering (its event loop turns here).
-RunResult runOnce(const QString& documents, const QString& program = QStringLiteral(TROVU_APP_PATH)) {
+RunResult runOnce(const QString& documents, const QString& program) {
     QProcess process;
     process.setProgram(program);
     const Simulator& sim = simulator();
@@ -148,7 +160,35 @@ double median(std::vector<double> v) {
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-void report(benchmark::State& state, const char* expected, bool returningUser) {
+double minimum(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
+enum class Files { None, DemoCity, LargeCity };
+
+struct Goal {
+    const char* measure;
+    double time;   // 0: none
+    double rss;
+};
+
+struct Row {
+    std::string measure;
+    double timeMedian, timeMin, timeGoal, rssMedian, rssMin, rssGoal;
+};
+std::vector<Row>& rows() {
+    static std::vector<Row> r;
+    return r;
+}
+
+bool saveFiles(const QString& dir, Files files) {
+    if (files == Files::None) return true;
+    if (!saveReturningUser(dir)) return false;
+    if (files == Files::DemoCity) return true;
+    // The same city with the large lists, at the version the server has: nothing replaces them.
+    const auto hz = LocalLists::loadStations(QStringLiteral("0571"));
+    return LargeCity::save(QStringLiteral("0571"), QStringLiteral("杭州"), hz.version);
+}
+
+void report(benchmark::State& state, const char* expected, Files files, const Goal& goal) {
     if (!simulator().ok()) {
         state.SkipWithError("simulator did not start");
         return;
@@ -157,11 +197,11 @@ void report(benchmark::State& state, const char* expected, bool returningUser) {
     std::vector<double> timeRatios, rssRatios, emptyMs;
     for (auto _ : state) {
         QTemporaryDir documents;
-        if (returningUser && !saveReturningUser(documents.path())) {
+        if (!saveFiles(documents.path(), files)) {
             state.SkipWithError("the lists could not be saved");
             return;
         }
-        const RunResult r = runOnce(documents.path());
+        const RunResult r = runOnce(documents.path(), appPath());
         if (!r.ok || r.where != QLatin1String(expected)) {
             state.SkipWithError("the program did not settle where expected");
             return;
@@ -169,31 +209,52 @@ void report(benchmark::State& state, const char* expected, bool returningUser) {
         state.SetIterationTime(r.wallSeconds);
         settle += r.settleMs;
         rss = std::max(rss, r.rssKb);
-        if (returningUser) {
-            const RunResult empty = runOnce(documents.path(), QStringLiteral(EMPTY_WINDOW_PATH));
-            if (!empty.ok || empty.rssKb <= 0) {
-                state.SkipWithError("the empty window did not start");
-                return;
-            }
-            timeRatios.push_back(r.wallSeconds / empty.wallSeconds);
-            rssRatios.push_back(r.rssKb / empty.rssKb);
-            emptyMs.push_back(empty.wallSeconds * 1000);
+        QTemporaryDir emptyDocuments;
+        const RunResult empty = runOnce(emptyDocuments.path(), QStringLiteral(EMPTY_WINDOW_PATH));
+        if (!empty.ok || empty.rssKb <= 0) {
+            state.SkipWithError("the empty window did not start");
+            return;
         }
+        timeRatios.push_back(r.wallSeconds / empty.wallSeconds);
+        rssRatios.push_back(r.rssKb / empty.rssKb);
+        emptyMs.push_back(empty.wallSeconds * 1000);
     }
     state.counters["settle_ms"] = benchmark::Counter(settle, benchmark::Counter::kAvgIterations);
     state.counters["rss_kB"] = rss;
-    if (returningUser) {
-        state.counters["empty_window_ms"] = median(emptyMs);
-        state.counters["vs_empty_window"] = median(timeRatios);
-        state.counters["rss_vs_empty_window"] = median(rssRatios);
-    }
+    state.counters["empty_window_ms"] = median(emptyMs);
+    state.counters["vs_empty_window"] = median(timeRatios);
+    state.counters["vs_empty_window_min"] = minimum(timeRatios);
+    state.counters["goal_time"] = goal.time;
+    state.counters["rss_vs_empty_window"] = median(rssRatios);
+    state.counters["rss_vs_empty_window_min"] = minimum(rssRatios);
+    state.counters["goal_rss"] = goal.rss;
+    rows().push_back(Row{goal.measure, median(timeRatios), minimum(timeRatios), goal.time, median(rssRatios),
+                         minimum(rssRatios), goal.rss});
 }
 
-void BM_Startup_ReturningUser(benchmark::State& state) { report(state, "main", true); }
-void BM_Startup_FirstStart(benchmark::State& state) { report(state, "cities", false); }
+void BM_Startup_FirstStart(benchmark::State& state) {
+    report(state, "cities", Files::None, {"first start (city choice)", 0, 1.4});
+}
+void BM_Startup_ReturningUser(benchmark::State& state) {
+    report(state, "main", Files::DemoCity, {"returning user, demo city", 1.5, 1.4});
+}
+void BM_Startup_LargeCity(benchmark::State& state) {
+    report(state, "main", Files::LargeCity, {"returning user, 15,000-stop city", 1.8, 1.4});
+}
 
-BENCHMARK(BM_Startup_ReturningUser)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
-BENCHMARK(BM_Startup_FirstStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Startup_FirstStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_Startup_ReturningUser)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_Startup_LargeCity)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+
+void printTable() {
+    if (rows().empty()) return;
+    std::printf("\nRatios to the empty window started the same way in the same iteration (median / min):\n");
+    std::printf("%-36s %18s %6s %18s %6s\n", "start-up", "wall time", "goal", "VmRSS at settle", "goal");
+    const auto goal = [](double g) { return g > 0 ? std::to_string(g).substr(0, 4) : std::string("-"); };
+    for (const Row& r : rows())
+        std::printf("%-36s %8.2f / %7.2f %6s %8.2f / %7.2f %6s\n", r.measure.c_str(), r.timeMedian, r.timeMin,
+                    goal(r.timeGoal).c_str(), r.rssMedian, r.rssMin, goal(r.rssGoal).c_str());
+}
 
 }  // namespace
 
@@ -202,6 +263,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
+    printTable();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,5 +1,6 @@
 // Program entry: reads the command line, wires the platform and launches the application.
 #include "app/AppScreens.h"
+#include "platform/ui/AppFont.h"
 #include "shell/AppTour.h"
 #include "shell/AppWiring.h"
 
@@ -35,7 +36,9 @@ int main(int argc, char** argv) {
         qputenv("QT_WIDGETS_RHI", "1");
         if (!qEnvironmentVariableIsSet("QT_WIDGETS_RHI_BACKEND")) qputenv("QT_WIDGETS_RHI_BACKEND", "opengl");
     }
+    AppFont font;   // fontconfig's configuration is read meanwhile
     QApplication qapp(argc, argv);
+    font.apply();
     registerAppScreens();
     AppWiring wiring(*options);
     if (!wiring.start()) return 1;

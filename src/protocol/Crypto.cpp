@@ -1,13 +1,17 @@
 #include "protocol/Crypto.h"
+#include "platform/Log.h"
+#include "protocol/CipherModule.h"
 #include "protocol/Conventions.h"
 #include "protocol/MD5.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 
-#include <memory>
+#include <limits>
 
 namespace Crypto {
 
@@ -27,27 +31,47 @@ std::optional<QByteArray> ivBytes(const QString& iv) {
     return bytes.left(kBlock);
 }
 
+// The cipher module, looked up once: beside the program, in an installed tree's lib/trovu,
+// then where the build put it.
+Aes128CbcFunction cipher() {
+    static const Aes128CbcFunction function = []() -> Aes128CbcFunction {
+        QStringList candidates;
+        if (QCoreApplication::instance()) {
+            const QDir dir(QCoreApplication::applicationDirPath());
+            candidates << dir.filePath(QStringLiteral("libtrovu_crypto.so"))
+                       << QDir::cleanPath(dir.filePath(QStringLiteral("../lib/trovu/libtrovu_crypto.so")));
+        }
+#ifdef TROVU_CRYPTO_MODULE
+        candidates << QStringLiteral(TROVU_CRYPTO_MODULE);
+#endif
+        for (const QString& path : candidates) {
+            if (!QFileInfo(path).isFile()) continue;
+            QLibrary library(path);
+            if (auto f = reinterpret_cast<Aes128CbcFunction>(library.resolve(kAes128CbcSymbol))) return f;
+            Log::line(QStringLiteral("cipher module not usable: %1").arg(library.errorString()));
+        }
+        Log::line(QStringLiteral("no cipher module: nothing can be encrypted or decrypted"));
+        return nullptr;
+    }();
+    return function;
+}
+
 std::optional<QByteArray> run(bool encrypt, const QByteArray& data, const QString& key, const QString& iv) {
     const auto k = keyBytes(key);
     const auto v = ivBytes(iv);
     if (!k || !v) return std::nullopt;
     if (!encrypt && (data.isEmpty() || data.size() % kBlock != 0)) return std::nullopt;
-
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-    if (!ctx) return std::nullopt;
-    const auto* k8 = reinterpret_cast<const unsigned char*>(k->constData());
-    const auto* v8 = reinterpret_cast<const unsigned char*>(v->constData());
-    if (EVP_CipherInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, k8, v8, encrypt ? 1 : 0) != 1) return std::nullopt;
+    if (data.size() > std::numeric_limits<int>::max() - kBlock) return std::nullopt;
+    const Aes128CbcFunction aes = cipher();
+    if (!aes) return std::nullopt;
 
     QByteArray out(data.size() + kBlock, Qt::Uninitialized);
-    int len1 = 0;
-    int len2 = 0;
-    auto* o8 = reinterpret_cast<unsigned char*>(out.data());
-    if (EVP_CipherUpdate(ctx.get(), o8, &len1, reinterpret_cast<const unsigned char*>(data.constData()),
-                         static_cast<int>(data.size())) != 1)
+    int length = 0;
+    if (aes(encrypt ? 1 : 0, reinterpret_cast<const unsigned char*>(k->constData()),
+            reinterpret_cast<const unsigned char*>(v->constData()), reinterpret_cast<const unsigned char*>(data.constData()),
+            static_cast<int>(data.size()), reinterpret_cast<unsigned char*>(out.data()), &length) != 1)
         return std::nullopt;
-    if (EVP_CipherFinal_ex(ctx.get(), o8 + len1, &len2) != 1) return std::nullopt;
-    out.truncate(len1 + len2);
+    out.truncate(length);
     return out;
 }
 
@@ -62,9 +86,11 @@ std::optional<QByteArray> aes128_encrypt(const QByteArray& data, const QString& 
 }
 
 QString randomHex(int bytes) {
-    QByteArray buf(bytes, Qt::Uninitialized);
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(buf.data()), bytes) != 1) return {};
-    return QString::fromLatin1(buf.toHex());
+    if (bytes <= 0) return {};
+    // The system's generator (getrandom on Linux), fit for keys and nonces.
+    QList<quint32> words((bytes + 3) / 4);
+    QRandomGenerator::system()->fillRange(words.data(), words.size());
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words.constData()), bytes).toHex());
 }
 
 QString reversed(const QString& text) {
@@ -107,7 +133,11 @@ bool verifyRequestSignature(const QString& sign, const QByteArray& payload, cons
     if (!m.hasMatch()) return false;
     const QByteArray expected = requestSignature(payload, timeStamp, m.captured(1), signText).toLatin1();
     const QByteArray given = sign.toLatin1();
-    return expected.size() == given.size() && CRYPTO_memcmp(expected.constData(), given.constData(), given.size()) == 0;
+    if (expected.size() != given.size()) return false;
+    // Every byte compared, whatever the first difference: the time tells nothing of the signature.
+    volatile unsigned char difference = 0;
+    for (qsizetype i = 0; i < given.size(); ++i) difference |= static_cast<unsigned char>(expected[i] ^ given[i]);
+    return difference == 0;
 }
 
 }  // namespace Crypto

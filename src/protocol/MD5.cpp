@@ -1,16 +1,10 @@
 #include "protocol/MD5.h"
 
-#include <openssl/evp.h>
+#include <QCryptographicHash>
 
 namespace MD5 {
 
-QByteArray md5Raw(const QByteArray& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    if (EVP_Digest(bytes.constData(), static_cast<size_t>(bytes.size()), digest, &len, EVP_md5(), nullptr) != 1)
-        return {};
-    return QByteArray(reinterpret_cast<const char*>(digest), static_cast<qsizetype>(len));
-}
+QByteArray md5Raw(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Md5); }
 
 QString md5(const QByteArray& bytes) { return QString::fromLatin1(md5Raw(bytes).toHex()); }
 

@@ -9,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QUrl>
 
 namespace EditionTable {
@@ -17,10 +16,19 @@ namespace EditionTable {
 namespace {
 QString g_settingsFile;
 
-bool matches(const QString& pattern, const QString& value) {
-    const QRegularExpression re(QRegularExpression::anchoredPattern(pattern));
-    return re.match(value).hasMatch();
+// Exactly `length` characters from `first` on, each one `accepted` takes (plain checks: the
+// table is read at every start, before the first screen).
+template <typename Accept>
+bool isRun(const QString& value, qsizetype first, qsizetype length, Accept accepted) {
+    if (value.size() < first + length) return false;
+    for (qsizetype i = first; i < first + length; ++i)
+        if (!accepted(value[i].unicode())) return false;
+    return true;
 }
+bool isLowerHex(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); }
+bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool isLower(char16_t c) { return c >= u'a' && c <= u'z'; }
+bool isAlphanumeric(char16_t c) { return isDigit(c) || isLower(c) || (c >= u'A' && c <= u'Z'); }
 }  // namespace
 
 const QStringList& keys() {
@@ -36,14 +44,14 @@ const QStringList& keys() {
 bool hasValidForm(const QString& key, const QString& v) {
     if (key == QLatin1String("AMAPKEY") || key == QLatin1String("SHARE_WECHAT_KEY") ||
         key == QLatin1String("SHARE_WEIBO_KEY"))
-        return matches(QStringLiteral("[0-9a-f]{32}"), v);
-    if (key == QLatin1String("UMENGKEY") || key == QLatin1String("JPUSHKEY"))
-        return matches(QStringLiteral("[0-9a-f]{24}"), v);
-    if (key == QLatin1String("BUGLY_ID") || key == QLatin1String("APP_ID")) return matches(QStringLiteral("[0-9]{9}"), v);
+        return v.size() == 32 && isRun(v, 0, 32, isLowerHex);
+    if (key == QLatin1String("UMENGKEY") || key == QLatin1String("JPUSHKEY")) return v.size() == 24 && isRun(v, 0, 24, isLowerHex);
+    if (key == QLatin1String("BUGLY_ID") || key == QLatin1String("APP_ID")) return v.size() == 9 && isRun(v, 0, 9, isDigit);
     if (key == QLatin1String("SHARE_QQ_QZONE_ID") || key == QLatin1String("SHARE_WEIBO_ID"))
-        return matches(QStringLiteral("[0-9]{10}"), v);
-    if (key == QLatin1String("SHARE_QQ_QZONE_KEY")) return matches(QStringLiteral("[A-Za-z0-9]{16}"), v);
-    if (key == QLatin1String("SHARE_WECHAT_ID")) return matches(QStringLiteral("[a-z]{2}[0-9a-f]{16}"), v);
+        return v.size() == 10 && isRun(v, 0, 10, isDigit);
+    if (key == QLatin1String("SHARE_QQ_QZONE_KEY")) return v.size() == 16 && isRun(v, 0, 16, isAlphanumeric);
+    if (key == QLatin1String("SHARE_WECHAT_ID"))
+        return v.size() == 18 && isRun(v, 0, 2, isLower) && isRun(v, 2, 16, isLowerHex);
     if (key == QLatin1String("CITYS_FILE_URL")) {
         const QUrl url(v, QUrl::StrictMode);
         return url.isValid() && url.scheme() == QLatin1String("http") && !url.host().isEmpty() &&

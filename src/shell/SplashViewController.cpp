@@ -282,7 +282,17 @@ void SplashViewController::changeCity(const QVariantMap& posted) {
     reloadHistory();
     reloadPopHistory();
     app->busLineAndStations.clear();
-    app->loadLocalData();
+    // The city's stop and line lists (files of thousands of entries in a big city) are read on
+    // the next turn, once the tab bar is up; meanwhile the lists are empty, not the last city's.
+    app->localStations.clear();
+    app->localRoutes.clear();
+    app->localStationVersion.clear();
+    app->localRouteVersion.clear();
+    const QString code = city->value(QStringLiteral("citycode")).toString();
+    RunLoop::post(this, [code] {
+        AppDelegate* a = AppDelegate::app();
+        if (a && a->currentCity.value(QStringLiteral("citycode")).toString() == code) a->loadLocalData();
+    });
     app->reloadNewsForQuanGuo(false);
     sendUserVisitCount();
     setUpPushAliasAndTags();

@@ -1,6 +1,7 @@
 #include "shell_fixture.h"
 
 #include "platform/DocumentStore.h"
+#include "platform/PropertyList.h"
 #include "shell/CityList.h"
 #include "shell/LocalFiles.h"
 #include "shell/LocalLists.h"
@@ -10,6 +11,8 @@
 #include "protocol/VersionParamObj.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -174,6 +177,90 @@ TEST_F(LocalListsTest, StartReadsStoredInitialsAndMendsFilesWithout) {
     const auto savedRoutes = LocalFiles::loadDictionary(u"0571-routes"_s);
     ASSERT_TRUE(savedRoutes);
     EXPECT_EQ(savedRoutes->value(u"routes"_s).toList().value(0).toMap().value(u"to_py"_s), QVariant(u"wlgc"_s));
+}
+
+// The lists are binary property lists, read straight into the entries; a list file of an
+// earlier version (XML) is read the general way and written again in the binary form, once.
+TEST_F(LocalListsTest, ListFilesAreBinaryAndAnXmlFileIsRewrittenOnce) {
+    const QString code = u"0571"_s;
+    const auto fileStart = [](const QString& name) {
+        return DocumentStore::instance().readFile(name).value_or(QByteArray()).left(8);
+    };
+    ASSERT_TRUE(LocalFiles::saveDictionary(
+        u"0571-stations"_s, QVariantMap{{u"version"_s, u"7"_s},
+                                        {u"stations"_s, QVariantList{u"火车东站"_s, u"武林广场"_s}},
+                                        {u"initials"_s, QVariantList{u"hcdz"_s, u"wlgc"_s}}}));
+    const QVariantMap route{{u"routenumber"_s, u"B1路"_s}, {u"upperordown"_s, u"1"_s}, {u"from_text"_s, u"火车东站"_s},
+                            {u"to_text"_s, u"武林广场"_s}, {u"begintime"_s, u"06:00"_s}, {u"endtime"_s, u"22:00"_s},
+                            {u"routenumber_py"_s, u"b1l"_s}, {u"from_py"_s, u"hcdz"_s}, {u"to_py"_s, u"wlgc"_s}};
+    ASSERT_TRUE(LocalFiles::saveDictionary(u"0571-routes"_s,
+                                           QVariantMap{{u"version"_s, u"8"_s}, {u"routes"_s, QVariantList{route}}}));
+    ASSERT_EQ(fileStart(u"0571-stations"_s), "<?xml ve");
+    ASSERT_EQ(fileStart(u"0571-routes"_s), "<?xml ve");
+
+    const LocalLists::Stations stations = LocalLists::loadStations(code);
+    const LocalLists::Routes routes = LocalLists::loadRoutes(code, u"杭州"_s);
+    EXPECT_EQ(stations.version, u"7"_s);
+    EXPECT_EQ(stations.stations, (QList<LocalStationObj>{{code, u"火车东站"_s, u"hcdz"_s}, {code, u"武林广场"_s, u"wlgc"_s}}));
+    EXPECT_EQ(routes.version, u"8"_s);
+    ASSERT_EQ(routes.routes.size(), 1);
+    EXPECT_EQ(routes.routes[0], (LocalRouteObj{code, u"杭州"_s, u"B1路"_s, u"b1l"_s, u"1"_s, u"火车东站"_s, u"hcdz"_s,
+                                               u"武林广场"_s, u"wlgc"_s, u"06:00"_s, u"22:00"_s}));
+    EXPECT_EQ(fileStart(u"0571-stations"_s), "bplist00");
+    EXPECT_EQ(fileStart(u"0571-routes"_s), "bplist00");
+
+    // The binary files read back the same, and are not written again.
+    const QString path = DocumentStore::instance().pathFor(u"0571-stations"_s);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime));
+    }
+    const LocalLists::Stations again = LocalLists::loadStations(code);
+    EXPECT_EQ(again.stations, stations.stations);
+    EXPECT_EQ(again.version, stations.version);
+    EXPECT_EQ(QFileInfo(path).lastModified().date(), QDate(2020, 1, 1));
+    const LocalLists::Routes routesAgain = LocalLists::loadRoutes(code, u"杭州"_s);
+    EXPECT_EQ(routesAgain.routes, routes.routes);
+    EXPECT_EQ(routesAgain.version, routes.version);
+    // What LocalFiles reads of them is the same lists.
+    EXPECT_EQ(LocalFiles::loadDictionary(u"0571-routes"_s)->value(u"routes"_s).toList(), QVariantList{route});
+}
+
+// Binary files with entries of other kinds read as the general reader reads them: texts trimmed,
+// other entries left out, missing or bad initials made and the file written again.
+TEST_F(LocalListsTest, BinaryFilesWithOddEntriesReadLikeAnyPropertyList) {
+    const QString code = u"0571"_s;
+    const auto writeBinary = [](const QString& name, const QVariantMap& dict) {
+        return DocumentStore::instance().writeFile(name, *PropertyList::toBinary(dict));
+    };
+    ASSERT_TRUE(writeBinary(u"0571-stations"_s,
+                            QVariantMap{{u"version"_s, u" 9 "_s},
+                                        {u"stations"_s, QVariantList{u"火车东站"_s, 5, u" 龙翔桥 "_s, u""_s}},
+                                        {u"initials"_s, QVariantList{u"zz"_s, u"x"_s, 3}}}));
+    const LocalLists::Stations stations = LocalLists::loadStations(code);
+    EXPECT_EQ(stations.version, u"9"_s);
+    EXPECT_EQ(stations.stations, (QList<LocalStationObj>{{code, u"火车东站"_s, u"zz"_s}, {code, u"龙翔桥"_s, u"lxq"_s}}));
+    EXPECT_EQ(LocalFiles::loadDictionary(u"0571-stations"_s)->value(u"initials"_s).toList(),
+              (QVariantList{u"zz"_s, u"lxq"_s}));
+
+    ASSERT_TRUE(writeBinary(
+        u"0571-routes"_s,
+        QVariantMap{{u"version"_s, u"9"_s},
+                    {u"routes"_s, QVariantList{u"not a dictionary"_s,
+                                               QVariantMap{{u"routenumber"_s, u" 7路 "_s}, {u"from_text"_s, 12},
+                                                           {u"to_text"_s, u"城站"_s}, {u"to_py"_s, u"cz"_s}},
+                                               QVariantMap{{u"upperordown"_s, u"0"_s}}}}}));
+    const LocalLists::Routes routes = LocalLists::loadRoutes(code, u"杭州"_s);
+    ASSERT_EQ(routes.routes.size(), 1);   // the entry without a line name is left out
+    EXPECT_EQ(routes.routes[0], (LocalRouteObj{code, u"杭州"_s, u"7路"_s, u"7l"_s, u""_s, u""_s, u""_s, u"城站"_s,
+                                               u"cz"_s, u""_s, u""_s}));
+    EXPECT_EQ(LocalLists::loadRoutes(code, u"杭州"_s).routes, routes.routes);
+
+    // A binary file that does not read is set aside, as any unreadable file.
+    ASSERT_TRUE(DocumentStore::instance().writeFile(u"0592-stations"_s, "bplist00" + QByteArray(40, '\x7f')));
+    EXPECT_TRUE(LocalLists::loadStations(u"0592"_s).stations.isEmpty());
+    EXPECT_EQ(QDir(env->documentsDirectory()).entryList(QDir::Files).filter(u"0592-stations.corrupt-"_s).size(), 1);
 }
 
 TEST(Pinyin, InitialsOfPlaceNames) {

@@ -1,11 +1,43 @@
 #include "platform/ui/AVCaptureSession.h"
 
+#include "platform/Log.h"
 #include "platform/RunLoop.h"
 #include "platform/ui/AVCaptureDevice.h"
+#include "platform/ui/QrCodeModule.h"
 
-#include <ZXing/ReadBarcode.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
 
-#include <algorithm>
+namespace {
+
+// zxing-cpp reads the codes, in the module that QrCodeModule.h describes. It is looked up once:
+// beside the program, in an installed tree's lib/trovu, then where the build put it.
+QrCodeReaderFunction qrCodeReader() {
+    static const QrCodeReaderFunction function = []() -> QrCodeReaderFunction {
+        QStringList candidates;
+        if (QCoreApplication::instance()) {
+            const QDir dir(QCoreApplication::applicationDirPath());
+            candidates << dir.filePath(QStringLiteral("libtrovu_qrcode.so"))
+                       << QDir::cleanPath(dir.filePath(QStringLiteral("../lib/trovu/libtrovu_qrcode.so")));
+        }
+#ifdef TROVU_QRCODE_MODULE
+        candidates << QStringLiteral(TROVU_QRCODE_MODULE);
+#endif
+        for (const QString& path : candidates) {
+            if (!QFileInfo(path).isFile()) continue;
+            QLibrary library(path);
+            if (auto f = reinterpret_cast<QrCodeReaderFunction>(library.resolve(kQrCodeReaderSymbol))) return f;
+            Log::line(QStringLiteral("QR-code module not usable: %1").arg(library.errorString()));
+        }
+        Log::line(QStringLiteral("no QR-code module: the camera reads no codes"));
+        return nullptr;
+    }();
+    return function;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------- input
 
@@ -81,25 +113,15 @@ void AVCaptureSession::stopRunning() {
 QList<AVMetadataMachineReadableCodeObject> AVCaptureSession::readCodes(const QImage& frame) {
     QList<AVMetadataMachineReadableCodeObject> codes;
     if (frame.isNull()) return codes;
-    const QImage grey = frame.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
-                                static_cast<int>(grey.bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::QRCode);
-    hints.setTryHarder(true);
-    for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints)) {
-        if (!result.isValid()) continue;
-        const auto& position = result.position();
-        int minX = position.topLeft().x, maxX = minX, minY = position.topLeft().y, maxY = minY;
-        for (int i = 0; i < 4; ++i) {
-            minX = std::min(minX, position[i].x), maxX = std::max(maxX, position[i].x);
-            minY = std::min(minY, position[i].y), maxY = std::max(maxY, position[i].y);
-        }
+    const QrCodeReaderFunction read = qrCodeReader();
+    if (!read) return codes;
+    QList<QrCodeRead> found;
+    read(frame.convertToFormat(QImage::Format_Grayscale8), &found);
+    for (const QrCodeRead& f : found) {
         AVMetadataMachineReadableCodeObject code;
         code.type = QLatin1String(AVMetadataMachineReadableCodeObject::kTypeQRCode);
-        code.stringValue = QString::fromStdString(result.text());   // UTF-8 (ZX_USE_UTF8)
-        code.bounds = QRectF(double(minX) / grey.width(), double(minY) / grey.height(), double(maxX - minX) / grey.width(),
-                             double(maxY - minY) / grey.height());
+        code.stringValue = f.text;
+        code.bounds = f.bounds;
         codes.append(code);
     }
     return codes;

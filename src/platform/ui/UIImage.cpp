@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QImageReader>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSet>
@@ -121,8 +122,13 @@ QPixmap UIImage::imageNamed(const QString& name)
         return *it;
     QPixmap pm;
     const QString path = pathFor(name);
-    if (!path.isEmpty())
-        pm.load(path);
+    if (!path.isEmpty()) {
+        // Read in the format its name gives only: with format detection, Qt would load every
+        // installed image plug-in to ask whether it reads the file.
+        QImageReader reader(path, QFileInfo(path).suffix().toLower().toLatin1());
+        reader.setAutoDetectImageFormat(false);
+        pm = QPixmap::fromImageReader(&reader);
+    }
     if (pm.isNull()) {
         if (!s.reportedMissing.contains(name)) {
             s.reportedMissing.insert(name);
