@@ -9,7 +9,8 @@
 // machine; the figures are ratios to it within the iteration, given as the median and the
 // minimum over the iterations: vs_empty_window (wall time from starting the process to its
 // exit) and rss_vs_empty_window (VmRSS when settled), each beside its goal (goal_time,
-// goal_rss; 0: none). A table of all of them is printed at the end.
+// goal_rss; 0: none), and cpu_vs_empty_window (processor time when settled, all threads: less
+// moved by other work on the machine than wall time). A table of all of them is printed at the end.
 // Time per iteration is the program's wall time; settle_ms is what the program reports (from
 // its wiring's start to the settled screen). $TROVU_BENCH_APP runs another build of the
 // program against the same files (for before-and-after figures).
@@ -106,6 +107,7 @@ struct RunResult {
     double settleMs = 0;
     double rssKb = 0;
     double wallSeconds = 0;
+    double cpuMs = 0;   // processor time of the process when settled (all threads)
 };
 
 QString appPath() {
@@ -144,13 +146,15 @@ RunResult runOnce(const QString& documents, const QString& program) {
         process.waitForFinished();
         return result;
     }
-    static const QRegularExpression line(QStringLiteral("settled on (\\w+) after (\\d+) ms, VmRSS (-?\\d+) kB"));
+    static const QRegularExpression line(
+        QStringLiteral("settled on (\\w+) after (\\d+) ms, VmRSS (-?\\d+) kB(?:, CPU (\\d+) ms)?"));
     const auto match = line.match(QString::fromUtf8(process.readAllStandardOutput()));
     if (process.exitCode() != 0 || !match.hasMatch()) return result;
     result.ok = true;
     result.where = match.captured(1);
     result.settleMs = match.captured(2).toDouble();
     result.rssKb = match.captured(3).toDouble();
+    result.cpuMs = match.captured(4).toDouble();
     return result;
 }
 
@@ -172,7 +176,7 @@ struct Goal {
 
 struct Row {
     std::string measure;
-    double timeMedian, timeMin, timeGoal, rssMedian, rssMin, rssGoal;
+    double timeMedian, timeMin, timeGoal, rssMedian, rssMin, rssGoal, cpuMedian, cpuMin;
 };
 std::vector<Row>& rows() {
     static std::vector<Row> r;
@@ -194,7 +198,7 @@ void report(benchmark::State& state, const char* expected, Files files, const Go
         return;
     }
     double settle = 0, rss = 0;
-    std::vector<double> timeRatios, rssRatios, emptyMs;
+    std::vector<double> timeRatios, rssRatios, cpuRatios, emptyMs;
     for (auto _ : state) {
         QTemporaryDir documents;
         if (!saveFiles(documents.path(), files)) {
@@ -217,6 +221,7 @@ void report(benchmark::State& state, const char* expected, Files files, const Go
         }
         timeRatios.push_back(r.wallSeconds / empty.wallSeconds);
         rssRatios.push_back(r.rssKb / empty.rssKb);
+        if (r.cpuMs > 0 && empty.cpuMs > 0) cpuRatios.push_back(r.cpuMs / empty.cpuMs);
         emptyMs.push_back(empty.wallSeconds * 1000);
     }
     state.counters["settle_ms"] = benchmark::Counter(settle, benchmark::Counter::kAvgIterations);
@@ -228,8 +233,9 @@ void report(benchmark::State& state, const char* expected, Files files, const Go
     state.counters["rss_vs_empty_window"] = median(rssRatios);
     state.counters["rss_vs_empty_window_min"] = minimum(rssRatios);
     state.counters["goal_rss"] = goal.rss;
+    state.counters["cpu_vs_empty_window"] = median(cpuRatios);
     rows().push_back(Row{goal.measure, median(timeRatios), minimum(timeRatios), goal.time, median(rssRatios),
-                         minimum(rssRatios), goal.rss});
+                         minimum(rssRatios), goal.rss, median(cpuRatios), minimum(cpuRatios)});
 }
 
 void BM_Startup_FirstStart(benchmark::State& state) {
@@ -249,11 +255,13 @@ BENCHMARK(BM_Startup_LargeCity)->UseManualTime()->Unit(benchmark::kMillisecond)-
 void printTable() {
     if (rows().empty()) return;
     std::printf("\nRatios to the empty window started the same way in the same iteration (median / min):\n");
-    std::printf("%-36s %18s %6s %18s %6s\n", "start-up", "wall time", "goal", "VmRSS at settle", "goal");
+    std::printf("%-36s %18s %6s %18s %6s %18s\n", "start-up", "wall time", "goal", "VmRSS at settle", "goal",
+                "processor time");
     const auto goal = [](double g) { return g > 0 ? std::to_string(g).substr(0, 4) : std::string("-"); };
     for (const Row& r : rows())
-        std::printf("%-36s %8.2f / %7.2f %6s %8.2f / %7.2f %6s\n", r.measure.c_str(), r.timeMedian, r.timeMin,
-                    goal(r.timeGoal).c_str(), r.rssMedian, r.rssMin, goal(r.rssGoal).c_str());
+        std::printf("%-36s %8.2f / %7.2f %6s %8.2f / %7.2f %6s %8.2f / %7.2f\n", r.measure.c_str(), r.timeMedian,
+                    r.timeMin, goal(r.timeGoal).c_str(), r.rssMedian, r.rssMin, goal(r.rssGoal).c_str(), r.cpuMedian,
+                    r.cpuMin);
 }
 
 }  // namespace

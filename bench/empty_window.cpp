@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+#include <sys/resource.h>
+
 namespace {
 
 long long residentMemoryKb() {
@@ -28,8 +30,12 @@ int main(int argc, char** argv) {
     window.resize(375, 667);
     window.show();
     QTimer::singleShot(0, &app, [&] {
-        std::printf("self-test: settled on main after %lld ms, VmRSS %lld kB\n", static_cast<long long>(clock.elapsed()),
-                    residentMemoryKb());
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        const long long cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000LL +
+                                (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+        std::printf("self-test: settled on main after %lld ms, VmRSS %lld kB, CPU %lld ms\n",
+                    static_cast<long long>(clock.elapsed()), residentMemoryKb(), cpuMs);
         std::fflush(stdout);
         app.quit();
     });

@@ -136,7 +136,8 @@ bool verifyRequestSignature(const QString& sign, const QByteArray& payload, cons
     if (expected.size() != given.size()) return false;
     // Every byte compared, whatever the first difference: the time tells nothing of the signature.
     volatile unsigned char difference = 0;
-    for (qsizetype i = 0; i < given.size(); ++i) difference |= static_cast<unsigned char>(expected[i] ^ given[i]);
+    for (qsizetype i = 0; i < given.size(); ++i)
+        difference = static_cast<unsigned char>(difference | (expected[i] ^ given[i]));
     return difference == 0;
 }
 

@@ -45,6 +45,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <sys/resource.h>
+
 namespace {
 
 // Sends every bus-server request to one host and port: each city's server and the nationwide
@@ -387,8 +389,13 @@ int AppWiring::runSelfTest(int realTimeoutMs) {
         std::fprintf(stderr, "self-test: the edition's services did not start (edition settings missing or unknown edition)\n");
         return 1;
     }
-    std::printf("self-test: settled on %s after %lld ms, VmRSS %lld kB\n", qPrintable(where),
-                static_cast<long long>(since), static_cast<long long>(residentMemoryKb()));
+    // The processor time of all the process's threads so far, beside the wall time.
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const long long cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000LL +
+                            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+    std::printf("self-test: settled on %s after %lld ms, VmRSS %lld kB, CPU %lld ms\n", qPrintable(where),
+                static_cast<long long>(since), static_cast<long long>(residentMemoryKb()), cpuMs);
     std::fflush(stdout);
     if (m_options.selfTestStartOnly) return 0;
     int result = 0;

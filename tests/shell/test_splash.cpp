@@ -6,6 +6,7 @@
 #include "platform/Timer.h"
 #include "shell/CityList.h"
 #include "shell/LocalFiles.h"
+#include "shell/LocalLists.h"
 
 #include <QBuffer>
 #include <QHostAddress>
@@ -147,6 +148,29 @@ TEST_F(SplashTest, AReplacedTabBarTakesItsTimersAndObserversAlong) {
     EXPECT_EQ(probes[0]->ticks, 0);
     EXPECT_EQ(probes[1]->notes, 1);
     EXPECT_EQ(probes[1]->ticks, 2);
+}
+
+// A city change reads the new city's lists on the turn after its tab bar opens: in between
+// the lists are empty, never the last city's.
+TEST_F(SplashTest, TheNewCitysListsFollowItsTabBarAndNeverShowTheLastCitys) {
+    for (const auto& [code, name] : {std::pair{"0571", "龙翔桥"}, std::pair{"0592", "厦门火车站"}}) {
+        LocalLists::Stations saved = LocalLists::stationsFromNames({QString::fromUtf8(name)}, code);
+        saved.version = "20261213";   // the simulator's: its answer changes nothing
+        ASSERT_TRUE(LocalLists::saveStations(code, saved));
+    }
+    startOnSavedCity("0571");
+    ASSERT_TRUE(waitFor([&] { return !app().localStations.isEmpty(); }));
+    EXPECT_EQ(app().localStations[0].stationName, QString::fromUtf8("龙翔桥"));
+
+    NotificationCenter::defaultCenter().postNotificationName("changeCity", published("0592"));
+    EXPECT_TRUE(splash()->isShowingMain());
+    EXPECT_TRUE(app().localStations.isEmpty());
+    EXPECT_TRUE(app().localStationVersion.isEmpty());
+    settle();
+    ASSERT_EQ(app().localStations.size(), 1);
+    EXPECT_EQ(app().localStations[0].stationName, QString::fromUtf8("厦门火车站"));
+    EXPECT_EQ(app().localStations[0].cityCode, "0592");
+    EXPECT_EQ(app().localStationVersion, "20261213");
 }
 
 TEST_F(SplashTest, AnUnusableCityDictionaryChangesNothing) {
