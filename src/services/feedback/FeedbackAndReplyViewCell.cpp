@@ -6,6 +6,7 @@
 #include "shell/UserDictionary.h"
 
 #include <QLabel>
+#include <QRegion>
 
 namespace {
 constexpr int kAvatar = 36;
