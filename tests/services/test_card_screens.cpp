@@ -191,6 +191,7 @@ TEST_F(ScreenTest, ARecordsReadCutByTheBraceletDroppingShowsTheErrorAndNoEmptyLi
     bracelets->addFault(slow);
     ASSERT_TRUE(driver().tap("recordsButton"));
     EXPECT_EQ(ProgressHUD::status(), "正在读取消费记录,请稍候...");
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return bracelets->commandLog().last().startsWith("00B2"); }));
     CardReaderController::sharedInstance()->disconnect();
     ASSERT_TRUE(TestEnvironment::spinUntil([&] { return !s->cardInfoView->isVisible(); }));
     RunLoop::advance(5);   // the card's late answer comes for a card that has gone
