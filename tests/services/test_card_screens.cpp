@@ -256,6 +256,7 @@ TEST_F(ScreenTest, ASentMessageJoinsTheConversationAndGetsItsReply) {
     const std::unique_ptr<QWidget> unshown(mine->parentWidget() ? nullptr : mine);   // a cell outside the table
     EXPECT_EQ(mine->meImage->imageName(), "user_detault_avatar2");
     EXPECT_TRUE(mine->meImage->text().isEmpty());
+    EXPECT_LE(mine->meImage->iconSize().width(), mine->meImage->width());   // the whole picture in its circle
     EXPECT_FALSE(mine->otherImage->isVisibleTo(mine));
 
     RunLoop::advance(30);   // the operator answers later
