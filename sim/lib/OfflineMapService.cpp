@@ -85,6 +85,8 @@ quint16 OfflineMapService::listen(quint16 port) {
     return m_server.serverPort();
 }
 
+OfflineMapService::~OfflineMapService() { m_build.waitForFinished(); }
+
 void OfflineMapService::build() {
     if (m_building) return;
     m_building = true;

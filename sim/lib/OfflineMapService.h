@@ -60,6 +60,8 @@ public:
 
     // dataDir: the folder with offline-maps.json, map-search.json and map-pois.json (empty: sim/data).
     explicit OfflineMapService(const QString& dataDir = {}, QObject* parent = nullptr);
+    // Waits for a build still running: its threads draw with this service's renderer.
+    ~OfflineMapService() override;
 
     // Caps every package's zoom (tests: small packages). Call before listen().
     void setMaxZoom(int zoom) { m_zoomCap = zoom; }

@@ -15,7 +15,7 @@ int g_pipe[2] = {-1, -1};
 struct sigaction g_previous[2];
 constexpr int kSignals[2] = {SIGTERM, SIGINT};
 
-extern "C" void onSignal(int signal) {
+void onSignal(int signal) {
     const int saved = errno;
     const char byte = static_cast<char>(signal);
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);   // non-blocking; a full pipe already wakes the loop

@@ -175,6 +175,8 @@ TEST_F(ScreenTest, TheTopUpScreenConnectsReadsLoadsAndShowsTheRecords) {
 }
 
 TEST_F(ScreenTest, ARecordsReadCutByTheBraceletDroppingShowsTheErrorAndNoEmptyList) {
+    CardReaderController::sharedInstance()->disconnect();   // the one reader of the program: from no bracelet
+    driver().settle();
     auto* s = open<LaKaLaViewController>("LaKaLaViewController");
     ASSERT_TRUE(TestEnvironment::spinUntil([] { return !BluetoothDiscovery::discoveredDevices().isEmpty(); }));
     ASSERT_TRUE(driver().tap("connectDevice"));
@@ -189,6 +191,7 @@ TEST_F(ScreenTest, ARecordsReadCutByTheBraceletDroppingShowsTheErrorAndNoEmptyLi
     bracelets->addFault(slow);
     ASSERT_TRUE(driver().tap("recordsButton"));
     EXPECT_EQ(ProgressHUD::status(), "正在读取消费记录,请稍候...");
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return bracelets->commandLog().last().startsWith("00B2"); }));
     CardReaderController::sharedInstance()->disconnect();
     ASSERT_TRUE(TestEnvironment::spinUntil([&] { return !s->cardInfoView->isVisible(); }));
     RunLoop::advance(5);   // the card's late answer comes for a card that has gone
@@ -248,10 +251,12 @@ TEST_F(ScreenTest, ASentMessageJoinsTheConversationAndGetsItsReply) {
     EXPECT_EQ(s->feedbacks.last().type, Message::Mine);
     // The user's own picture is the shipped one for the profile's sex ("1", 男).
     auto* mine = qobject_cast<FeedbackAndReplyViewCell*>(
-        s->feedbacksTable->cellForRowAtIndexPath({static_cast<int>(s->feedbacks.size()) - 1, 0}));
+        s->cellForRowAtIndexPath(s->feedbacksTable, {static_cast<int>(s->feedbacks.size()) - 1, 0}));
     ASSERT_NE(mine, nullptr);
+    const std::unique_ptr<QWidget> unshown(mine->parentWidget() ? nullptr : mine);   // a cell outside the table
     EXPECT_EQ(mine->meImage->imageName(), "user_detault_avatar2");
     EXPECT_TRUE(mine->meImage->text().isEmpty());
+    EXPECT_LE(mine->meImage->iconSize().width(), mine->meImage->width());   // the whole picture in its circle
     EXPECT_FALSE(mine->otherImage->isVisibleTo(mine));
 
     RunLoop::advance(30);   // the operator answers later

@@ -241,7 +241,8 @@ void LaKaLaViewController::deviceDisconnected() { resetDisconnected(); }
 
 void LaKaLaViewController::resetDisconnected() {
     // A card read this screen was waiting for will not come.
-    const bool waiting = (m_channelTimer && m_channelTimer->isValid()) || std::exchange(m_readingCard, false);
+    const bool reading = std::exchange(m_readingCard, false);
+    const bool waiting = reading || (m_channelTimer && m_channelTimer->isValid());
     if (m_channelTimer) m_channelTimer->invalidate();
     if (waiting) ProgressHUD::showErrorWithStatus(kReadFailed);
     connectDevice->setSelected(false);

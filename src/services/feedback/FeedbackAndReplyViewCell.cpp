@@ -6,6 +6,7 @@
 #include "shell/UserDictionary.h"
 
 #include <QLabel>
+#include <QRegion>
 
 namespace {
 constexpr int kAvatar = 36;
@@ -24,7 +25,6 @@ FeedbackAndReplyViewCell::FeedbackAndReplyViewCell(QWidget* parent)
     otherImage->setStyleSheet(QStringLiteral("border-radius: 18px; background: #dfe6ee; color: #567; font-size: 11px;"));
     meImage = new UIButton(c);
     meImage->setObjectName(QStringLiteral("meImage"));
-    meImage->setIconSize(QSize(kAvatar, kAvatar));
     meImage->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; }"));
     for (UIButton* b : {otherImage, meImage}) {
         b->setFixedSize(kAvatar, kAvatar);
@@ -50,6 +50,7 @@ void FeedbackAndReplyViewCell::setMessage(const Message& message, int bubbleWidt
     // The user's own picture follows the profile's "sex" (0 保密, 1 男, 2 女). The bubbles
     // "message_send_box_self1/other1" are not among the resources: the bubble is drawn.
     meImage->setImageNamed(UserDictionary::avatarImage(sex));
+    meImage->setIconSize(QSize(kAvatar, kAvatar));   // the picture's own size is larger
     contentImage->hide();
     contentUIView->setStyleSheet(m_mine ? QStringLiteral("#contentUIView { background: #c9e7ff; border-radius: 6px; }")
                                         : QStringLiteral("#contentUIView { background: #ffffff; border: 1px solid #e3e3e8; border-radius: 6px; }"));
