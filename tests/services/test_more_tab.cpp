@@ -6,6 +6,8 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UIImageView.h"
 #include "platform/ui/UINavigationController.h"
 #include "protocol/GeneralParam.h"
 #include "services/traffic/KKMyOrderController.h"
@@ -13,6 +15,7 @@
 #include "shell/ScreenFactory.h"
 #include "shell/ServiceSettings.h"
 #include "shell/menus/DebugViewController.h"
+#include "shell/menus/MoreItemViewCell.h"
 #include "shell/menus/MoreViewController.h"
 
 namespace {
@@ -110,6 +113,35 @@ TEST_F(MoreTab, ListsItsRowsInFourSectionsAndEachOpensItsScreenOrStays) {
     settle();
     ASSERT_EQ(ShareService::shared().presentedSheets.size(), 1);
     EXPECT_FALSE(ShareService::shared().presentedSheets[0].text.isEmpty());
+}
+
+TEST_F(MoreTab, ASignedInUsersAvatarShowsWholeInTheUserCentreRow) {
+    signIn();
+    startOnMore();
+    MoreViewController* screen = more();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(driver->isShowing(QStringLiteral("演示用户")));
+    auto* cell = qobject_cast<MoreItemViewCell*>(screen->moreMenuTableView->cellForRowAtIndexPath(IndexPath{0, 0}));
+    ASSERT_NE(cell, nullptr);
+    UIImageView* icon = cell->menuCellIcon;
+    ASSERT_TRUE(icon->imageName().startsWith(QStringLiteral("user_detault_avatar")));
+    // What the row draws is the whole picture brought to the icon's size, not a cut of it.
+    const QImage shown = icon->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage whole = UIImage::imageNamed(icon->imageName())
+                             .toImage()
+                             .scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(shown.size(), icon->size());
+    double difference = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor a = shown.pixelColor(x, y), b = whole.pixelColor(x, y);
+            // The picture over the row's white, as the row draws it.
+            const auto over = [&b](int c) { return (c * b.alpha() + 255 * (255 - b.alpha())) / 255; };
+            difference += std::abs(a.red() - over(b.red())) + std::abs(a.green() - over(b.green())) +
+                          std::abs(a.blue() - over(b.blue()));
+        }
+    EXPECT_LT(difference / (shown.width() * shown.height() * 3), 24.0);
 }
 
 TEST_F(MoreTab, ADevelopersBuildOffersTheInterfaceTestPage) {
