@@ -18,6 +18,8 @@
 #include "shell/menus/MoreItemViewCell.h"
 #include "shell/menus/MoreViewController.h"
 
+#include <QPainter>
+
 namespace {
 
 const QStringList kTitles = {"用户中心", "城市选择", "资讯公告", "流量套餐", "车号查询", "一卡通查询 | 充值",
@@ -125,23 +127,26 @@ TEST_F(MoreTab, ASignedInUsersAvatarShowsWholeInTheUserCentreRow) {
     ASSERT_NE(cell, nullptr);
     UIImageView* icon = cell->menuCellIcon;
     ASSERT_TRUE(icon->imageName().startsWith(QStringLiteral("user_detault_avatar")));
-    // What the row draws is the whole picture brought to the icon's size, not a cut of it.
-    const QImage shown = icon->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const QImage whole = UIImage::imageNamed(icon->imageName())
-                             .toImage()
-                             .scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                             .convertToFormat(QImage::Format_ARGB32);
+    // What the row draws is the whole picture brought to the icon's size, not a cut of it
+    // (both laid over white).
+    const auto onWhite = [](QImage image) {
+        image.setDevicePixelRatio(1);
+        QImage out(image.size(), QImage::Format_RGB32);
+        out.fill(Qt::white);
+        QPainter(&out).drawImage(0, 0, image);
+        return out;
+    };
+    const QImage shown = onWhite(icon->grab().toImage());
+    const QImage whole = onWhite(UIImage::imageNamed(icon->imageName()).toImage().scaled(
+        shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     ASSERT_EQ(shown.size(), icon->size());
     double difference = 0;
     for (int y = 0; y < shown.height(); ++y)
         for (int x = 0; x < shown.width(); ++x) {
             const QColor a = shown.pixelColor(x, y), b = whole.pixelColor(x, y);
-            // The picture over the row's white, as the row draws it.
-            const auto over = [&b](int c) { return (c * b.alpha() + 255 * (255 - b.alpha())) / 255; };
-            difference += std::abs(a.red() - over(b.red())) + std::abs(a.green() - over(b.green())) +
-                          std::abs(a.blue() - over(b.blue()));
+            difference += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
         }
-    EXPECT_LT(difference / (shown.width() * shown.height() * 3), 24.0);
+    EXPECT_LT(difference / (shown.width() * shown.height() * 3), 12.0);
 }
 
 TEST_F(MoreTab, ADevelopersBuildOffersTheInterfaceTestPage) {
