@@ -40,7 +40,7 @@ QPixmap arrowFor(const QString& name) {
     QPainter painter(&p);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(0x44, 0x98, 0xFF), 2));
-    const bool up = name == QLatin1String("上箭头");
+    const bool up = name == QStringLiteral("上箭头");
     painter.drawLine(QPointF(6, 2), QPointF(6, 14));
     const qreal tip = up ? 2 : 14, back = up ? 7 : 9;
     painter.drawLine(QPointF(6, tip), QPointF(1.5, back));

@@ -20,6 +20,7 @@ constexpr int kLineX = 62;
 constexpr int kCircle = 18;
 constexpr int kButtonGap = 6;
 constexpr int kButtonPadding = 16;   // the button's frame and margins around its title
+constexpr int kIconGap = 4;          // between a button's picture and its title
 
 UIImageView* makeImage(QWidget* parent, const char* name) {
     auto* image = new UIImageView(parent);
@@ -199,14 +200,15 @@ void RealtimeItemViewCell::layoutParts() {
     reachLabel->setGeometry(34, cy - 8, 24, 16);
     stationNameLabel->setGeometry(kLineX + 20, 0, w - kLineX - 28, top);
     diverImage->setGeometry(kLineX + 20, h - 1, w - kLineX - 20, 1);
-    // Each button as wide as its title needs (the follow button as its longer one), the rest
+    // Each button as wide as its picture and title need (the follow button as its longer one), the rest
     // of the width shared out.
     const QList<UIButton*> buttons{searchButton, stationButton, goToMapButton, favButton};
     QList<int> needs;
     int needed = 0;
     for (UIButton* b : buttons) {
         const QString title = b == favButton ? QStringLiteral("取消关注") : b->text();
-        needs << b->fontMetrics().horizontalAdvance(title) + kButtonPadding;
+        const int icon = b == favButton || !b->icon().isNull() ? b->iconSize().width() + kIconGap : 0;   // its star
+        needs << b->fontMetrics().horizontalAdvance(title) + icon + kButtonPadding;
         needed += needs.last();
     }
     const int gaps = kButtonGap * static_cast<int>(buttons.size() - 1);

@@ -266,7 +266,8 @@ TEST_F(RealtimeScreenTest, UnderTheProgramsWindowStyleTheButtonsOfTheChosenStopS
         option.initFrom(b);
         option.text = b->text();
         const QRect room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b);
-        EXPECT_GE(room.width(), b->fontMetrics().horizontalAdvance(b->text())) << b->text().toStdString();
+        const int picture = b->icon().isNull() ? 0 : b->iconSize().width();
+        EXPECT_GE(room.width(), b->fontMetrics().horizontalAdvance(b->text()) + picture) << b->text().toStdString();
         EXPECT_LE(b->geometry().right(), cell->contentView()->width()) << b->text().toStdString();
     }
 }
