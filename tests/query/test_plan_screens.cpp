@@ -345,6 +345,15 @@ TEST_F(PlanDetailTest, ALineStepSaysWhichWayItRunsAndWhatItPassesAndNoWalkOfNoth
         ASSERT_NE(cell, nullptr);
         EXPECT_TRUE(cell->hcdetail_arrow->isVisibleTo(cell));
         EXPECT_TRUE(cell->hcdetail_arrow->hasImage());
+        // Both lines ride their direction "0" (the upper one): the arrow's head is at its top.
+        const QImage arrow = cell->hcdetail_arrow->pixmap().toImage();
+        const auto inked = [&arrow](int top, int bottom) {
+            int n = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int x = 0; x < arrow.width(); ++x) n += qAlpha(arrow.pixel(x, y)) > 128;
+            return n;
+        };
+        EXPECT_GT(inked(0, arrow.height() / 3), inked(arrow.height() * 2 / 3, arrow.height()));
         EXPECT_TRUE(cell->hcdetail_towards->isVisibleTo(cell));
         EXPECT_EQ(cell->hcdetail_towards->text(), QString::fromUtf8(ride.towards));
         EXPECT_EQ(cell->hcdetail_distance->text(), row.value("Distance").toString());
