@@ -35,13 +35,17 @@ QImage QrCodeImage::frame(const QString& text, const QSize& size, const QPoint& 
     return frame;
 }
 
-QStringList QrCodeImage::writeDemoFrames(const QString& dir, const QString& operatorBase, const QString& otherBase) {
-    const QStringList texts{
+QStringList QrCodeImage::demoTexts(const QString& operatorBase, const QString& otherBase) {
+    return {
         operatorBase + QStringLiteral("/?stationid=10007"),
-        operatorBase + QStringLiteral("/bridge.html"),
-        otherBase + QStringLiteral("/bridge.html"),
+        operatorBase + QStringLiteral("/pages/bridge.html"),
+        otherBase + QStringLiteral("/pages/bridge.html"),
         QStringLiteral("Trovu 公交"),
     };
+}
+
+QStringList QrCodeImage::writeDemoFrames(const QString& dir, const QString& operatorBase, const QString& otherBase) {
+    const QStringList texts = demoTexts(operatorBase, otherBase);
     QStringList written;
     for (int i = 0; i < texts.size(); ++i) {
         const QString path = QDir(dir).filePath(QStringLiteral("%1.png").arg(i + 1));

@@ -73,10 +73,7 @@ bool tourPlanMap(ScreenDriver& driver, AppWiring&) {
         auto* map = qobject_cast<RealtimeMapViewController*>(driver.topScreen());
         return map && map->isShown() && map->busLineStations1 && !map->isRequestInFlight();
     }, kWaitMs);
-    // Opened on the start; two levels out, as a pinch would, to show the legs.
-    auto* map = qobject_cast<RealtimeMapViewController*>(driver.topScreen());
-    if (drawn && map->mapView) map->mapView->setZoomLevel(map->mapView->zoomLevel() - 2);
-    return drawn;
+    return drawn;   // the map shows the whole plan by itself
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 StationForNearListViewCell::StationForNearListViewCell(QWidget* parent)
     : UITableViewCell(QString::fromLatin1(kReuseIdentifier), parent) {
@@ -14,6 +15,8 @@ StationForNearListViewCell::StationForNearListViewCell(QWidget* parent)
     bold.setBold(true);
     routeNOlabel->setFont(bold);
     endStationLabel = ui::makeLabel(c, "endStationLabel", 12, QColor(0x66, 0x66, 0x66));
+    endStationLabel->setTextFormat(Qt::PlainText);
+    endStationLabel->setWordWrap(true);   // where the line goes and its hours, over two lines when need be
     realtimeLabel = ui::makeLabel(c, "realtimeLabel", 13, QColor(0xFF, 0x8A, 0x00));
     realtimeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     favButton = new UIButton(QStringLiteral("关注"), c);
@@ -21,16 +24,22 @@ StationForNearListViewCell::StationForNearListViewCell(QWidget* parent)
     closeButton = new UIButton(QStringLiteral("换向"), c);
     closeButton->setObjectName(QStringLiteral("closeButton"));
     auto* grid = new QGridLayout(c);
-    grid->setContentsMargins(14, 8, 10, 8);
+    grid->setContentsMargins(14, 6, 10, 6);
     grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(2);
     grid->addWidget(routeNOlabel, 0, 0);
     // The nearest vehicle and, on a second line, the next one.
     grid->addWidget(realtimeLabel, 0, 1, 2, 1);
-    grid->addWidget(endStationLabel, 1, 0);
-    grid->addWidget(favButton, 0, 2);
-    grid->addWidget(closeButton, 1, 2);
+    grid->addWidget(endStationLabel, 1, 0, Qt::AlignTop);
+    // The buttons one above the other beside the texts, leaving the rows' heights to them.
+    auto* buttons = new QVBoxLayout();
+    buttons->setSpacing(4);
+    buttons->addWidget(favButton);
+    buttons->addWidget(closeButton);
+    grid->addLayout(buttons, 0, 2, 2, 1, Qt::AlignVCenter);
     grid->setColumnStretch(0, 1);
-    // The arrivals keep their whole width; the line's ends and hours give way.
+    grid->setRowStretch(1, 1);
+    // The arrivals keep their whole width; the line's ends and hours wrap.
     realtimeLabel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     endStationLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setFollowed(false);

@@ -1,9 +1,12 @@
 #include "query/StationItemViewCell.h"
 
 #include "platform/ui/Labels.h"
+#include "platform/ui/UIButton.h"
 
 #include <QGridLayout>
 #include <QLabel>
+
+#include <algorithm>
 
 StationItemViewCell::StationItemViewCell(QWidget* parent)
     : UITableViewCell(QString::fromLatin1(kReuseIdentifier), parent) {
@@ -14,15 +17,35 @@ StationItemViewCell::StationItemViewCell(QWidget* parent)
     nearLabel = ui::makeLabel(c, "nearLabel", 13, QColor(0xFF, 0x8A, 0x00));
     nextLabel = ui::makeLabel(c, "nextLabel", 13, QColor(0x66, 0x66, 0x66));
     commentsLabel = ui::makeLabel(c, "commentsLabel", 11, QColor(0x88, 0x88, 0x88));
+    for (QLabel* l : {routeLabel, startEndLabel, nearLabel, nextLabel, commentsLabel}) {
+        l->setWordWrap(true);
+        l->setTextFormat(Qt::PlainText);
+    }
+    switchButton = new UIButton(QStringLiteral("On"), c);
+    switchButton->setObjectName(QStringLiteral("switchButton"));
+    switchButton->setFixedWidth(48);
     auto* grid = new QGridLayout(c);
     grid->setContentsMargins(28, 6, 10, 6);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(2);
-    grid->addWidget(fanganIndex, 0, 0);
+    grid->addWidget(fanganIndex, 0, 0, Qt::AlignTop);
     grid->addWidget(routeLabel, 0, 1, 1, 2);
+    grid->addWidget(switchButton, 0, 3, 2, 1, Qt::AlignTop);
     grid->addWidget(nearLabel, 1, 1);
-    grid->addWidget(nextLabel, 1, 2, Qt::AlignRight);
-    grid->addWidget(commentsLabel, 2, 1);
-    grid->addWidget(startEndLabel, 2, 2, Qt::AlignRight);
+    grid->addWidget(nextLabel, 1, 2);
+    grid->addWidget(startEndLabel, 2, 1, 1, 3);
+    grid->addWidget(commentsLabel, 3, 1, 1, 3);
     grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(4, 1);
+    setSwitchedOn(true);
+}
+
+void StationItemViewCell::setSwitchedOn(bool on) {
+    switchButton->setText(on ? QStringLiteral("On") : QStringLiteral("Off"));
+    switchButton->setSelected(on);
+}
+
+int StationItemViewCell::heightForWidth(int width) const {
+    return std::max(kHeight, contentView()->layout()->heightForWidth(std::max(1, width)));
 }

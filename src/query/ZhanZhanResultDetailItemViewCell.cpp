@@ -9,6 +9,8 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QString text(const QVariantMap& row, const char* key) { return row.value(QLatin1String(key)).toString(); }
@@ -30,6 +32,28 @@ QPixmap markFor(const QString& icon) {
     return p;
 }
 
+// The line's direction, drawn: an arrow up or down.
+QPixmap arrowFor(const QString& name) {
+    QPixmap p(12, 16);
+    p.fill(Qt::transparent);
+    if (name.isEmpty()) return p;
+    QPainter painter(&p);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x44, 0x98, 0xFF), 2));
+    const bool up = name == QStringLiteral("上箭头");
+    painter.drawLine(QPointF(6, 2), QPointF(6, 14));
+    const qreal tip = up ? 2 : 14, back = up ? 7 : 9;
+    painter.drawLine(QPointF(6, tip), QPointF(1.5, back));
+    painter.drawLine(QPointF(6, tip), QPointF(10.5, back));
+    return p;
+}
+
+QLabel* wrapping(QLabel* label) {
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
 }  // namespace
 
 ZhanZhanResultDetailItemViewCell::ZhanZhanResultDetailItemViewCell(QWidget* parent)
@@ -46,28 +70,33 @@ ZhanZhanResultDetailItemViewCell::ZhanZhanResultDetailItemViewCell(QWidget* pare
     ll_line->setObjectName(QStringLiteral("ll_line"));
     ll_line->setFixedWidth(2);
     ll_line->setStyleSheet(QStringLiteral("background:#DDDDDD;"));
-    tv_comments = ui::makeLabel(c, "tv_comments", 14, QColor(0x33, 0x33, 0x33));
-    tv_comments->setWordWrap(true);
+    tv_comments = wrapping(ui::makeLabel(c, "tv_comments", 14, QColor(0x33, 0x33, 0x33)));
     m_lineBox = new QWidget(c);
     hcdetail_chengzuo = ui::makeLabel(m_lineBox, "hcdetail_chengzuo", 13, QColor(0x88, 0x88, 0x88));
     hcdetail_router = ui::makeLabel(m_lineBox, "hcdetail_router", 15, QColor(0x44, 0x98, 0xFF));
-    hcdetail_first_bus = ui::makeLabel(m_lineBox, "hcdetail_first_bus", 12, QColor(0xFF, 0x8A, 0x00));
-    hcdetail_beginend_time = ui::makeLabel(m_lineBox, "hcdetail_beginend_time", 12, QColor(0x66, 0x66, 0x66));
-    hcdetail_distance = ui::makeLabel(m_lineBox, "hcdetail_distance", 12, QColor(0x66, 0x66, 0x66));
-    hcdetail_endstation = ui::makeLabel(m_lineBox, "hcdetail_endstation", 13, QColor(0x33, 0x33, 0x33));
-    comments = ui::makeLabel(m_lineBox, "comments", 11, QColor(0x99, 0x99, 0x99));
-    comments->setWordWrap(true);
+    hcdetail_router->setTextFormat(Qt::PlainText);
+    hcdetail_arrow = new UIImageView(m_lineBox);
+    hcdetail_arrow->setObjectName(QStringLiteral("hcdetail_arrow"));
+    hcdetail_arrow->setFixedSize(12, 16);
+    hcdetail_towards = wrapping(ui::makeLabel(m_lineBox, "hcdetail_towards", 13, QColor(0x44, 0x98, 0xFF)));
+    hcdetail_first_bus = wrapping(ui::makeLabel(m_lineBox, "hcdetail_first_bus", 12, QColor(0xFF, 0x8A, 0x00)));
+    hcdetail_beginend_time = wrapping(ui::makeLabel(m_lineBox, "hcdetail_beginend_time", 12, QColor(0x66, 0x66, 0x66)));
+    hcdetail_distance = wrapping(ui::makeLabel(m_lineBox, "hcdetail_distance", 12, QColor(0x66, 0x66, 0x66)));
+    hcdetail_endstation = wrapping(ui::makeLabel(m_lineBox, "hcdetail_endstation", 13, QColor(0x33, 0x33, 0x33)));
+    comments = wrapping(ui::makeLabel(m_lineBox, "comments", 11, QColor(0x99, 0x99, 0x99)));
     auto* box = new QGridLayout(m_lineBox);
     box->setContentsMargins(0, 0, 0, 0);
     box->setVerticalSpacing(2);
+    box->setHorizontalSpacing(4);
     box->addWidget(hcdetail_chengzuo, 0, 0);
     box->addWidget(hcdetail_router, 0, 1);
-    box->addWidget(hcdetail_first_bus, 1, 0, 1, 2);
-    box->addWidget(hcdetail_beginend_time, 2, 0, 1, 2);
-    box->addWidget(hcdetail_distance, 3, 0, 1, 2);
-    box->addWidget(hcdetail_endstation, 4, 0, 1, 2);
-    box->addWidget(comments, 5, 0, 1, 2);
-    box->setColumnStretch(1, 1);
+    box->addWidget(hcdetail_arrow, 0, 2);
+    box->addWidget(hcdetail_towards, 0, 3);
+    for (int r = 1; r <= 5; ++r) {
+        QLabel* l = QList<QLabel*>{hcdetail_first_bus, hcdetail_beginend_time, hcdetail_distance, hcdetail_endstation, comments}[r - 1];
+        box->addWidget(l, r, 0, 1, 4);
+    }
+    box->setColumnStretch(3, 1);
     auto* grid = new QGridLayout(c);
     grid->setContentsMargins(14, 6, 10, 6);
     grid->setHorizontalSpacing(10);
@@ -79,13 +108,10 @@ ZhanZhanResultDetailItemViewCell::ZhanZhanResultDetailItemViewCell(QWidget* pare
     grid->setRowStretch(1, 1);
 }
 
-int ZhanZhanResultDetailItemViewCell::heightFor(const QVariantMap& row) {
-    if (text(row, "ListItemType") != QLatin1String("2")) return 52;
-    int h = 104;
-    if (!text(row, "FirstBus").isEmpty()) h += 18;
-    if (!text(row, "EndStation").isEmpty()) h += 18;
-    if (text(row, "DisplayComments") == QLatin1String("1")) h += 18;
-    return h;
+int ZhanZhanResultDetailItemViewCell::heightFor(const QVariantMap& row, int width) {
+    setRow(row);
+    const int minimum = text(row, "ListItemType") == QLatin1String("2") ? 96 : 44;
+    return std::max(minimum, contentView()->layout()->heightForWidth(std::max(1, width)));
 }
 
 void ZhanZhanResultDetailItemViewCell::setRow(const QVariantMap& row) {
@@ -97,6 +123,10 @@ void ZhanZhanResultDetailItemViewCell::setRow(const QVariantMap& row) {
     tv_comments->setText(text(row, "tv_comments"));
     hcdetail_chengzuo->setText(text(row, "ChengZuo"));
     hcdetail_router->setText(text(row, "Route"));
+    hcdetail_arrow->setImage(arrowFor(text(row, "UpDownArrow")));
+    hcdetail_arrow->setVisible(!text(row, "UpDownArrow").isEmpty());
+    hcdetail_towards->setText(text(row, "Towards"));
+    hcdetail_towards->setVisible(!hcdetail_towards->text().isEmpty());
     hcdetail_first_bus->setText(text(row, "FirstBus"));
     hcdetail_first_bus->setVisible(!hcdetail_first_bus->text().isEmpty());
     hcdetail_beginend_time->setText(text(row, "BeginEndTime"));

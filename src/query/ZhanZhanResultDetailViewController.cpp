@@ -17,6 +17,7 @@
 #include "shell/TransferNames.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -48,6 +49,15 @@ QString metresText(qint64 metres) {
 QString minutesText(qint64 minutes) {
     if (minutes <= 0) return QStringLiteral("0分钟");
     return minutes < 60 ? QStringLiteral("%1分钟").arg(minutes) : QString::asprintf("%.2f小时", minutes / 60.0);
+}
+
+// The last stop of a line direction: the plan's own, else the city's line list's.
+QString terminusOf(const std::optional<QString>& given, const QString& route, const QString& direction) {
+    if (given && !given->trimmed().isEmpty()) return given->trimmed();
+    if (const AppDelegate* app = AppDelegate::app())
+        for (const LocalRouteObj& r : app->localRoutes)
+            if (r.routeNumber == route && r.upperOrDown == direction && !r.to.trimmed().isEmpty()) return r.to.trimmed();
+    return {};
 }
 
 }  // namespace
@@ -128,10 +138,12 @@ QVariantList ZhanZhanResultDetailViewController::getStartCommentsData() const {
                       {s("Lat"), startPointLat},
                       {s("Lng"), startPointLng},
                       {s("UpDownArrow"), QString()}};
+    const qint64 metres = JourneyRows::metresOf(w.startWalk);
+    if (metres <= 0) return {getSetMapNullData(start)};   // boarding where the journey starts
     const auto stop = mapPosition(w.startStationLat, w.startStationLng);
     QVariantMap walk{{s("ListItemType"), s(kStartPoint)},
                      {s("iv_comments"), QStringLiteral("direction_bus_list_foot")},
-                     {s("tv_comments"), QStringLiteral("步行%1米到：%2").arg(JourneyRows::metresOf(w.startWalk)).arg(w.startStationName)},
+                     {s("tv_comments"), QStringLiteral("步行%1米到：%2").arg(metres).arg(w.startStationName)},
                      {s("Lat"), stop ? coordText(stop->first) : QString()},
                      {s("Lng"), stop ? coordText(stop->second) : QString()},
                      {s("UpDownArrow"), QString()}};
@@ -158,7 +170,11 @@ QString ZhanZhanResultDetailViewController::nearestBusText(const QString& route,
         if (!best) return {};
         const double km = AppDelegate::calcDistanceWith2PointP1Lat(best->bus_lat, best->bus_lng, info.station_lat.toDouble(),
                                                                    info.station_lng.toDouble()) / 1000.0;
-        return QString::asprintf("最近车辆：%s[%s %s] %.2f千米", qPrintable(best->busNumber), qPrintable(best->stationName),
+        const QString where = QStringLiteral("%1 %2").arg(best->statusType == QLatin1String(BusArrival::kComing)
+                                                               ? QStringLiteral("开往")
+                                                               : QStringLiteral("到达"),
+                                                           best->stationName);
+        return QString::asprintf("最近车辆：%s[%s %s] %.2f千米", qPrintable(best->busNumber), qPrintable(where),
                                  qPrintable(QStringLiteral("%1站").arg(bestStops)), km);
     }
     return {};
@@ -168,7 +184,8 @@ QVariantMap ZhanZhanResultDetailViewController::lineRow(const QString& route, co
                                                         const QString& board, int fromOrder, int toOrder,
                                                         const QString& leave, qint64 walkAfter, const QString& begin,
                                                         const QString& end, const QString& metres, const QString& minutes,
-                                                        const QString& comments, const QString& chengZuo) const {
+                                                        const QString& comments, const QString& chengZuo,
+                                                        const QString& terminus) const {
     QVariantMap row{{s("ListItemType"), s(kBusRoute)},
                     {s("iv_comments"), QStringLiteral("direction_bus_list_bus")},
                     {s("tv_comments"), route},
@@ -187,10 +204,14 @@ QVariantMap ZhanZhanResultDetailViewController::lineRow(const QString& route, co
     row.insert(s("StartStationName"), board);
     row.insert(s("FirstBus"), nearestBusText(route, direction, board));
     row.insert(s("BeginEndTime"), begin.isEmpty() ? QStringLiteral("首末班：") : QStringLiteral("首末班：%1-%2").arg(begin, end));
-    row.insert(s("Distance"), QStringLiteral("%1站 | %2 | %3")
-                                  .arg(std::max(0, toOrder - fromOrder))
-                                  .arg(metresText(JourneyRows::metresOf(metres)))
-                                  .arg(minutesText(minutes.toLongLong())));
+    row.insert(s("Towards"), terminus.isEmpty() ? QString() : QStringLiteral("开往 %1").arg(terminus));
+    const int stops = std::max(0, toOrder - fromOrder);
+    const QString time = minutesText(minutes.toLongLong());
+    row.insert(s("Distance"), metres.trimmed().isEmpty()
+                                  ? QStringLiteral("途经：%1个站点(%2)").arg(stops).arg(time)
+                                  : QStringLiteral("途经：%1个站点(%2、%3)")
+                                        .arg(stops)
+                                        .arg(metresText(JourneyRows::metresOf(metres)), time));
     row.insert(s("EndStation"), QStringLiteral("下车站：%1%2").arg(leave, after));
     row.insert(s("Comments"), comments);
     row.insert(s("DisplayComments"), comments.trimmed().isEmpty() ? QStringLiteral("0") : QStringLiteral("1"));
@@ -205,7 +226,8 @@ QVariantList ZhanZhanResultDetailViewController::getStartDetailData() const {
     return {lineRow(TransferNames::getStartRouteNumber(t), t.startUpperOrDown, t.startStationName, t.startStationOrder,
                     change ? t.changeStationOrderInStartRouteNumber : t.endStationOrder,
                     change ? TransferNames::getStartChangeStationName(t) : t.endStationName, walkAfter, t.startBeginTime,
-                    t.startEndTime, t.startBusDistance, t.startPlanTime, t.startComments, QStringLiteral("乘坐："))};
+                    t.startEndTime, t.startBusDistance, t.startPlanTime, t.startComments, QStringLiteral("乘坐："),
+                    terminusOf(t.toStationNameInStartRoute, TransferNames::getStartRouteNumber(t), t.startUpperOrDown))};
 }
 
 QVariantList ZhanZhanResultDetailViewController::getHcCommentsData() const {
@@ -228,7 +250,8 @@ QVariantList ZhanZhanResultDetailViewController::getHcDetailData() const {
     return {lineRow(TransferNames::getEndRouteNumber(t), t.endUpperOrDown, TransferNames::getEndChangeStationName(t),
                     t.changeStationOrderInEndRouteNumber, t.endStationOrder, t.endStationName,
                     JourneyRows::metresOf(walkStationParam->endWalk), t.endBeginTime, t.endEndTime, t.endBusDistance,
-                    t.endPlanTime, t.endComments, QStringLiteral("换乘："))};
+                    t.endPlanTime, t.endComments, QStringLiteral("换乘："),
+                    terminusOf(t.toStationNameInEndRoute, TransferNames::getEndRouteNumber(t), t.endUpperOrDown))};
 }
 
 QVariantList ZhanZhanResultDetailViewController::getEndCommentsData() const {
@@ -271,6 +294,7 @@ void ZhanZhanResultDetailViewController::refreshListData() {
     if (previousButton) previousButton->setEnabled(detail_Transfer_Index > 0);
     if (nextButton) nextButton->setEnabled(detail_Transfer_Index + 1 < dataList.size());
     if (transferDetailButton) transferDetailButton->setVisible(ti && ti->transferType == 1);
+    layoutViews();   // the header's texts may take more or fewer lines
     if (detailTableView) detailTableView->reloadData();
 }
 
@@ -370,8 +394,12 @@ int ZhanZhanResultDetailViewController::numberOfRowsInSection(UITableView*, int)
     return static_cast<int>(allDataList.size());
 }
 
-double ZhanZhanResultDetailViewController::heightForRowAtIndexPath(UITableView*, const IndexPath& indexPath) {
-    return ZhanZhanResultDetailItemViewCell::heightFor(allDataList.value(indexPath.row).toMap());
+double ZhanZhanResultDetailViewController::heightForRowAtIndexPath(UITableView* tableView, const IndexPath& indexPath) {
+    if (!m_measure) {
+        m_measure = new ZhanZhanResultDetailItemViewCell(this);
+        m_measure->hide();
+    }
+    return m_measure->heightFor(allDataList.value(indexPath.row).toMap(), tableView->viewport()->width());
 }
 
 UITableViewCell* ZhanZhanResultDetailViewController::cellForRowAtIndexPath(UITableView* tableView,
@@ -451,6 +479,10 @@ void ZhanZhanResultDetailViewController::buildViews() {
     connect(nextButton, &QPushButton::clicked, this, [this] { handleSwipeFrom(Swipe::Left); });
     connect(transferDetailButton, &QPushButton::clicked, this, [this] { showTransferDetail(); });
     connect(mapButton, &QPushButton::clicked, this, [this] { showInMapAction(); });
+    for (QLabel* l : {huanchengLabel.data(), commentsLabel.data(), startPointNameLabel.data(), endPointNameLabel.data()}) {
+        l->setWordWrap(true);
+        l->setTextFormat(Qt::PlainText);
+    }
     auto* grid = new QGridLayout(selectorView);
     grid->setContentsMargins(8, 4, 8, 2);
     grid->addWidget(previousButton, 0, 0, 2, 1);
@@ -459,15 +491,21 @@ void ZhanZhanResultDetailViewController::buildViews() {
     grid->addWidget(commentsLabel, 1, 1, 1, 4);
     grid->addWidget(nextButton, 0, 5, 2, 1);
     grid->setColumnStretch(2, 1);
+    // The two points each on a line of their own, the buttons beside them.
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(6);
+    buttons->addWidget(transferDetailButton);
+    buttons->addWidget(mapButton);
     auto* points = new QGridLayout(topView);
     points->setContentsMargins(0, 0, 8, 4);
-    points->addWidget(selectorView, 0, 0, 1, 4);
-    points->addWidget(startPointNameLabel, 1, 0, Qt::AlignCenter);
-    points->addWidget(endPointNameLabel, 1, 1, Qt::AlignCenter);
-    points->addWidget(transferDetailButton, 1, 2);
-    points->addWidget(mapButton, 1, 3);
+    startPointNameLabel->setContentsMargins(14, 0, 0, 0);
+    endPointNameLabel->setContentsMargins(14, 0, 0, 0);
+    points->setVerticalSpacing(2);
+    points->addWidget(selectorView, 0, 0, 1, 2);
+    points->addWidget(startPointNameLabel, 1, 0);
+    points->addWidget(endPointNameLabel, 2, 0);
+    points->addLayout(buttons, 1, 1, 2, 1, Qt::AlignVCenter);
     points->setColumnStretch(0, 1);
-    points->setColumnStretch(1, 1);
     detailTableView = new UITableView(this);
     detailTableView->setObjectName(QStringLiteral("detailTableView"));
     detailTableView->setSeparatorStyle(UITableView::SeparatorStyle::None);
@@ -483,6 +521,10 @@ void ZhanZhanResultDetailViewController::resizeEvent(QResizeEvent* event) {
 
 void ZhanZhanResultDetailViewController::layoutViews() {
     if (!topView || !detailTableView) return;
-    topView->setGeometry(0, 0, width(), kHeaderHeight);
-    detailTableView->setGeometry(0, kHeaderHeight, width(), std::max(0, height() - kHeaderHeight));
+    // The header grows with texts that wrap.
+    const int header = std::max(kHeaderHeight, topView->layout()->heightForWidth(width()));
+    topView->setGeometry(0, 0, width(), header);
+    const int tableWidth = detailTableView->viewport()->width();
+    detailTableView->setGeometry(0, header, width(), std::max(0, height() - header));
+    if (detailTableView->viewport()->width() != tableWidth) detailTableView->reloadData();   // rows wrap anew
 }

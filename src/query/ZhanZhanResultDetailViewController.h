@@ -30,6 +30,7 @@
 #include <optional>
 
 class HttpProcessor;
+class ZhanZhanResultDetailItemViewCell;
 class UIButton;
 
 class ZhanZhanResultDetailViewController : public BaseUIViewController,
@@ -103,7 +104,8 @@ private:
     [[nodiscard]] QVariantMap lineRow(const QString& route, const QString& direction, const QString& board,
                                       int fromOrder, int toOrder, const QString& leave, qint64 walkAfter,
                                       const QString& begin, const QString& end, const QString& metres,
-                                      const QString& minutes, const QString& comments, const QString& chengZuo) const;
+                                      const QString& minutes, const QString& comments, const QString& chengZuo,
+                                      const QString& terminus) const;
     [[nodiscard]] QString nearestBusText(const QString& route, const QString& direction, const QString& station) const;
     void openMap(const std::optional<std::pair<double, double>>& focus);
     void buildViews();
@@ -112,6 +114,7 @@ private:
     void cancelRequest();
 
     QPointer<HttpProcessor> m_request;
+    QPointer<ZhanZhanResultDetailItemViewCell> m_measure;   // a hidden row that measures the rows' heights
     quint64 m_generation = 0;
     int m_pressX = -1;
 };

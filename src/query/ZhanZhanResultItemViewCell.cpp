@@ -7,22 +7,31 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 const QColor kText(0x33, 0x33, 0x33);
 const QColor kGrey(0x88, 0x88, 0x88);
 const QColor kLine(0x44, 0x98, 0xFF);
 const QColor kWarn(0xE6, 0x3B, 0x2E);
 
-QWidget* rowOf(QWidget* parent, const QList<QLabel*>& labels) {
+// Labels side by side; the last takes the rest of the width and wraps (unless it is a mark).
+QWidget* rowOf(QWidget* parent, const QList<QLabel*>& labels, bool lastWraps = true) {
     auto* w = new QWidget(parent);
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(2);
     for (QLabel* l : labels) {
         l->setParent(w);
-        h->addWidget(l);
+        l->setTextFormat(Qt::PlainText);
+        h->addWidget(l, 0, Qt::AlignTop);
     }
-    h->addStretch(1);
+    if (!lastWraps) {
+        h->addStretch(1);
+        return w;
+    }
+    labels.last()->setWordWrap(true);
+    h->setStretchFactor(labels.last(), 1);
     return w;
 }
 
@@ -58,7 +67,7 @@ ZhanZhanResultItemViewCell::ZhanZhanResultItemViewCell(QWidget* parent)
     auto* v = new QVBoxLayout(c);
     v->setContentsMargins(14, 8, 10, 8);
     v->setSpacing(4);
-    v->addWidget(rowOf(c, {fanganIndex, tip_icon}));
+    v->addWidget(rowOf(c, {fanganIndex, tip_icon}, false));
     v->addWidget(rowOf(c, {startWalk, startStation}));
     m_directLine = rowOf(c, {zd_chengzuo_tip, zd_route});
     m_changeLine = rowOf(c, {hc_chengzuo_tip, hc_start_route, hc_dao_tip, hc_station});
@@ -74,11 +83,8 @@ ZhanZhanResultItemViewCell::ZhanZhanResultItemViewCell(QWidget* parent)
     v->addStretch(1);
 }
 
-int ZhanZhanResultItemViewCell::heightFor(const QVariantMap& row) {
-    const bool change = row.value(QStringLiteral("TransferVector")).value<Transfer>().transferType == 1;
-    const QString warning = text(row, "tip_pass_time");
-    const int warnings = warning.isEmpty() ? 0 : static_cast<int>(warning.count(QLatin1Char('\n'))) + 1;
-    return 130 + (change ? 22 : 0) + warnings * 18;
+int ZhanZhanResultItemViewCell::heightForWidth(int width) const {
+    return contentView()->layout()->heightForWidth(std::max(1, width));
 }
 
 void ZhanZhanResultItemViewCell::setRow(const QVariantMap& row, bool best) {

@@ -37,8 +37,8 @@ public:
 
     // best: the first plan of the list, marked.
     void setRow(const QVariantMap& row, bool best);
-    // The height a row needs: one line more for a change, one per warning line.
-    [[nodiscard]] static int heightFor(const QVariantMap& row);
+    // The height the row needs at this width with the texts it holds; texts wrap.
+    [[nodiscard]] int heightForWidth(int width) const override;
 
 private:
     QWidget* m_directLine = nullptr;

@@ -31,6 +31,7 @@ const QString kFailed = QStringLiteral("数据加载失败,请稍候再试...");
 const QString kNothing = QStringLiteral("未搜索到相关结果");
 const QString kNoPosition = QStringLiteral("未能获取到您的位置，可能您不允许获取位置");
 constexpr int kBarHeight = 64;
+constexpr int kLinesPerPlan = 2;
 
 Transfer transferOf(const QVariant& row) { return row.toMap().value(QStringLiteral("TransferVector")).value<Transfer>(); }
 }  // namespace
@@ -204,7 +205,10 @@ void ZhanZhanResultViewController::initTimerAndFire() {
 
 void ZhanZhanResultViewController::readRTimeBus() {
     if (m_live || dataArray.isEmpty()) return;
-    const BusLineDirectionVector vector = JourneyRows::createBusLineDirectionVector(dataArray);
+    BusLineDirectionVector vector = JourneyRows::createBusLineDirectionVector(dataArray);
+    vector.busLineDirections.removeIf([this](const BusLineDirectionObj& d) {
+        return m_switchedOff.contains(JourneyRows::rtimeKey(d.routeNumber, d.upperOrDown, d.stationName));
+    });
     if (vector.busLineDirections.isEmpty()) return;
     auto* processor = new HttpProcessor(vector.serialize(), CommandType::kLineRealtime, this);
     processor->expectReply<RouteRTimeInfoVector>();
@@ -256,7 +260,8 @@ void ZhanZhanResultViewController::applyRealtime(const RouteRTimeInfoVector& rep
     routeRTimeInfoVector = reply;
     rtimeDictionary.clear();
     for (const RouteRTimeInfoObj& info : reply.items)
-        rtimeDictionary.insert(JourneyRows::rtimeKey(info), parseNearAndNextBusByStation(info));
+        if (!m_switchedOff.contains(JourneyRows::rtimeKey(info)))
+            rtimeDictionary.insert(JourneyRows::rtimeKey(info), parseNearAndNextBusByStation(info));
     if (zhanzhanResultTableView) zhanzhanResultTableView->reloadData();
 }
 
@@ -284,8 +289,21 @@ int ZhanZhanResultViewController::numberOfRowsInSection(UITableView*, int sectio
 }
 
 double ZhanZhanResultViewController::heightForRowAtIndexPath(UITableView*, const IndexPath& indexPath) {
-    if (indexPath.row == 0) return ZhanZhanResultItemViewCell::heightFor(dataArray.value(indexPath.section).toMap());
-    return StationItemViewCell::kHeight;
+    const int width = zhanzhanResultTableView ? zhanzhanResultTableView->viewport()->width() : this->width();
+    if (indexPath.row == 0) {
+        if (!m_measurePlan) {
+            m_measurePlan = new ZhanZhanResultItemViewCell(this);
+            m_measurePlan->hide();
+        }
+        m_measurePlan->setRow(dataArray.value(indexPath.section).toMap(), indexPath.section == 0);
+        return m_measurePlan->heightForWidth(width);
+    }
+    if (!m_measureLine) {
+        m_measureLine = new StationItemViewCell(this);
+        m_measureLine->hide();
+    }
+    fillLineCell(m_measureLine, indexPath);
+    return m_measureLine->heightForWidth(width);
 }
 
 UITableViewCell* ZhanZhanResultViewController::cellForRowAtIndexPath(UITableView* tableView, const IndexPath& indexPath) {
@@ -299,18 +317,51 @@ UITableViewCell* ZhanZhanResultViewController::cellForRowAtIndexPath(UITableView
     }
     auto* cell = qobject_cast<StationItemViewCell*>(
         tableView->dequeueReusableCellWithIdentifier(QString::fromLatin1(StationItemViewCell::kReuseIdentifier)));
-    if (!cell) cell = new StationItemViewCell();
+    if (!cell) {
+        cell = new StationItemViewCell();
+        const QPointer<ZhanZhanResultViewController> self(this);
+        UIButton* sw = cell->switchButton;
+        connect(sw, &QPushButton::clicked, sw, [self, sw] {
+            if (self) self->switchAction(sw->tag() / kLinesPerPlan, sw->tag() % kLinesPerPlan);
+        });
+    }
+    fillLineCell(cell, indexPath);
+    return cell;
+}
+
+void ZhanZhanResultViewController::fillLineCell(StationItemViewCell* cell, const IndexPath& indexPath) const {
     const LineAt line = linesOf(indexPath.section).value(indexPath.row - 1);
-    const auto found = rtimeDictionary.constFind(JourneyRows::rtimeKey(line.route, line.direction, line.station));
+    const QString key = JourneyRows::rtimeKey(line.route, line.direction, line.station);
+    const bool on = !m_switchedOff.contains(key);
+    const auto found = rtimeDictionary.constFind(key);
     const std::optional<RTimeLineObj> live =
-        found == rtimeDictionary.constEnd() ? std::nullopt : std::optional<RTimeLineObj>(*found);
+        !on || found == rtimeDictionary.constEnd() ? std::nullopt : std::optional<RTimeLineObj>(*found);
     cell->fanganIndex->setText(QString::number(indexPath.row));
     cell->routeLabel->setText(line.ends.isEmpty() ? line.route : QStringLiteral("%1(%2)").arg(line.route, line.ends));
     cell->startEndLabel->setText(QStringLiteral("首末班:%1-%2").arg(line.begin, line.end));
     cell->nearLabel->setText(live ? JourneyRows::nearText(live) : QStringLiteral("最近公交:暂无信息"));
     cell->nextLabel->setText(JourneyRows::nextText(live));
-    cell->commentsLabel->setText(QStringLiteral("%1 上车").arg(line.station));
-    return cell;
+    cell->commentsLabel->setText(line.comments.trimmed());
+    cell->commentsLabel->setVisible(!line.comments.trimmed().isEmpty());
+    cell->switchButton->setTag(indexPath.section * kLinesPerPlan + indexPath.row - 1);
+    cell->setSwitchedOn(on);
+}
+
+// A line's live arrivals on or off; an "Off" line is left out of the requests.
+void ZhanZhanResultViewController::switchAction(int section, int line) {
+    const LineAt at = linesOf(section).value(line);
+    if (at.route.isEmpty()) return;
+    const QString key = JourneyRows::rtimeKey(at.route, at.direction, at.station);
+    if (m_switchedOff.remove(key)) {
+        if (zhanzhanResultTableView) zhanzhanResultTableView->reloadData();
+        if (m_live) m_live->cancel();
+        m_live = nullptr;
+        readRTimeBus();   // at once
+        return;
+    }
+    m_switchedOff.insert(key);
+    rtimeDictionary.remove(key);
+    if (zhanzhanResultTableView) zhanzhanResultTableView->reloadData();
 }
 
 void ZhanZhanResultViewController::didSelectRowAtIndexPath(UITableView* tableView, const IndexPath& indexPath) {

@@ -32,13 +32,16 @@
 #include <QHash>
 #include <QLabel>
 #include <QPointer>
+#include <QSet>
 #include <QVariantList>
 #include <QVariantMap>
 
 #include <optional>
 
 class HttpProcessor;
+class StationItemViewCell;
 class UIButton;
+class ZhanZhanResultItemViewCell;
 
 class ZhanZhanResultViewController : public BaseUIViewController,
                                      public UITableViewDataSource,
@@ -81,6 +84,8 @@ public:
     void readRTimeBus();
     // A live-arrival reply applied to the rows of the plans shown.
     void applyRealtime(const RouteRTimeInfoVector& reply);
+    // The switch of a line row: the plan's section and its line (0 first, 1 second).
+    void switchAction(int section, int line);
     void HttpRequestSucess(const HttpReply& reply, const QByteArray& sourceBin, int32_t commandType,
                            HttpProcessor* processor) override;
     void HttpRequestFaild(const HttpReply& reply, HttpProcessor* processor) override;
@@ -102,6 +107,7 @@ private:
         QString route, direction, station, ends, begin, end, comments;
     };
     [[nodiscard]] QList<LineAt> linesOf(int section) const;
+    void fillLineCell(StationItemViewCell* cell, const IndexPath& indexPath) const;
     void buildViews();
     void layoutViews();
     void updateFollowButton();
@@ -112,6 +118,9 @@ private:
     void cancelRequests();
     void hideProgress();
 
+    QSet<QString> m_switchedOff;   // live-arrival keys of the lines switched "Off"
+    QPointer<ZhanZhanResultItemViewCell> m_measurePlan;   // hidden rows that measure the rows' heights
+    QPointer<StationItemViewCell> m_measureLine;
     QPointer<HttpProcessor> m_query;
     QPointer<HttpProcessor> m_live;
     quint64 m_generation = 0;

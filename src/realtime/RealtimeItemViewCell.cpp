@@ -10,12 +10,17 @@
 #include <QPixmap>
 #include <QPixmapCache>
 
+#include <algorithm>
+
 namespace {
 
 const QColor kLineColour(0x44, 0x98, 0xFF);
 const QColor kBusColour(0xFF, 0x8A, 0x00);
 constexpr int kLineX = 62;
 constexpr int kCircle = 18;
+constexpr int kButtonGap = 6;
+constexpr int kButtonPadding = 16;   // the button's frame and margins around its title
+constexpr int kIconGap = 4;          // between a button's picture and its title
 
 UIImageView* makeImage(QWidget* parent, const char* name) {
     auto* image = new UIImageView(parent);
@@ -195,10 +200,22 @@ void RealtimeItemViewCell::layoutParts() {
     reachLabel->setGeometry(34, cy - 8, 24, 16);
     stationNameLabel->setGeometry(kLineX + 20, 0, w - kLineX - 28, top);
     diverImage->setGeometry(kLineX + 20, h - 1, w - kLineX - 20, 1);
-    const int bw = (w - kLineX - 28) / 4;
+    // Each button as wide as its picture and title need (the follow button as its longer one), the rest
+    // of the width shared out.
+    const QList<UIButton*> buttons{searchButton, stationButton, goToMapButton, favButton};
+    QList<int> needs;
+    int needed = 0;
+    for (UIButton* b : buttons) {
+        const QString title = b == favButton ? QStringLiteral("取消关注") : b->text();
+        const int icon = b == favButton || !b->icon().isNull() ? b->iconSize().width() + kIconGap : 0;   // its star
+        needs << b->fontMetrics().horizontalAdvance(title) + icon + kButtonPadding;
+        needed += needs.last();
+    }
+    const int gaps = kButtonGap * static_cast<int>(buttons.size() - 1);
+    const int spare = std::max(0, w - kLineX - 28 - gaps - needed) / static_cast<int>(buttons.size());
     int x = kLineX + 20;
-    for (UIButton* b : {searchButton, stationButton, goToMapButton, favButton}) {
-        b->setGeometry(x, top + 4, bw - 6, h - top - 12);
-        x += bw;
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        buttons[i]->setGeometry(x, top + 4, needs[i] + spare, h - top - 12);
+        x += needs[i] + spare + kButtonGap;
     }
 }

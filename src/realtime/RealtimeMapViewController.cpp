@@ -35,7 +35,6 @@ namespace {
 const QString kFailed = QStringLiteral("数据加载失败,请稍候再试...");
 const QString kNoPosition = QStringLiteral("未能获取到您的位置，可能您不允许获取位置");
 const QString kStopsKeyword = QStringLiteral("公交站");
-constexpr double kPlanPadding = 50;
 constexpr double kLinePadding = 40;
 
 UIButton* makeButton(QWidget* parent, const char* name, const QString& title) {
@@ -207,8 +206,7 @@ void RealtimeMapViewController::drawMap() {
     default:
         if (!m_planStarted) showTransferInMap();
         else drawAll();
-        if (focusPointLat != 0 || focusPointLng != 0) mapView->setCenterCoordinate({focusPointLat, focusPointLng});
-        else mapView->showCoordinates(planCoordinates(), kPlanPadding, 17);
+        showWholePlan();
         break;
     }
     for (const auto& a : anns) addAnnotation(a);

@@ -210,6 +210,7 @@ private:
     [[nodiscard]] std::optional<CLLocationCoordinate2D> currentPosition() const;
     [[nodiscard]] std::optional<CLLocationCoordinate2D> lineFocus() const;
     void showWholeLine();
+    void showWholePlan();
     [[nodiscard]] QList<CLLocationCoordinate2D> planCoordinates() const;
     [[nodiscard]] bool drawsOnMap() const;
 

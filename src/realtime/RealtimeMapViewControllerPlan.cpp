@@ -15,6 +15,13 @@
 #include "realtime/MapPlanDrawing.h"
 #include "shell/AppDelegate.h"
 
+#include <cmath>
+
+namespace {
+constexpr double kPlanPadding = 50;
+constexpr double kSamePlace = 1e-5;   // degrees, about a metre
+}  // namespace
+
 void RealtimeMapViewController::showTransferInMap() {
     m_planStarted = true;
     ++m_planGeneration;
@@ -169,9 +176,38 @@ QList<CLLocationCoordinate2D> RealtimeMapViewController::planCoordinates() const
     return all;
 }
 
+// The whole plan in view (its points, stops and walks, with a margin, and the point the map
+// was opened for), whatever zoom the shared map view was left at; that point shows its name.
+void RealtimeMapViewController::showWholePlan() {
+    QList<CLLocationCoordinate2D> all = planCoordinates();
+    std::optional<CLLocationCoordinate2D> focus;
+    if (focusPointLat != 0 || focusPointLng != 0) {
+        const CLLocationCoordinate2D f{focusPointLat, focusPointLng};
+        if (CLLocationCoordinate2DIsValid(f)) focus = f;
+    }
+    if (focus) all << *focus;
+    if (all.isEmpty() || !drawsOnMap()) return;
+    mapView->showCoordinates(all, kPlanPadding, 17);
+    if (!focus) return;
+    for (const auto& a : m_planMarkers) {
+        if (std::abs(a->coordinate.latitude - focus->latitude) < kSamePlace &&
+            std::abs(a->coordinate.longitude - focus->longitude) < kSamePlace) {
+            mapView->selectAnnotation(a, false);
+            return;
+        }
+    }
+}
+
 void RealtimeMapViewController::drawAll() { drawHcRouteStationAndLine(); }
 
 void RealtimeMapViewController::drawHcRouteStationAndLine() {
+    // A marker whose name is open stays open when the plan is drawn anew (a stop list or a
+    // walk that came later).
+    std::optional<std::pair<QString, CLLocationCoordinate2D>> open;
+    if (mapView && drawsOnMap())
+        for (const auto& chosen : mapView->selectedAnnotations())
+            for (const auto& a : m_planMarkers)
+                if (chosen == a) open = std::pair{a->title, a->coordinate};
     if (mapView && drawsOnMap()) {
         QList<std::shared_ptr<MKAnnotation>> markers(m_planMarkers.cbegin(), m_planMarkers.cend());
         QList<std::shared_ptr<MKOverlay>> lines(m_planLines.cbegin(), m_planLines.cend());
@@ -211,6 +247,13 @@ void RealtimeMapViewController::drawHcRouteStationAndLine() {
     draw2RouteStations();
     draw2HcRouteStationsName();
     for (const auto& a : m_planMarkers) addAnnotation(a);
+    if (open && mapView && drawsOnMap())
+        for (const auto& a : m_planMarkers)
+            if (a->title == open->first && std::abs(a->coordinate.latitude - open->second.latitude) < kSamePlace &&
+                std::abs(a->coordinate.longitude - open->second.longitude) < kSamePlace) {
+                mapView->selectAnnotation(a, false);
+                break;
+            }
 }
 
 void RealtimeMapViewController::draw2RouteStations() {

@@ -8,13 +8,16 @@
 #include "platform/ui/AudioPlayer.h"
 #include "platform/ui/FontScale.h"
 #include "platform/ui/KeyboardNotifier.h"
+#include "platform/ui/UISearchBar.h"
 #include "platform/ui/UITextField.h"
 #include "protocol/HttpProcessor.h"
 #include "query/CommonQueryViewController.h"
 #include "shell/BaseUIViewController.h"
 #include "sim/lib/MapSearchService.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMouseEvent>
 #include <QLabel>
 
 namespace {
@@ -150,6 +153,29 @@ TEST_F(WiringE2E, TheKeyboardNoticesReachTheScreens) {
     settle();
     EXPECT_TRUE(KeyboardNotifier::isKeyboardShown());
     EXPECT_EQ(shows.size(), 1);
+}
+
+TEST_F(WiringE2E, ATapInTheSearchResultsPutsTheKeyboardOfTheBarsSearchFieldAway) {
+    start();
+    openMainOn(QStringLiteral("杭州"));
+    auto* search = new CommonQueryViewController();
+    qobject_cast<UINavigationController*>(splash()->main->selectedViewController())->pushViewController(search, false);
+    settle();
+    wiring->window()->activateWindow();
+    search->searchBar->becomeFirstResponder();
+    settle();
+    ASSERT_TRUE(KeyboardNotifier::isKeyboardShown());
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(search->searchBar.data()));
+    // A finger on the results, below the field that lives in the navigation bar.
+    QWidget* results = search->searchResultTableView->viewport();
+    const QPointF at(results->width() / 2.0, results->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, at, results->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(results, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, results->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(results, &release);
+    settle();
+    EXPECT_FALSE(KeyboardNotifier::isKeyboardShown());
+    EXPECT_NE(QApplication::focusWidget(), static_cast<QWidget*>(search->searchBar.data()));
 }
 
 TEST_F(WiringE2E, AnUnsupportedServerVersionShowsTheUpdateAlertOncePerRun) {

@@ -5,12 +5,15 @@
 #include "plan_fixture.h"
 
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIImageView.h"
 #include "platform/ui/UINavigationItem.h"
 #include "query/StationItemViewCell.h"
 #include "query/TransferDetailViewController.h"
+#include "query/ZhanZhanResultDetailItemViewCell.h"
 #include "query/ZhanZhanResultDetailViewController.h"
 #include "query/ZhanZhanResultItemViewCell.h"
 #include "shell/JourneyRows.h"
+#include "support/TextFit.h"
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -221,6 +224,54 @@ TEST_F(PlanListTest, TwoPlanListsKeepTheirOwnPoints) {
     delete other;
 }
 
+TEST_F(PlanListTest, RowsShowTwoWarningsTheLinesRemarksAndSwitchesAndEveryTextWhole) {
+    RunLoop::advance(14.5 * 3600);   // 22:30: B1路 and 27路 are past their last bus, 夜1路 runs
+    auto s = openPlans(point("火车东站"), point("浙大紫金港"));
+    const int change = static_cast<int>(planLines(s->dataArray).indexOf("B1路+27路"));
+    ASSERT_GE(change, 0);
+    ASSERT_EQ(s->dataArray[change].toMap().value("tip_pass_time").toString(),
+              "B1路已过首末班06:00-22:00\n27路已过首末班06:00-21:30");
+    UITableView* table = s->zhanzhanResultTableView;
+    table->scrollToRowAtIndexPath({change, 0}, UITableView::ScrollPosition::Top, false);
+    driver().settle();
+    auto* plan = qobject_cast<ZhanZhanResultItemViewCell*>(table->cellForRowAtIndexPath({change, 0}));
+    ASSERT_NE(plan, nullptr);
+    for (QLabel* l : plan->findChildren<QLabel*>())
+        if (l->isVisibleTo(plan)) {
+            EXPECT_TRUE(showsWholeText(l)) << fitReport(l).toStdString();
+        }
+    // Each line with its remarks (from the operator's line data) and its switch.
+    const QStringList remarks{"快速公交，专用道运行", "途经黄龙体育中心"};
+    for (int row = 1; row <= 2; ++row) {
+        auto* line = qobject_cast<StationItemViewCell*>(table->cellForRowAtIndexPath({change, row}));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->commentsLabel->text(), remarks[row - 1]);
+        EXPECT_TRUE(line->switchButton->isVisibleTo(line));
+        EXPECT_EQ(line->switchButton->text(), "On");
+        for (QLabel* l : line->findChildren<QLabel*>())
+            if (l->isVisibleTo(line)) {
+            EXPECT_TRUE(showsWholeText(l)) << fitReport(l).toStdString();
+        }
+    }
+    // B1路 switched off: left out of the next live request, shown without live data.
+    auto* first = qobject_cast<StationItemViewCell*>(table->cellForRowAtIndexPath({change, 1}));
+    first->switchButton->click();
+    driver().settle();
+    first = qobject_cast<StationItemViewCell*>(table->cellForRowAtIndexPath({change, 1}));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->switchButton->text(), "Off");
+    EXPECT_EQ(first->nearLabel->text(), "最近公交:暂无信息");
+    advance(s.data(), 10);
+    QStringList asked;
+    for (const auto& r : bus->requests())
+        if (r.cmdType == CommandType::kLineRealtime) {
+            asked.clear();
+            for (const auto& d : BusLineDirectionVector::deserialize(r.payload).busLineDirections) asked << d.routeNumber;
+        }
+    EXPECT_FALSE(asked.contains("B1路")) << asked.join(' ').toStdString();
+    EXPECT_TRUE(asked.contains("27路")) << asked.join(' ').toStdString();
+}
+
 class PlanDetailTest : public PlanTest {
 protected:
     QPointer<ZhanZhanResultDetailViewController> openDetail(ZhanZhanResultViewController* list, int plan) {
@@ -244,7 +295,7 @@ TEST_F(PlanDetailTest, RowsOfADirectAndAChangePlanWithLiveArrivals) {
     auto d = openDetail(list, 0);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->title(), "换乘详情");
-    EXPECT_EQ(types(d->allDataList), QStringList({"0", "0", "2", "1"}));
+    EXPECT_EQ(types(d->allDataList), QStringList({"0", "2", "1"}));   // boarded where the journey starts
     EXPECT_EQ(d->fanganLabel->text(), QStringLiteral("方案：1/%1").arg(list->dataArray.size()));
     const QVariantMap end = d->allDataList.last().toMap();
     EXPECT_EQ(end.value("tv_comments").toString(), "浙大紫金港");
@@ -256,16 +307,91 @@ TEST_F(PlanDetailTest, RowsOfADirectAndAChangePlanWithLiveArrivals) {
     EXPECT_TRUE(d->routeRTimeInfoVector.has_value());
 
     while (d->detail_Transfer_Index < change) ASSERT_TRUE(driver().tap("nextPlanButton"));
-    EXPECT_EQ(types(d->allDataList), QStringList({"0", "0", "2", "3", "2", "1"}));
-    EXPECT_EQ(d->allDataList[2].toMap().value("Route").toString(), "B1路");
-    EXPECT_EQ(d->allDataList[3].toMap().value("tv_comments").toString(), "换乘站：武林广场");
-    EXPECT_EQ(d->allDataList[4].toMap().value("ChengZuo").toString(), "换乘：");
+    EXPECT_EQ(types(d->allDataList), QStringList({"0", "2", "3", "2", "1"}));
+    EXPECT_EQ(d->allDataList[1].toMap().value("Route").toString(), "B1路");
+    EXPECT_EQ(d->allDataList[2].toMap().value("tv_comments").toString(), "换乘站：武林广场");
+    EXPECT_EQ(d->allDataList[3].toMap().value("ChengZuo").toString(), "换乘：");
     EXPECT_EQ(d->huanchengLabel->text(), "B1路→27路");
     ASSERT_TRUE(driver().tap("transferDetailButton"));
     auto* brief = qobject_cast<TransferDetailViewController*>(driver().topScreen());
     ASSERT_NE(brief, nullptr);
     EXPECT_EQ(brief->resultTable->numberOfRowsInSection(0), 2);
     EXPECT_EQ(brief->resultTable->rectForRowAtIndexPath({0, 1}).height(), 125);
+}
+
+TEST_F(PlanDetailTest, ALineStepSaysWhichWayItRunsAndWhatItPassesAndNoWalkOfNothingIsAStep) {
+    auto list = openPlans(point("火车东站"), point("浙大紫金港"));
+    const int change = static_cast<int>(planLines(list->dataArray).indexOf("B1路+27路"));
+    ASSERT_GT(change, 0);
+    auto d = openDetail(list, change);
+    ASSERT_TRUE(d);
+    // The journey starts at the boarding stop: no "步行0米" step.
+    EXPECT_EQ(types(d->allDataList), QStringList({"0", "2", "3", "2", "1"}));
+    for (const QVariant& r : d->allDataList)
+        EXPECT_FALSE(r.toMap().value("tv_comments").toString().startsWith("步行0米")) << r.toMap().value("tv_comments").toString().toStdString();
+    // B1路 (0) runs 火车东站 … 武林广场, boarded at its first stop, left after 6 stops at 武林广场;
+    // 27路 (0) runs 龙翔桥 … 浙大紫金港 (the operator's line data).
+    struct Ride {
+        int row;
+        const char* towards;
+        const char* passes;
+    };
+    for (const Ride& ride : {Ride{1, "开往 武林广场", "途经：6个站点("}, Ride{3, "开往 浙大紫金港", "途经："}}) {
+        const QVariantMap row = d->allDataList[ride.row].toMap();
+        EXPECT_EQ(row.value("Towards").toString(), QString::fromUtf8(ride.towards));
+        EXPECT_TRUE(row.value("Distance").toString().startsWith(QString::fromUtf8(ride.passes)))
+            << row.value("Distance").toString().toStdString();
+        auto* cell = qobject_cast<ZhanZhanResultDetailItemViewCell*>(d->detailTableView->cellForRowAtIndexPath({0, ride.row}));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_TRUE(cell->hcdetail_arrow->isVisibleTo(cell));
+        EXPECT_TRUE(cell->hcdetail_arrow->hasImage());
+        // Both lines ride their direction "0" (the upper one): the arrow's head is at its top.
+        const QImage arrow = cell->hcdetail_arrow->pixmap().toImage();
+        const auto inked = [&arrow](int top, int bottom) {
+            int n = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int x = 0; x < arrow.width(); ++x) n += qAlpha(arrow.pixel(x, y)) > 128;
+            return n;
+        };
+        EXPECT_GT(inked(0, arrow.height() / 3), inked(arrow.height() * 2 / 3, arrow.height()));
+        EXPECT_TRUE(cell->hcdetail_towards->isVisibleTo(cell));
+        EXPECT_EQ(cell->hcdetail_towards->text(), QString::fromUtf8(ride.towards));
+        EXPECT_EQ(cell->hcdetail_distance->text(), row.value("Distance").toString());
+    }
+}
+
+TEST_F(PlanDetailTest, TheHeaderAndEveryStepShowTheirWholeTexts) {
+    auto list = openPlans(point("火车东站"), point("浙大紫金港"));
+    const int change = static_cast<int>(planLines(list->dataArray).indexOf("B1路+27路"));
+    ASSERT_GT(change, 0);
+    auto d = openDetail(list, change);
+    ASSERT_TRUE(d);
+    // Long point names, as a place search gives them.
+    d->startPointName = QStringLiteral("杭州东站枢纽东广场地下一层出租车候客区北侧");
+    d->endPointName = QStringLiteral("浙江大学紫金港校区东大门北侧公交站台");
+    d->startPointNameLabel->setText(QStringLiteral("起 %1").arg(d->startPointName));
+    d->endPointNameLabel->setText(QStringLiteral("终 %1").arg(d->endPointName));
+    d->refreshListData();
+    driver().settle();
+    ASSERT_TRUE(d->routeRTimeInfoVector.has_value());
+    for (QLabel* l : d->topView->findChildren<QLabel*>())
+        if (l->isVisibleTo(d->topView)) {
+            EXPECT_TRUE(showsWholeText(l)) << fitReport(l).toStdString();
+        }
+    // The points sit beside the buttons, not under them.
+    const QRect end = d->endPointNameLabel->geometry(), brief = d->transferDetailButton->geometry();
+    EXPECT_FALSE(end.intersects(brief));
+    bool nearest = false;
+    for (int row = 0; row < d->allDataList.size(); ++row) {
+        auto* cell = qobject_cast<ZhanZhanResultDetailItemViewCell*>(d->detailTableView->cellForRowAtIndexPath({0, row}));
+        if (!cell) continue;   // not on screen
+        nearest = nearest || cell->hcdetail_first_bus->text().startsWith("最近车辆：");
+        for (QLabel* l : cell->findChildren<QLabel*>())
+            if (l->isVisibleTo(cell)) {
+            EXPECT_TRUE(showsWholeText(l)) << fitReport(l).toStdString();
+        }
+    }
+    EXPECT_TRUE(nearest);
 }
 
 TEST_F(PlanDetailTest, SwipesStayInsideThePlanList) {

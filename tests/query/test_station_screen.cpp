@@ -11,6 +11,7 @@
 #include "realtime/RealtimeItemViewCell.h"
 #include "realtime/RealtimeViewController.h"
 #include "shell/LocalFiles.h"
+#include "support/TextFit.h"
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -81,6 +82,21 @@ TEST_F(StationScreenTest, TheLinesOfAStopWithLiveRowsThatRefresh) {
     EXPECT_EQ(requests(CommandType::kStationRealtime), 13);
     texts.removeDuplicates();
     EXPECT_GT(texts.size(), 1);   // the vehicles came closer or left
+}
+
+TEST_F(StationScreenTest, EveryRowShowsWhereItsLineGoesAndItsHoursWhole) {
+    auto s = open("武林广场");
+    ASSERT_EQ(s->stationResultTable->numberOfSections(), 2);
+    bool hours = false;
+    for (int section = 0; section < 2; ++section) {
+        StationForNearListViewCell* cell = cellAt(s, section);
+        hours = hours || cell->endStationLabel->text() == QStringLiteral("浙大紫金港 [06:00-21:30]");
+        for (QLabel* l : cell->findChildren<QLabel*>())
+            if (l->isVisibleTo(cell)) {
+            EXPECT_TRUE(showsWholeText(l)) << fitReport(l).toStdString();
+        }
+    }
+    EXPECT_TRUE(hours);   // 27路 towards 浙大紫金港, as the operator's line data have it
 }
 
 TEST_F(StationScreenTest, NoLiveRequestBeforeTheStopsLinesAreKnown) {

@@ -143,6 +143,32 @@ TEST_F(MapPlanTest, APlanIndexOutOfRangeDrawsNothing) {
     EXPECT_TRUE(app->mapView->annotations().isEmpty());
 }
 
+TEST_F(MapPlanTest, OpenedOnAPointTheMapShowsTheWholePlanWithThatPointNamed) {
+    app->mapView->setZoomLevel(19);   // where an earlier map left the shared view
+    // Opened as the plan detail's map button opens it: on the journey's start point.
+    auto* screen = new RealtimeMapViewController();
+    screen->intent = {{"dataList", QVariantList{planRow(demoTransfer(), demoWalk())}},
+                      {"detail_Transfer_Index", 0},
+                      {"focusPointLat", 30.2850},
+                      {"focusPointLng", 120.2070}};
+    auto s = openMap(screen);
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(settleMap(s));   // the stop lists and walks drawn in as they came
+    const QRectF inside = QRectF(app->mapView->rect()).adjusted(20, 20, -20, -20);
+    // The journey's two points and the boarding and alighting stops (map coordinates).
+    const QList<CLLocationCoordinate2D> plan{{30.2850, 120.2070}, {30.2680, 120.1420}, mapOf(kXinTang), mapOf(kHuanglong)};
+    for (const auto& c : plan) {
+        const auto p = app->mapView->convertCoordinate(c);
+        ASSERT_TRUE(p.has_value());
+        EXPECT_TRUE(inside.contains(*p)) << c.latitude << "," << c.longitude;
+    }
+    const auto starts = markers(CustomAnnotation::kStartPoint);
+    ASSERT_EQ(starts.size(), 1);
+    const auto chosen = app->mapView->selectedAnnotations();
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen[0], std::static_pointer_cast<MKAnnotation>(starts[0]));
+}
+
 TEST_F(MapPlanTest, EachLineIsAskedForOnceAndKeptForTheNextMap) {
     auto s = openPlan({planRow(demoTransfer(), demoWalk())}, 0);
     ASSERT_TRUE(s);

@@ -10,6 +10,9 @@
 #include "realtime/RealtimeViewController.h"
 #include "shell/LocalFiles.h"
 
+#include <QStyle>
+#include <QStyleOptionButton>
+
 #include <QLabel>
 
 namespace {
@@ -248,6 +251,25 @@ TEST_F(RealtimeScreenTest, FollowingAndUnfollowingAStopRewritesTheFavouritesFile
     EXPECT_TRUE(LocalFiles::loadList(file).isEmpty());
     EXPECT_TRUE(app->routeFav.isEmpty());
     EXPECT_EQ(cellAt(s, 2)->favButton->imageName(), "ico_guanzhu_add");
+}
+
+TEST_F(RealtimeScreenTest, UnderTheProgramsWindowStyleTheButtonsOfTheChosenStopShowTheirWholeTitles) {
+    app->window->setStyleSheet(QLatin1String(AppDelegate::kWindowStyleSheet));
+    auto s = open();
+    ASSERT_TRUE(s);
+    cellAt(s, 2)->favButton->click();   // followed: "取消关注"
+    RealtimeItemViewCell* cell = cellAt(s, 2);
+    ASSERT_EQ(cell->favButton->text(), "取消关注");
+    for (UIButton* b : {cell->searchButton, cell->stationButton, cell->goToMapButton, cell->favButton}) {
+        ASSERT_TRUE(b->isVisibleTo(cell));
+        QStyleOptionButton option;
+        option.initFrom(b);
+        option.text = b->text();
+        const QRect room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b);
+        const int picture = b->icon().isNull() ? 0 : b->iconSize().width();
+        EXPECT_GE(room.width(), b->fontMetrics().horizontalAdvance(b->text()) + picture) << b->text().toStdString();
+        EXPECT_LE(b->geometry().right(), cell->contentView()->width()) << b->text().toStdString();
+    }
 }
 
 TEST_F(RealtimeScreenTest, PickingAStopToFollowEndsTheAddFavouriteMode) {

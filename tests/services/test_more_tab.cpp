@@ -6,6 +6,8 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UIImageView.h"
 #include "platform/ui/UINavigationController.h"
 #include "protocol/GeneralParam.h"
 #include "services/traffic/KKMyOrderController.h"
@@ -13,7 +15,10 @@
 #include "shell/ScreenFactory.h"
 #include "shell/ServiceSettings.h"
 #include "shell/menus/DebugViewController.h"
+#include "shell/menus/MoreItemViewCell.h"
 #include "shell/menus/MoreViewController.h"
+
+#include <QPainter>
 
 namespace {
 
@@ -110,6 +115,38 @@ TEST_F(MoreTab, ListsItsRowsInFourSectionsAndEachOpensItsScreenOrStays) {
     settle();
     ASSERT_EQ(ShareService::shared().presentedSheets.size(), 1);
     EXPECT_FALSE(ShareService::shared().presentedSheets[0].text.isEmpty());
+}
+
+TEST_F(MoreTab, ASignedInUsersAvatarShowsWholeInTheUserCentreRow) {
+    signIn();
+    startOnMore();
+    MoreViewController* screen = more();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(driver->isShowing(QStringLiteral("演示用户")));
+    auto* cell = qobject_cast<MoreItemViewCell*>(screen->moreMenuTableView->cellForRowAtIndexPath(IndexPath{0, 0}));
+    ASSERT_NE(cell, nullptr);
+    UIImageView* icon = cell->menuCellIcon;
+    ASSERT_TRUE(icon->imageName().startsWith(QStringLiteral("user_detault_avatar")));
+    // What the row draws is the whole picture brought to the icon's size, not a cut of it
+    // (both laid over white).
+    const auto onWhite = [](QImage image) {
+        image.setDevicePixelRatio(1);
+        QImage out(image.size(), QImage::Format_RGB32);
+        out.fill(Qt::white);
+        QPainter(&out).drawImage(0, 0, image);
+        return out;
+    };
+    const QImage shown = onWhite(icon->grab().toImage());
+    const QImage whole = onWhite(UIImage::imageNamed(icon->imageName()).toImage().scaled(
+        shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    ASSERT_EQ(shown.size(), icon->size());
+    double difference = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor a = shown.pixelColor(x, y), b = whole.pixelColor(x, y);
+            difference += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        }
+    EXPECT_LT(difference / (shown.width() * shown.height() * 3), 12.0);
 }
 
 TEST_F(MoreTab, ADevelopersBuildOffersTheInterfaceTestPage) {

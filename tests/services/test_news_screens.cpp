@@ -3,10 +3,13 @@
 #include "shell/news_fixture.h"
 
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/UINavigationBar.h"
+#include "platform/ui/UINavigationController.h"
 #include "services/news/NewsDetailViewController.h"
 #include "services/news/NewsItemViewCell.h"
 #include "services/news/NewsListViewController.h"
 #include "services/news/NewsScreens.h"
+#include "support/TextFit.h"
 
 namespace {
 
@@ -87,6 +90,28 @@ TEST_F(NewsScreensTest, ARowTapDispatchesAsTextNewsAndTheDetailShowsTheItem) {
     ASSERT_TRUE(waitFor([&] { return !NewsHandlers::clicks().isEmpty(); }));
     EXPECT_EQ(NewsHandlers::clicks().first().slot, 3);
     EXPECT_EQ(NewsHandlers::clicks().first().id, 102);
+}
+
+TEST_F(NewsScreensTest, ALongTitleIsReadWholeInTheDetailAndEndsInAnEllipsisInTheBar) {
+    startOn();
+    NewsListViewController* list = openList();
+    ASSERT_TRUE(waitFor([&] { return !ProgressHUD::isShown(); }));
+    const QString title = QStringLiteral("关于2027年元旦期间夜间公交线路N3路、N5路及旅游专线临时调整运营时间和部分站点的通告");
+    app().newsOfTextNews[1].title = title;
+    ASSERT_TRUE(driver->tapRow(IndexPath{0, 1}, list->newsTableView));
+    settle();
+    auto* detail = qobject_cast<NewsDetailViewController*>(tabStack()->topViewController());
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->titleLabel->text(), title);
+    EXPECT_TRUE(showsWholeText(detail->titleLabel)) << fitReport(detail->titleLabel).toStdString();
+    EXPECT_LE(detail->titleLabel->geometry().bottom(), detail->contentTextView->geometry().top());
+    // The bar keeps the title's beginning and ends it in "…", the whole of it in the tool tip.
+    auto* bar = tabStack()->navigationBar()->findChild<QLabel*>(QStringLiteral("navigationTitle"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(tabStack()->navigationBar()->titleText(), title);
+    EXPECT_TRUE(showsWholeText(bar)) << fitReport(bar).toStdString();
+    EXPECT_TRUE(title.startsWith(bar->text().chopped(1))) << bar->text().toStdString();
+    EXPECT_EQ(bar->toolTip(), title);
 }
 
 TEST_F(NewsScreensTest, TheListShowsTheCurrentItemsWhenItShowsAgain) {

@@ -90,6 +90,24 @@ TEST_F(ScanTest, StopCodeInTheWindowOpensOneStopScreenWithItsLines) {
     EXPECT_EQ(scan->overlayCount(), 2);
 }
 
+TEST_F(ScanTest, TheCameraShowsThroughTheWindowAndTheBackControlClosesTheScanner) {
+    ScanViewController* scan = openScanner();
+    ASSERT_NE(scan, nullptr);
+    const QPointer<ScanViewController> alive(scan);
+    // A dark picture with no code in it: what the window's middle shows is the camera's.
+    QImage dark(kFrame, QImage::Format_RGB32);
+    dark.fill(QColor(20, 40, 60));
+    AVCaptureDevice::defaultDeviceWithMediaType(QLatin1String(AVCaptureDevice::kMediaTypeVideo))->deliverFrame(dark);
+    settle();
+    const QImage shown = scan->grab().toImage();
+    const QColor middle = shown.pixelColor(scan->width() / 2, scan->height() / 2);
+    EXPECT_LT(middle.lightness(), 80) << middle.name().toStdString();
+    // The scanner is the root of its own stack: its back control dismisses the whole stack.
+    ASSERT_TRUE(driver->tap(QStringLiteral("backButton")));
+    EXPECT_TRUE(waitFor([&] { return alive.isNull() || !qobject_cast<ScanViewController*>(top()); }));
+    EXPECT_EQ(topName(), QStringLiteral("MoreViewController"));
+}
+
 TEST_F(ScanTest, CodesOutsideTheWindowOrFromOtherHostsOpenNoStop) {
     ScanViewController* scan = openScanner();
     ASSERT_NE(scan, nullptr);

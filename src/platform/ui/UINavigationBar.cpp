@@ -21,6 +21,7 @@ UINavigationBar::UINavigationBar(QWidget* parent)
     setBarTintColor(QColor(248, 248, 248));
     m_title->setObjectName(QStringLiteral("navigationTitle"));
     m_title->setAlignment(Qt::AlignCenter);
+    m_title->setTextFormat(Qt::PlainText);
     QFont f = m_title->font();
     f.setPointSizeF(14);
     f.setBold(true);
@@ -44,7 +45,7 @@ void UINavigationBar::setTitleColor(const QColor& color)
 
 QString UINavigationBar::titleText() const
 {
-    return m_title->text();
+    return m_fullTitle;
 }
 
 void UINavigationBar::setTopViewController(UIViewController* top, bool showBack, const QString& backTitle)
@@ -106,7 +107,7 @@ void UINavigationBar::rebuild()
             *b = nullptr;
         }
     }
-    m_title->setText(m_top ? m_top->navigationItem()->title() : QString());
+    m_fullTitle = m_top ? m_top->navigationItem()->title() : QString();
     QWidget* titleView = m_top ? m_top->navigationItem()->titleView() : nullptr;
     if (m_titleView && m_titleView != titleView)
         m_titleView->hide();   // its item deletes it
@@ -153,6 +154,10 @@ void UINavigationBar::layoutParts()
     }
     const int side = std::max(leftWidth, rightWidth) + kMargin;
     m_title->setGeometry(side, 0, std::max(0, width() - 2 * side), height());
+    // A title longer than its room ends in "…", the whole of it in the tool tip.
+    const QString shown = m_title->fontMetrics().elidedText(m_fullTitle, Qt::ElideRight, m_title->width());
+    m_title->setText(shown);
+    m_title->setToolTip(shown == m_fullTitle ? QString() : m_fullTitle);
     if (m_titleView) {
         // A title view takes the room between the buttons.
         const int left = leftWidth + kMargin;

@@ -40,6 +40,7 @@ private:
     bool m_showBack = false;
     QString m_backTitle;
     QLabel* m_title = nullptr;
+    QString m_fullTitle;   // the top item's title; the label shows it elided to its width
     QPointer<UIButton> m_left;
     QPointer<UIButton> m_right;
     QPointer<QWidget> m_titleView;   // the top item's title view, shown in place of the title

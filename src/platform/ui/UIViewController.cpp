@@ -128,7 +128,11 @@ void UIViewController::endAppearanceTransition()
 void UIViewController::endEditing(bool /*force*/)
 {
     QWidget* focus = QApplication::focusWidget();
-    if (focus && (focus == this || isAncestorOf(focus)))
+    if (!focus)
+        return;
+    // The screen's own views, and the view it shows in the navigation bar (a search field).
+    QWidget* titleView = m_navigationItem ? m_navigationItem->titleView() : nullptr;
+    if (focus == this || isAncestorOf(focus) || (titleView && (focus == titleView || titleView->isAncestorOf(focus))))
         focus->clearFocus();
 }
 

@@ -2,6 +2,8 @@
 
 #include <QResizeEvent>
 
+#include <algorithm>
+
 NewsDetailViewController::NewsDetailViewController(QWidget* parent) : BaseUIViewController(parent) {
     setObjectName(QStringLiteral("NewsDetailViewController"));
 }
@@ -26,10 +28,20 @@ void NewsDetailViewController::viewDidLoad() {
     }
     titleLabel->show();
     contentTextView->show();
+    layoutViews();
 }
 
 void NewsDetailViewController::resizeEvent(QResizeEvent* event) {
     BaseUIViewController::resizeEvent(event);
-    if (titleLabel) titleLabel->setGeometry(12, 10, width() - 24, 56);
-    if (contentTextView) contentTextView->setGeometry(8, 70, width() - 16, height() - 78);
+    layoutViews();
+}
+
+// The title as many lines high as it wraps to, the text below it.
+void NewsDetailViewController::layoutViews() {
+    if (!titleLabel || !contentTextView) return;
+    const int w = std::max(0, width() - 24);
+    const int h = std::max(kTitleMinHeight, titleLabel->heightForWidth(w));
+    titleLabel->setGeometry(12, 10, w, h);
+    const int top = 10 + h + 4;
+    contentTextView->setGeometry(8, top, width() - 16, std::max(0, height() - top - 8));
 }

@@ -24,4 +24,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    static constexpr int kTitleMinHeight = 24;
+    void layoutViews();
 };

@@ -9,6 +9,7 @@
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UINavigationController.h"
+#include "platform/ui/UINavigationItem.h"
 #include "protocol/BusLineQueryParam.h"
 #include "shell/AppDelegate.h"
 #include "shell/ScreenFactory.h"
@@ -30,6 +31,13 @@ QString ScanViewController::noCameraMessage() {
 void ScanViewController::viewDidLoad() {
     BaseUIViewController::viewDidLoad();
     setTitle(QStringLiteral("扫一扫"));
+    // The root of its own modal stack: the back control closes the whole stack.
+    const QPointer<ScanViewController> self(this);
+    UIBarButtonItem back = UIBarButtonItem::withTitle(QStringLiteral("‹ 返回"), [self] {
+        if (self) self->goBackAction();
+    });
+    back.objectName = QStringLiteral("backButton");
+    navigationItem()->setLeftBarButtonItem(back);
     setUpCamera();
 }
 
@@ -82,6 +90,7 @@ void ScanViewController::setScanRegion() {
     auto* overlay = new UIImageView(QStringLiteral("overlaygraphic"), this);
     overlay->setObjectName(QStringLiteral("overlaygraphic"));
     overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+    overlay->setStyleSheet(QStringLiteral("background: transparent;"));   // the camera shows through the window
     overlay->resize(overlay->sizeHint().isValid() ? overlay->sizeHint() : QSize(kWindowWidth, kWindowHeight));
     overlay->move((width() - overlay->width()) / 2, (height() - overlay->height()) / 2);
     overlay->show();

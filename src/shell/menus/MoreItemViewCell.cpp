@@ -33,6 +33,7 @@ MoreItemViewCell::MoreItemViewCell(QWidget* parent) : UITableViewCell(QString::f
     menuCellIcon = new UIImageView(content);
     menuCellIcon->setObjectName(QStringLiteral("menuCellIcon"));
     menuCellIcon->setFixedSize(26, 26);
+    menuCellIcon->setScaledContents(true);   // a signed-in user's avatar is drawn larger than the icons
     menuCellTitle = ui::makeLabel(content, "menuCellTitle", 15, QColor(0x33, 0x33, 0x33));
     menuCellTitle->setTextFormat(Qt::PlainText);
     menuCellNewImage = new UIImageView(content);

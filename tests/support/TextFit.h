@@ -1,0 +1,19 @@
+#pragma once
+// Whether a label shows its whole text where it is laid out: a wrapping label is at least as
+// tall as its text needs at its width, a one-line label at least as wide as its text, unless
+// it ends in "…" with the whole text in its tool tip.
+#include <QFontMetrics>
+#include <QLabel>
+#include <QString>
+
+inline bool showsWholeText(const QLabel* label) {
+    if (!label || label->text().isEmpty()) return true;
+    const QRect room = label->contentsRect();
+    if (label->wordWrap()) return label->heightForWidth(label->width()) <= label->height();
+    if (label->fontMetrics().horizontalAdvance(label->text()) <= room.width()) return true;
+    return label->text().endsWith(QChar(0x2026)) && !label->toolTip().isEmpty();
+}
+
+inline QString fitReport(const QLabel* label) {
+    return QStringLiteral("%1 \"%2\" in %3x%4").arg(label->objectName(), label->text()).arg(label->width()).arg(label->height());
+}
