@@ -5,6 +5,7 @@
 
 #include "app/AppScreens.h"
 
+#include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIButton.h"
 #include "query/QueryViewController.h"
 #include "shell/news/BannerFlowView.h"
