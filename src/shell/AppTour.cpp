@@ -124,6 +124,7 @@ int AppTour::run(int realTimeoutMs) {
     // tab bar opens: let them come before the steps, and close them, so none lands mid-step.
     waitFor([&] { return splash() && splash()->popWindowRuns() > 0; }, realTimeoutMs);
     waitFor([] { return false; }, kNoticeSettleMs);
+    if (WebPopupContainer::current()) shoot(driver, QStringLiteral("popup-notice"));
     for (const auto& [name, step] : extraSteps()) {
         closeOverlays();
         if (step(driver, m_wiring)) shoot(driver, name);

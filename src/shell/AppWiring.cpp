@@ -48,6 +48,7 @@
 #include <sys/resource.h>
 
 namespace {
+constexpr int kSimulatorWebPort = 18093;   // the simulator's web host when the port is free
 
 // Sends every bus-server request to one host and port: each city's server and the nationwide
 // one. Everything else comes from the application object's own context.
@@ -294,6 +295,16 @@ bool AppWiring::applySettings() {
     WebHostPolicy::loadDefaultSettings();
     if (!m_options.webHost.isEmpty() && !WebHostPolicy::addOperatorOrigin(QStringLiteral("http://") + m_options.webHost))
         return false;
+    // The shipped pages name the simulator's usual web port; they follow the one it has.
+    const QUrl host(QStringLiteral("http://") + m_options.webHost);
+    for (const char* key : {"microblogPage", "intranetTestPage", "extranetTestPage", "metroNetworkPage"}) {
+        QUrl page(WebHostPolicy::setting(QLatin1String(key)));
+        if (m_options.webHost.isEmpty() || page.host() != QLatin1String("127.0.0.1") || page.port() != kSimulatorWebPort)
+            continue;
+        page.setHost(host.host());
+        page.setPort(host.port());
+        WebHostPolicy::setSetting(QLatin1String(key), page.toString());
+    }
     return true;
 }
 

@@ -1,5 +1,6 @@
 // The program's wiring: the command line, and the bus-server address it can impose.
 #include "support/LaunchFixture.h"
+#include "shell/web/WebHostPolicy.h"
 
 #include "shell/web/WebHostPolicy.h"
 
@@ -93,5 +94,20 @@ TEST_F(AppWiringTest, BusServerSendsEveryCityRequestToOneAddress) {
 }
 
 TEST_F(AppWiringTest, ResidentMemoryIsReadFromTheProcessStatus) { EXPECT_GT(AppWiring::residentMemoryKb(), 1000); }
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppWiringTest, TheShippedPagesFollowTheSimulatorsWebHost) {
+    AppOptions o = options();
+    o.webHost = QStringLiteral("127.0.0.1:39087");
+    start(o);
+    EXPECT_EQ(WebHostPolicy::setting("microblogPage"), "http://127.0.0.1:39087/pages/weibo.html");
+    EXPECT_EQ(WebHostPolicy::setting("intranetTestPage"), "http://127.0.0.1:39087/dorvekClient/client/index?net=intranet");
+    EXPECT_EQ(WebHostPolicy::setting("metroNetworkPage"), "http://127.0.0.1:39087/pages/metro.html");
+    stop();
+    WebHostPolicy::loadDefaultSettings();
+}
 
 }  // namespace

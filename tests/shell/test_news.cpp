@@ -4,6 +4,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Toast.h"
+#include "platform/ui/UIImage.h"
 #include "shell/news/BannerFlowView.h"
 #include "shell/news/NewsRouting.h"
 #include "shell/web/WebViewController.h"
@@ -130,6 +131,21 @@ TEST_F(NewsTest, RepliesOfAnEarlierCityAreDroppedButStillAnnounced) {
     EXPECT_TRUE(logged("news reply of an earlier reload dropped"));
     EXPECT_EQ(loaded, 2);   // a list waiting for them stops waiting
     app().currentCity = city;
+}
+
+TEST_F(NewsTest, ABannerWithoutItsPictureShowsTheShippedPlaceholderWhole) {
+    EXPECT_TRUE(UIImage::exists("default_img.png"));
+    BannerFlowView view;
+    view.resize(375, 100);
+    NewsItemObj item;
+    item.title = "没有图片";
+    view.setItems({item});
+    const QImage shot = view.grab().toImage();
+    // Beside the glyph: the picture's own light background, not the grey missing-picture box.
+    EXPECT_EQ(shot.pixelColor(40, 50), QColor(0xEE, 0xF0, 0xF3));
+    EXPECT_NE(shot.pixelColor(40, 50), UIImage::placeholder().toImage().pixelColor(2, 2));
+    // Inside the glyph's frame, in the middle, the same background.
+    EXPECT_EQ(shot.pixelColor(187, 50), QColor(0xEE, 0xF0, 0xF3));
 }
 
 TEST_F(NewsTest, SignInNeededOpensTheUserCentreAndReportsNothing) {

@@ -223,8 +223,6 @@ TEST_F(PopNoticeTest, AHugeScheduleMeansNeverAgainAndDoesNotOverflow) {
 
 TEST_F(PopNoticeTest, TheCloseButtonOrATapBesideThePageClosesItAndAnswersNothing) {
     startOn();
-    UIViewController* under = app().currentView;
-    ASSERT_NE(under, nullptr);
     // A page off the operator hosts offers no answer; the person still gets out.
     NewsItemObj off = popItem(81, "poptype=confirm&popschedule=0");
     off.clickurl = web->otherBase() + "/pages/notitle.html?popurl=" +
@@ -233,6 +231,9 @@ TEST_F(PopNoticeTest, TheCloseButtonOrATapBesideThePageClosesItAndAnswersNothing
     ASSERT_NE(openAndWait(), nullptr);
     const QVariantList recorded = app().popHistory;
     EXPECT_EQ(app().currentView, WebPopupContainer::current());
+    QPointer<UIViewController> under = WebPopupContainer::screenUnder();
+    ASSERT_TRUE(under);
+    EXPECT_EQ(under->navigationController(), splash()->main->selectedViewController());   // the query tab
     ASSERT_TRUE(driver->tap("popupCloseButton"));
     RunLoop::processEvents();
     EXPECT_EQ(WebPopupContainer::current(), nullptr);
@@ -241,6 +242,8 @@ TEST_F(PopNoticeTest, TheCloseButtonOrATapBesideThePageClosesItAndAnswersNothing
 
     RunLoop::advance(11);
     ASSERT_NE(openAndWait(), nullptr);
+    under = WebPopupContainer::screenUnder();
+    ASSERT_TRUE(under);
     QWidget* backdrop = WebPopupContainer::container();
     ASSERT_NE(backdrop, nullptr);
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(4, 4), backdrop->mapToGlobal(QPointF(4, 4)), Qt::LeftButton,
@@ -254,27 +257,29 @@ TEST_F(PopNoticeTest, TheCloseButtonOrATapBesideThePageClosesItAndAnswersNothing
 
 TEST_F(PopNoticeTest, AfterThePopUpTheScreenUnderItTakesTapsAgain) {
     startOn();
-    UIViewController* under = app().currentView;
-    ASSERT_NE(under, nullptr);
     only({popItem(82, "poptype=info")});
     ASSERT_NE(openAndWait(), nullptr);
+    QPointer<UIViewController> under = WebPopupContainer::screenUnder();
+    ASSERT_TRUE(under);
     answer("popOKButton", 1);
     EXPECT_EQ(app().currentView, under);
     // A news-list tap (no screen given) goes onto the current screen.
     QList<NewsItemObj> list{popItem(83, "")};
     list[0].imgtype = "2";
     app().actionForNews(list, 0, nullptr);
+    ASSERT_TRUE(under);
     EXPECT_EQ(under->navigationController()->topViewController()->objectName(), "NewsDetailViewController");
 }
 
 TEST_F(PopNoticeTest, SignInFromAPopUpOpensOnTheScreenUnderIt) {
     startOn();
-    UIViewController* under = app().currentView;
-    ASSERT_NE(under, nullptr);
     only({popItem(84, "poptype=confirm&popschedule=0")});
     ASSERT_NE(openAndWait(), nullptr);
+    QPointer<UIViewController> under = WebPopupContainer::screenUnder();
+    ASSERT_TRUE(under);
     answer("login", 1);
     EXPECT_EQ(WebPopupContainer::current(), nullptr);
+    ASSERT_TRUE(under);
     UIViewController* top = under->navigationController()->topViewController();
     EXPECT_EQ(top->objectName(), "UserLoginViewController");
     EXPECT_EQ(top->title(), "用户中心");

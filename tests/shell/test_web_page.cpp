@@ -138,12 +138,12 @@ TEST_F(WebPageTest, TheLabelNamesTheHostOfThePageAndHidesForBundledPages) {
 }
 
 TEST_F(WebPageTest, AFailedPageShowsTheProgramsOwnNoticeWithThePlainAddress) {
-    FakeWebView* web = open("http://127.0.0.1:18093/pages/missing.html");
+    FakeWebView* web = open("http://127.0.0.1:18093/pages/bridge.html");
     ASSERT_NE(web, nullptr);
     ASSERT_NE(page->loadErrorLabel(), nullptr);
     EXPECT_FALSE(page->loadErrorLabel()->isVisibleTo(page));
-    web->callbacks.loadStarted();
-    web->callbacks.loadFinished(false);
+    ASSERT_TRUE(web->navigate(QUrl("http://127.0.0.1:18093/pages/missing.html")));
+    web->callbacks.loadFinished(false);   // the engine's report of that navigation
     EXPECT_TRUE(page->loadErrorLabel()->isVisibleTo(page));
     EXPECT_FALSE(web->isVisibleTo(page));   // the engine's own error page stays out of sight
     EXPECT_TRUE(page->loadErrorLabel()->text().startsWith("页面加载失败"));
