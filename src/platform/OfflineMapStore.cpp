@@ -88,7 +88,7 @@ void OfflineMapStore::ensureLoaded() {
     for (const QFileInfo& f : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks))
         if (kChecking.match(f.fileName()).hasMatch() && !m_downloading.contains(f.fileName().left(6))) {
             QFile::remove(f.absoluteFilePath());
-            Log::line(QStringLiteral("offline maps: %1 set aside, its check never ended").arg(f.fileName()));
+            Log::line(QStringLiteral("offline maps: %1 removed, its check never ended").arg(f.fileName()));
         }
     QFile list(QDir(directory()).filePath(kListFile));
     if (list.open(QIODevice::ReadOnly)) {

@@ -204,7 +204,9 @@ TEST(MapTiles, OnlyTilesOfATilesSizeAreDecoded) {
     for (const auto& c : cases) {
         const QImage tile = layer.cachedTile({15, c.x, 1});
         EXPECT_EQ(!tile.isNull(), c.kept) << c.what;
-        if (c.kept) EXPECT_EQ(tile.size(), QSize(256, 256)) << c.what;
+        if (c.kept) {
+            EXPECT_EQ(tile.size(), QSize(256, 256)) << c.what;
+        }
     }
     // The memory counts the two tiles kept by their pixels, 4 bytes each.
     EXPECT_EQ(layer.memoryBytes(), 2 * 256 * 256 * 4);

@@ -263,6 +263,8 @@ TEST_F(OfflineMapsTest, PackageWhoseTilesNeverReadIsRefusedAndTheStoreGoesOn) {
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.write(sim::endlessPackage());
     stale.close();
+    store().resetForTest();   // as at the next start
+    OfflineMapTiles::install();
     // Its size and digest are the list's; its tiles are a query without end.
     service().setFault(kXiamen, {.endlessTiles = true});
     auto* screen = open();
