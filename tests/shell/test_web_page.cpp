@@ -123,7 +123,7 @@ TEST_F(WebPageTest, OnlyWebAndBundledPagesLoadAndTelephoneGoesToTheOpener) {
 }
 
 TEST_F(WebPageTest, TheLabelNamesTheHostOfThePageAndHidesForBundledPages) {
-    FakeWebView* web = open("http://127.0.0.1:18093/pages/bridge.html");
+    open("http://127.0.0.1:18093/pages/bridge.html");
     EXPECT_TRUE(page->tipProviderLabel->isVisibleTo(page));
     EXPECT_EQ(page->tipProviderLabel->text(), "网页由 127.0.0.1 提供");
     EXPECT_EQ(page->tipProviderLabel->textFormat(), Qt::PlainText);
