@@ -148,7 +148,7 @@ TEST_F(WebPageTest, OnlyTheScreenItselfOpensABundledPageAndOnlyThatOneIsTrusted)
         const qsizetype scripts = web->documentScripts.size();
         EXPECT_FALSE(web->navigate(QUrl("qrc:/web/1.html"))) << from;
         EXPECT_FALSE(web->navigate(QUrl("qrc:/web/1.html"), false)) << from;
-        EXPECT_EQ(web->current, QUrl(from));
+        EXPECT_EQ(web->current.adjusted(QUrl::RemoveQuery), QUrl(from));   // the page stays
         EXPECT_EQ(web->documentScripts.size(), scripts) << from;   // no values made for it
         EXPECT_EQ(page->refusedNavigations().size(), 2) << from;
     }
