@@ -7,6 +7,7 @@
 
 #include "platform/BundleInfo.h"
 #include "platform/DocumentStore.h"
+#include "platform/DocumentsLock.h"
 #include "platform/LocationSource.h"
 #include "platform/Log.h"
 #include "platform/MapSearch.h"
@@ -20,7 +21,6 @@
 #include "platform/ui/KeyboardNotifier.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
-#include "platform/DocumentsLock.h"
 #include "protocol/HttpProcessorAddress.h"
 #include "protocol/ProtocolSettings.h"
 #include "protocol/RequestContext.h"

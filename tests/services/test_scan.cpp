@@ -10,7 +10,6 @@
 #include "query/StationResultViewController.h"
 #include "services/scan/ScanScreens.h"
 #include "services/scan/ScanViewController.h"
-#include "shell/web/WebHostPolicy.h"
 #include "sim/lib/QrCodeImage.h"
 #include "sim/lib/RealtimeHandlers.h"
 
@@ -31,7 +30,6 @@ protected:
             pages.append(page);
             return page;
         });
-        WebHostPolicy::addOperatorOrigin(kOperator);
         AVCaptureDevice::setFrameFiles({});
         AVCaptureDevice::setAvailable(true);
         AVCaptureDevice::setAuthorizationStatus(AVAuthorizationStatus::Authorized);
@@ -45,7 +43,11 @@ protected:
     struct StandInWeb : BaseUIViewController {};
 
     ScanViewController* openScanner() {
-        startOnMore();
+        // The operator's host is the simulator's web host, named on the command line as the
+        // development run does.
+        AppOptions o = accountOptions();
+        o.webHost = QUrl(kOperator).authority();
+        startOnMore(o);
         if (!driver->tap(QStringLiteral("扫一扫"))) return nullptr;
         waitFor([&] { return qobject_cast<ScanViewController*>(top()); });
         auto* scan = qobject_cast<ScanViewController*>(top());

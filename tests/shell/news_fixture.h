@@ -55,6 +55,8 @@ protected:
         LocalFiles::saveList("cities", parsed->cities);
         AppOptions o = options();
         o.busServer = QStringLiteral("127.0.0.1:%1").arg(bus->port());
+        // The notices name the simulator's web host; the development run makes it an operator host.
+        o.webHost = QStringLiteral("127.0.0.1:%1").arg(WebHost::kDefaultPort);
         start(o);
         ASSERT_TRUE(waitFor([&] { return app().currentCity.value("citycode").toString() == code; }));
         ASSERT_TRUE(waitFor([&] { return app().pendingNewsRequests() == 0; }));

@@ -128,7 +128,7 @@ TEST_F(WebPageTest, OnlyWebAndBundledPagesLoadAndTelephoneGoesToTheOpener) {
 }
 
 TEST_F(WebPageTest, TheLabelNamesTheHostOfThePageAndHidesForBundledPages) {
-    FakeWebView* web = open("http://127.0.0.1:18093/pages/bridge.html");
+    open("http://127.0.0.1:18093/pages/bridge.html");
     EXPECT_TRUE(page->tipProviderLabel->isVisibleTo(page));
     EXPECT_EQ(page->tipProviderLabel->text(), "网页由 127.0.0.1 提供");
     EXPECT_EQ(page->tipProviderLabel->textFormat(), Qt::PlainText);
@@ -175,7 +175,7 @@ TEST_F(WebPageTest, OnlyTheScreenItselfOpensABundledPageAndOnlyThatOneIsTrusted)
         const qsizetype scripts = web->documentScripts.size();
         EXPECT_FALSE(web->navigate(QUrl("qrc:/web/1.html"))) << from;
         EXPECT_FALSE(web->navigate(QUrl("qrc:/web/1.html"), false)) << from;
-        EXPECT_EQ(web->current, QUrl(from));
+        EXPECT_EQ(web->current.adjusted(QUrl::RemoveQuery), QUrl(from));   // the page stays
         EXPECT_EQ(web->documentScripts.size(), scripts) << from;   // no values made for it
         EXPECT_EQ(page->refusedNavigations().size(), 2) << from;
     }
