@@ -41,7 +41,7 @@ public:
     // Opens the stop screen for a stop code; false (and nothing opened) when the code is not
     // an operator's or its identifier is not a short run of digits.
     bool scanStationFormURL(const QString& text);
-    void goBackAction();
+    void goBackAction() override;
 
     // The overlay pictures added so far (one per appearance).
     [[nodiscard]] int overlayCount() const { return static_cast<int>(m_overlays.size()); }
