@@ -4,8 +4,10 @@
 #   scripts/install-deps.sh run    also the virtual display used by `make run` on a headless machine
 set -euo pipefail
 
+# qt6-declarative-dev: the web engine's and web channel's CMake packages need Qt Qml and Quick.
+# qt6-websockets-dev: Qt HttpServer's CMake package needs Qt WebSockets. lld: the ci preset links with it.
 build_pkgs=(
-  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev lld
   qt6-base-dev qt6-base-dev-tools qt6-httpserver-dev qt6-websockets-dev
   qt6-declarative-dev qt6-multimedia-dev qt6-qpa-plugins
   qt6-webengine-dev qt6-webchannel-dev libqt6sql6-sqlite
