@@ -31,13 +31,12 @@ StationItemViewCell::StationItemViewCell(QWidget* parent)
     grid->addWidget(fanganIndex, 0, 0, Qt::AlignTop);
     grid->addWidget(routeLabel, 0, 1, 1, 2);
     grid->addWidget(switchButton, 0, 3, 2, 1, Qt::AlignTop);
-    grid->addWidget(nearLabel, 1, 1);
-    grid->addWidget(nextLabel, 1, 2);
-    grid->addWidget(startEndLabel, 2, 1, 1, 3);
-    grid->addWidget(commentsLabel, 3, 1, 1, 3);
+    grid->addWidget(nearLabel, 1, 1, 1, 2);
+    grid->addWidget(nextLabel, 2, 1, 1, 2);
+    grid->addWidget(startEndLabel, 3, 1, 1, 3);
+    grid->addWidget(commentsLabel, 4, 1, 1, 3);
     grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(2, 1);
-    grid->setRowStretch(4, 1);
+    grid->setRowStretch(5, 1);
     setSwitchedOn(true);
 }
 

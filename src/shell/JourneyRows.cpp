@@ -123,7 +123,8 @@ QVariantList getTransfersInfo(const QList<Transfer>& transfers, const QList<Walk
         QVariantMap row;
         row.insert(s("TransferVector"), QVariant::fromValue(t));
         row.insert(s("WalkDistanceVector"), QVariant::fromValue(w));
-        row.insert(s("startwalk"), QStringLiteral("步行%1米 在 ").arg(startWalk));
+        // Boarded where the journey starts: no walk of 0 m.
+        row.insert(s("startwalk"), startWalk > 0 ? QStringLiteral("步行%1米 在 ").arg(startWalk) : QStringLiteral("在 "));
         row.insert(s("startstation"), t.startStationName);
         if (change) {
             row.insert(s("hc_chengzuo_tip"), QStringLiteral("乘坐 "));

@@ -76,6 +76,7 @@ TEST_F(PlanListTest, TheDemoJourneyListsTheDirectPlanFirstWithLiveRows) {
     EXPECT_EQ(first->fanganIndex->text(), "方案1：");
     EXPECT_EQ(first->zd_route->text(), "夜1路");
     EXPECT_EQ(first->tipPassTimeLabel->text(), "夜1路已过首末班21:30-02:00");
+    EXPECT_EQ(first->startWalk->text(), "在 ");   // boarded where the journey starts: no walk of 0 m
     // The live arrivals of every plan's lines came with the plans.
     EXPECT_EQ(requests(CommandType::kLineRealtime), 1);
     EXPECT_FALSE(s->rtimeDictionary.isEmpty());
