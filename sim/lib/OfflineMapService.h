@@ -27,6 +27,8 @@
 #include <QStringList>
 #include <QTcpServer>
 
+#include <memory>
+
 class QTcpSocket;
 
 class OfflineMapService : public QObject {
@@ -56,6 +58,9 @@ public:
 
     // dataDir: the folder with offline-maps.json, map-search.json and map-pois.json (empty: sim/data).
     explicit OfflineMapService(const QString& dataDir = {}, QObject* parent = nullptr);
+    // Draws the places already loaded (the simulated operator shares one set).
+    explicit OfflineMapService(std::shared_ptr<const sim::MapPlaces> places, const QString& dataDir = {},
+                               QObject* parent = nullptr);
 
     // Caps every package's zoom (tests: small packages). Call before listen().
     void setMaxZoom(int zoom) { m_zoomCap = zoom; }
@@ -86,8 +91,8 @@ private:
     QJsonObject itemJson(Package& package);
 
     QTcpServer m_server;
-    sim::MapPlaces m_places;
-    sim::TileRenderer m_renderer{m_places};
+    std::shared_ptr<const sim::MapPlaces> m_places;
+    sim::TileRenderer m_renderer{*m_places};
     QString m_version;
     int m_zoomCap = 19;
     Package m_nationwide;
