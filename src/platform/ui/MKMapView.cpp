@@ -45,6 +45,30 @@ constexpr double kGridMinPixels = 90;
 const QString kUserReuseId = QStringLiteral("userLocationStyleReuseIndetifier");
 const QString kUserPicture = QStringLiteral("userPosition");
 
+// The end `to` of the segment from `from`, moved back along it to where it leaves the rect
+// (unchanged when it lies inside or the segment misses the rect).
+QPointF clippedEnd(const QPointF& from, const QPointF& to, const QRectF& rect) {
+    if (rect.contains(to)) return to;
+    double t0 = 0, t1 = 1;
+    const double dx = to.x() - from.x(), dy = to.y() - from.y();
+    const auto cut = [&t0, &t1](double p, double q) {
+        if (p == 0) return q >= 0;
+        const double r = q / p;
+        if (p < 0) {
+            if (r > t1) return false;
+            t0 = std::max(t0, r);
+        } else {
+            if (r < t0) return false;
+            t1 = std::min(t1, r);
+        }
+        return true;
+    };
+    if (!cut(-dx, from.x() - rect.left()) || !cut(dx, rect.right() - from.x()) || !cut(-dy, from.y() - rect.top()) ||
+        !cut(dy, rect.bottom() - from.y()))
+        return to;
+    return {from.x() + t1 * dx, from.y() + t1 * dy};
+}
+
 QString metresText(double metres) {
     if (metres >= 1000) return QStringLiteral("%1 公里").arg(metres / 1000, 0, 'g', 3);
     return QStringLiteral("%1 米").arg(static_cast<int>(metres));
@@ -751,10 +775,17 @@ void MKMapView::paintOverlays(QPainter& p) {
             p.drawPolyline(state.pixels);   // whole, so that the dashes keep their places
         } else {
             // Only the stretches that reach into the view are stroked (a long line at a close
-            // zoom is mostly outside it); a stretch ends off the view, so its cap never shows.
+            // zoom is mostly outside it), their ends cut back to the edge of the view grown by
+            // the line's width, so a cap or a cut never shows.
             const QRectF near = visible.translated(-state.origin).adjusted(-width, -width, width, width);
             const QPointF* pts = state.pixels.constData();
             const qsizetype count = state.pixels.size();
+            const auto stroke = [&](qsizetype first, qsizetype last) {
+                m_stretch.assign(pts + first, pts + last + 1);
+                m_stretch.front() = clippedEnd(m_stretch[1], m_stretch.front(), near);
+                m_stretch.back() = clippedEnd(m_stretch[m_stretch.size() - 2], m_stretch.back(), near);
+                p.drawPolyline(m_stretch.data(), static_cast<int>(m_stretch.size()));
+            };
             qsizetype start = -1;
             for (qsizetype i = 0; i + 1 < count; ++i) {
                 const QPointF& a = pts[i];
@@ -763,11 +794,11 @@ void MKMapView::paintOverlays(QPainter& p) {
                                 std::max(a.y(), b.y()) >= near.top() && std::min(a.y(), b.y()) <= near.bottom();
                 if (in && start < 0) start = i;
                 if (!in && start >= 0) {
-                    p.drawPolyline(pts + start, static_cast<int>(i - start + 1));
+                    stroke(start, i);
                     start = -1;
                 }
             }
-            if (start >= 0) p.drawPolyline(pts + start, static_cast<int>(count - start));
+            if (start >= 0) stroke(start, count - 1);
         }
         ++m_stats.overlays;
     }

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class MKAnnotation;
 class MKAnnotationView;
@@ -227,6 +228,7 @@ private:
         QImage image;
     };
     QHash<quint64, ScaledTile> m_scaledTiles;   // by tile (zoom, x, y)
+    std::vector<QPointF> m_stretch;              // the part of a line being stroked
 
     QList<std::shared_ptr<MKOverlay>> m_overlays;
     QHash<const MKOverlay*, OverlayState> m_overlayStates;
