@@ -692,10 +692,12 @@ void MKMapView::paintTiles(QPainter& p) {
     const bool turned = m_viewport.rotation != 0;
     const bool scaled = std::abs(tileWorld - MapTileLayer::kTileSize) > 0.01 || turned;
     p.setRenderHint(QPainter::SmoothPixmapTransform, scaled);
-    // An unturned map at a fractional zoom draws each tile scaled once to whole view pixels
-    // (neighbours meet without a seam) and kept for the next frames at this zoom: scaling while
-    // drawing would filter every pixel again each frame.
-    const bool prescale = scaled && !turned;
+    // An unturned map at a fractional zoom that stays (a second frame at the same zoom: a
+    // redraw, a drag) draws each tile scaled once to whole view pixels (neighbours meet without
+    // a seam) and kept for the next frames at this zoom: scaling while drawing would filter
+    // every pixel again each frame. While the zoom changes (a pinch) tiles scale as they draw.
+    const bool prescale = scaled && !turned && m_lastTileZoom == m_viewport.zoom;
+    m_lastTileZoom = m_viewport.zoom;
     QHash<quint64, ScaledTile> scaledNow;
     // The centre tiles first, so that they are fetched first.
     const double cx = (x0 + x1) / 2.0, cy = (y0 + y1) / 2.0;

@@ -228,6 +228,7 @@ private:
         QImage image;
     };
     QHash<quint64, ScaledTile> m_scaledTiles;   // by tile (zoom, x, y)
+    double m_lastTileZoom = -1;                  // the zoom of the last frame's tiles
     std::vector<QPointF> m_stretch;              // the part of a line being stroked
 
     QList<std::shared_ptr<MKOverlay>> m_overlays;
