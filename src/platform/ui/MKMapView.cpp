@@ -814,6 +814,17 @@ const QBrush& MKMapView::strokeBrush(OverlayState& state, const MKPolylineRender
     if (state.strokeBrush.style() == Qt::TexturePattern && state.strokeBrushKey == texture.cacheKey() &&
         state.strokeBrushColor == renderer.strokeColor.rgba())
         return state.strokeBrush;
+    state.strokeBrushKey = texture.cacheKey();
+    state.strokeBrushColor = renderer.strokeColor.rgba();
+    // An opaque texture hides the colour wholly: it is the brush as it is.
+    const QImage pixels = texture.toImage().convertToFormat(QImage::Format_ARGB32);
+    bool opaque = true;
+    for (int y = 0; y < pixels.height() && opaque; ++y)
+        for (int x = 0; x < pixels.width() && opaque; ++x) opaque = qAlpha(pixels.pixel(x, y)) == 255;
+    if (opaque) {
+        state.strokeBrush = QBrush(texture);
+        return state.strokeBrush;
+    }
     QPixmap composed(texture.size());
     composed.setDevicePixelRatio(texture.devicePixelRatio());
     composed.fill(renderer.strokeColor);
@@ -822,8 +833,6 @@ const QBrush& MKMapView::strokeBrush(OverlayState& state, const MKPolylineRender
         painter.drawPixmap(0, 0, texture);
     }
     state.strokeBrush = QBrush(composed);
-    state.strokeBrushKey = texture.cacheKey();
-    state.strokeBrushColor = renderer.strokeColor.rgba();
     return state.strokeBrush;
 }
 
