@@ -1,34 +1,96 @@
-// Drawing a line map: 80 stops, a 2,000-point course and 40 buses on the map screen (one frame
-// of the map view, as it stands, after a pan and after a zoom), and the full redraw when the
-// line screen posts "receviceRealtime" with new bus positions.
+// Drawing a line map with raster tiles: a line of 80 stops whose course has 1,086 points over
+// 45 km (street stretches, turns at crossings, sweeping curves) and 40 buses on the map screen:
+// one frame of the map view as it stands (the whole line in view), after a pan and after a
+// zoom, and the full redraw when the line screen posts "receviceRealtime" with new bus
+// positions. BM_CityZoomLiveFrame is that redraw at a city zoom beside the same line with a
+// 3-point course, in alternating rounds, and prints the ratio beside its goal.
+#include "AnchorRatio.h"
+
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "platform/ui/MKMapView.h"
+#include "platform/ui/MKPolyline.h"
+#include "platform/ui/MapTileLayer.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
 #include "protocol/RTimeBusObj.h"
 #include "realtime/RealtimeMapViewController.h"
 #include "shell/AppDelegate.h"
+#include "sim/lib/TileService.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QLineF>
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <numbers>
+#include <random>
 
 namespace {
 
 constexpr int kStops = 80;
-constexpr int kShapePoints = 2000;
+constexpr int kCoursePoints = 1086;
+constexpr double kCourseMetres = 45000;
 constexpr int kBuses = 40;
+constexpr double kCityZoom = 14.4;   // a fractional zoom: the tiles are scaled
 
-// A winding line through Hangzhou (map coordinates): stop i at step i of the course.
+// A bus course through Hangzhou as a line's shape points come (map coordinates): straight
+// stretches that drift a little, turns of 30 to 90 degrees at crossings over two or three
+// points, and now and then a long sweeping curve; heading east on the whole, points 20 to 60 m
+// apart, 45 km in all.
+QList<CLLocationCoordinate2D> makeCourse() {
+    std::mt19937 random(20261214);
+    std::uniform_real_distribution<double> unit(0, 1);
+    QList<QPointF> metres{{0, 0}};   // east, north
+    double heading = 0.3;            // radians from east, anticlockwise
+    const auto step = [&](double turn) {
+        heading += turn;
+        const double length = 20 + 40 * unit(random);
+        metres << metres.last() + QPointF(length * std::cos(heading), length * std::sin(heading));
+    };
+    while (metres.size() < kCoursePoints) {
+        const int stretch = 5 + static_cast<int>(unit(random) * 20);
+        const double drift = (unit(random) - 0.5) * 0.01;
+        for (int i = 0; i < stretch && metres.size() < kCoursePoints; ++i) step(drift);
+        // Back towards the east when the course has wandered off it.
+        const double side = heading > 0.9 ? -1 : heading < -0.9 ? 1 : (unit(random) < 0.5 ? -1 : 1);
+        if (unit(random) < 0.25) {
+            const double sweep = side * (0.6 + unit(random)) / 12;
+            for (int i = 0; i < 12 && metres.size() < kCoursePoints; ++i) step(sweep);
+        } else {
+            const int parts = 2 + static_cast<int>(unit(random) * 2);
+            const double turn = side * (std::numbers::pi / 6 + unit(random) * std::numbers::pi / 3) / parts;
+            for (int i = 0; i < parts && metres.size() < kCoursePoints; ++i) step(turn);
+        }
+    }
+    double total = 0;
+    for (qsizetype i = 1; i < metres.size(); ++i) total += QLineF(metres[i - 1], metres[i]).length();
+    const double fit = kCourseMetres / total;
+    constexpr double kStartLat = 30.23, kStartLng = 120.02;
+    const double metresPerDegree = 111320.0;
+    QList<CLLocationCoordinate2D> course;
+    for (const QPointF& m : metres)
+        course << CLLocationCoordinate2D{kStartLat + m.y() * fit / metresPerDegree,
+                                         kStartLng + m.x() * fit / (metresPerDegree * std::cos(kStartLat * std::numbers::pi / 180))};
+    return course;
+}
+
+const QList<CLLocationCoordinate2D>& course() {
+    static const QList<CLLocationCoordinate2D> c = makeCourse();
+    return c;
+}
+
+// The course point at t in [0, 1].
 CLLocationCoordinate2D along(double t) {
-    return {30.255 + 0.035 * t + 0.004 * std::sin(t * 19.0), 120.125 + 0.09 * t + 0.003 * std::cos(t * 23.0)};
+    return course()[static_cast<qsizetype>(std::lround(std::clamp(t, 0.0, 1.0) * (kCoursePoints - 1)))];
 }
 
 QList<RTimeBusObj> buses(double shift) {
@@ -48,12 +110,21 @@ QList<RTimeBusObj> buses(double shift) {
     return out;
 }
 
+bool spinUntil(const std::function<bool()>& done, int ms = 60000) {
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
 struct LineMap {
+    TileService tiles;
     std::unique_ptr<AppDelegate> app = std::make_unique<AppDelegate>();
     QPointer<RealtimeMapViewController> screen;
     QImage frame;
 
     LineMap() {
+        tiles.listen(0);
+        MapTileLayer::shared().setUrlTemplate(tiles.urlTemplate());
         app->window = new UIWindow();
         app->mapView = new MKMapView(QRect(0, 0, UIWindow::kWidth, UIWindow::kHeight));
         app->mapView->hide();
@@ -65,10 +136,7 @@ struct LineMap {
             lngs << QString::number(c.longitude, 'f', 6);
         }
         QList<PointDouble> shape;
-        for (int i = 0; i < kShapePoints; ++i) {
-            const CLLocationCoordinate2D c = along(static_cast<double>(i) / (kShapePoints - 1));
-            shape << PointDouble{c.longitude, c.latitude};
-        }
+        for (const CLLocationCoordinate2D& c : course()) shape << PointDouble{c.longitude, c.latitude};
         auto* map = new RealtimeMapViewController();
         map->intent = {{"mapType", 1},
                        {"rTimeBus", QVariant::fromValue(buses(0))},
@@ -83,15 +151,44 @@ struct LineMap {
         app->window->setRootViewController(new UINavigationController(map));
         app->window->makeKeyAndVisible();
         RunLoop::processEvents();
-        // The whole line in view, so every stop and bus is drawn.
-        app->mapView->showCoordinates({along(0), along(1)}, 10, 20);
         frame = QImage(app->mapView->size(), QImage::Format_ARGB32_Premultiplied);
+        // Every tile the frames below show, once, into memory (as after the first look).
+        showCity();
+        for (double delta : {0.0, 0.25}) {
+            app->mapView->setZoomLevel(kCityZoom + delta);
+            settleTiles();
+        }
+        showWholeLine();
+        for (double delta : {0.0, 0.25}) {
+            app->mapView->setZoomLevel(wholeLineZoom + delta);
+            settleTiles();
+        }
+        app->mapView->setZoomLevel(wholeLineZoom);
+    }
+
+    // The whole line in view, so every stop and bus is drawn.
+    void showWholeLine() {
+        app->mapView->showCoordinates({course().first(), course().last(), along(0.5)}, 10, 20);
+        wholeLineZoom = app->mapView->zoomLevel();
+    }
+    // A city zoom around the selected stop.
+    void showCity() {
+        app->mapView->setCenterCoordinate(along(static_cast<double>(kStops / 2) / (kStops - 1)));
+        app->mapView->setZoomLevel(kCityZoom);
+    }
+    void settleTiles() {
+        for (int i = 0; i < 3; ++i) {
+            draw();
+            spinUntil([] { return MapTileLayer::shared().inFlight() == 0 && MapTileLayer::shared().queued() == 0; });
+        }
     }
 
     void draw() {
         frame.fill(Qt::white);
         app->mapView->render(&frame);
     }
+
+    double wholeLineZoom = 10;
 };
 
 LineMap* g_lineMap = nullptr;   // made and dropped by main(), inside the application's life
@@ -151,6 +248,57 @@ void BM_RealtimeRedraw(benchmark::State& state) {
     state.counters["buses"] = static_cast<double>(m.screen->realtimeBusArray.size());
 }
 BENCHMARK(BM_RealtimeRedraw)->Unit(benchmark::kMillisecond);
+
+// At a city zoom around the selected stop, with tiles: "receviceRealtime" and a frame, for the
+// line's own course and, alternating round by round, for the same line with a 3-point course
+// (first point, the selected stop, last point). Goal: 3 ms a frame where the 3-point course
+// takes about 2.3 ms, a ratio of 1.3.
+void BM_CityZoomLiveFrame(benchmark::State& state) {
+    constexpr int kFrames = 8;
+    LineMap& m = lineMap();
+    MKMapView& view = *m.app->mapView;
+    m.showCity();
+    const auto real = view.overlays().value(0);
+    const auto line = std::dynamic_pointer_cast<MKPolyline>(real);
+    if (view.overlays().size() != 1 || !line || line->pointCount() != kCoursePoints) {
+        state.SkipWithError("the line's course is not the one overlay");
+        return;
+    }
+    const std::shared_ptr<MKOverlay> anchor = MKPolyline::polylineWithCoordinates(
+        {course().first(), along(static_cast<double>(kStops / 2) / (kStops - 1)), course().last()}, line->title);
+    QList<QVariant> posts;
+    for (int i = 0; i < 8; ++i) posts << QVariant::fromValue(buses(i * 0.37));
+    const QVariantMap info{{QStringLiteral("routeNumber"), QStringLiteral("B1路")}, {QStringLiteral("upperOrDown"), QStringLiteral("0")}};
+    int n = 0;
+    const auto frames = [&](const std::shared_ptr<MKOverlay>& course) {
+        view.removeOverlays(view.overlays());
+        view.addOverlay(course);
+        m.draw();   // projected and simplified once for this zoom, outside the timing
+        return AnchorRatio::seconds([&] {
+                   for (int i = 0; i < kFrames; ++i) {
+                       NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("receviceRealtime"),
+                                                                                posts[n++ % posts.size()], info);
+                       m.draw();
+                       benchmark::DoNotOptimize(m.frame.constBits());
+                   }
+               }) /
+               kFrames;
+    };
+    AnchorRatio ratio;
+    for (auto _ : state) {
+        const double measured = frames(real);
+        const double anchored = frames(anchor);
+        state.SetIterationTime(measured);
+        ratio.add(measured, anchored);
+    }
+    view.removeOverlays(view.overlays());
+    view.addOverlay(real);
+    ratio.report(state, "ms", 1e3, 1.3);
+    state.counters["goal_ms"] = 3;
+    state.counters["tiles"] = view.paintStats().tiles;
+    m.showWholeLine();
+}
+BENCHMARK(BM_CityZoomLiveFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 

@@ -1,7 +1,10 @@
 // Decoding a live-arrival reply for a 60-stop line with 30 vehicles, beside two references
 // over the same bytes: the same content read with QDataStream (texts through
 // QString::fromUtf8, nested blocks read where they stand) and a memcpy. Encoding it (the
-// simulator's side) for comparison.
+// simulator's side) for comparison. decodeVsMemcpy times the decoding and the memcpy in
+// alternating rounds and prints their ratio beside its goal (30 times a memcpy).
+#include "AnchorRatio.h"
+
 #include "protocol/RouteRTimeInfoVector.h"
 
 #include <benchmark/benchmark.h>
@@ -219,8 +222,32 @@ void memcpySameBytes(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * b.size());
 }
 
+// Rounds of 64 decodings and of 64 memcpys of the same bytes, alternating, in processor time.
+void decodeVsMemcpy(benchmark::State& state) {
+    constexpr int kPerRound = 64;
+    const QByteArray& b = bytes();
+    std::vector<char> dst(b.size());
+    AnchorRatio ratio;
+    for (auto _ : state) {
+        const double decode = AnchorRatio::cpuSeconds([&] {
+            for (int i = 0; i < kPerRound; ++i) benchmark::DoNotOptimize(RouteRTimeInfoVector::deserialize(b));
+        });
+        const double copy = AnchorRatio::cpuSeconds([&] {
+            for (int i = 0; i < kPerRound; ++i) {
+                std::memcpy(dst.data(), b.constData(), b.size());
+                benchmark::ClobberMemory();
+            }
+        });
+        state.SetIterationTime(decode / kPerRound);
+        ratio.add(decode, copy);
+    }
+    ratio.report(state, "us", 1e6 / kPerRound, 30);
+    state.counters["bytes"] = static_cast<double>(b.size());
+}
+
 }  // namespace
 
+BENCHMARK(decodeVsMemcpy)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(decodeRealtimeReply);
 BENCHMARK(decodeWithQDataStream);
 BENCHMARK(encodeRealtimeReply);

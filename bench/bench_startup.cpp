@@ -22,10 +22,9 @@
 #include "shell/LocalLists.h"
 #include "protocol/BusLineVerObj.h"
 #include "LargeCity.h"
-#include "sim/lib/BusHandlers.h"
 #include "sim/lib/BusServer.h"
 #include "sim/lib/CityListService.h"
-#include "sim/lib/VersionHandlers.h"
+#include "sim/lib/Operator.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -48,20 +47,23 @@
 
 namespace {
 
+// The simulated operator as trovu-sim assembles it, with the parts a launch talks to.
 struct Simulator {
-    std::unique_ptr<BusServer> bus;
-    std::unique_ptr<CityListService> cityList;
+    std::unique_ptr<sim::Operator> simulated;
+    BusServer* bus = nullptr;
+    CityListService* cityList = nullptr;
 
     Simulator() {
         const auto settings = ProtocolSettings::load(ProtocolSettings::defaultPath());
-        bus = std::make_unique<BusServer>(settings ? settings->signText : QString());
-        BusHandlers::registerBasicHandlers(*bus);
-        VersionHandlers::registerVersionHandlers(*bus);
-        bus->listen(0);
-        cityList = std::make_unique<CityListService>(QStringLiteral("127.0.0.1"), bus->port());
-        cityList->listen(0);
+        sim::Operator::Options options;
+        options.signText = settings ? settings->signText : QString();
+        options.parts = sim::Operator::Bus | sim::Operator::CityList;
+        simulated = sim::Operator::create(options);
+        if (!simulated || !simulated->listen()) return;
+        bus = simulated->bus();
+        cityList = simulated->cityList();
     }
-    [[nodiscard]] bool ok() const { return bus->port() != 0 && cityList->port() != 0; }
+    [[nodiscard]] bool ok() const { return bus && cityList && bus->port() != 0 && cityList->port() != 0; }
 };
 
 Simulator& simulator() {

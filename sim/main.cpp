@@ -1,30 +1,11 @@
 // The simulated operator: serves the bus server (and later the other services) on loopback.
-#include "sim/lib/BraceletService.h"
-#include "sim/lib/CardKeys.h"
+#include "sim/lib/Operator.h"
 #include "sim/lib/QuitOnSignal.h"
-#include "sim/lib/BusHandlers.h"
-#include "sim/lib/CardHandlers.h"
-#include "sim/lib/FeedbackHandlers.h"
-#include "sim/lib/TopUpService.h"
-#include "sim/lib/BusServer.h"
-#include "sim/lib/CityListService.h"
-#include "sim/lib/DataflowHandlers.h"
-#include "sim/lib/JourneyPlanner.h"
-#include "sim/lib/MapSearchService.h"
-#include "sim/lib/NearbyHandlers.h"
-#include "sim/lib/NewsHandlers.h"
-#include "sim/lib/RealtimeHandlers.h"
-#include "sim/lib/OfflineMapService.h"
-#include "sim/lib/QrCodeImage.h"
-#include "sim/lib/TileService.h"
-#include "sim/lib/UserCenterService.h"
-#include "sim/lib/VersionHandlers.h"
-#include "sim/lib/WebHost.h"
 
-#include "protocol/CardSettings.h"
 #include "protocol/ProtocolSettings.h"
 
 #include <QCommandLineParser>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -69,84 +50,45 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    BusServer bus(settings->signText);
-    bus.setEncryptReplies(parser.isSet(encryptOption));
-    BusHandlers::registerBasicHandlers(bus);
-    VersionHandlers::registerVersionHandlers(bus);
-    DataflowHandlers::registerDataflowHandlers(bus);
-    // The stops and lines, read once for the live arrivals, the map search and the planner.
-    const auto loaded = sim::TransitNetwork::load();
-    if (!loaded)
-        std::fprintf(stderr, "trovu-sim: no line data (realtime-lines.json); live arrivals answer nothing found\n");
-    const auto network = std::make_shared<const sim::TransitNetwork>(loaded.value_or(sim::TransitNetwork{}));
-    RealtimeHandlers::registerRealtimeHandlers(bus, network);
-    NearbyHandlers::registerNearbyHandlers(bus, network);   // nearby stops (130) from the same stops
-    // The operator's web pages (and a host that is not the operator's); news items link to them.
-    WebHost web;
-    if (!web.listen(WebHost::kDefaultPort, WebHost::kDefaultOtherPort))
-        std::fprintf(stderr, "trovu-sim: web host cannot listen on 127.0.0.1\n");
-    if (!NewsHandlers::registerNewsHandlers(bus, web.base(), web.otherBase()))
-        std::fprintf(stderr, "trovu-sim: no news data (news.json); news answers empty lists\n");
-    // Card services: the bracelets' purse cards (also behind commands 180 and 181), the top-up
-    // service on its usual port (any free one when taken), feedback per sender.
-    const auto card = CardSettings::loadDefault();
-    const auto keys = CardKeys::loadDefault();
-    if (!card || !keys) return 2;
-    BraceletService bracelets(keys->purseLoadKey, keys->purseTacKey, card->cardPin);
-    CardHandlers::registerCardHandlers(bus, bracelets);
-    FeedbackHandlers feedback(bus);
-    TopUpService topUp(card->topUpSecret, keys->purseLoadKey, keys->purseTacKey);
-    if (bracelets.listen(0) == 0 || (topUp.listen(static_cast<quint16>(card->topUpPort)) == 0 && topUp.listen(0) == 0)) {
-        std::fprintf(stderr, "trovu-sim: card services cannot listen on 127.0.0.1\n");
-        return 1;
-    }
-    if (bus.listen(static_cast<quint16>(port)) == 0) {
-        std::fprintf(stderr, "trovu-sim: cannot listen on 127.0.0.1:%u\n", port);
-        return 1;
-    }
-    // The city-list download host, on the port the shipped edition settings name.
-    // When that port is taken, any free one: the printed arguments name it.
-    CityListService cityList(QStringLiteral("127.0.0.1"), bus.port());
-    if (cityList.listen(CityListService::kDefaultPort) == 0 && cityList.listen(0) == 0)
-        std::fprintf(stderr, "trovu-sim: city list host cannot listen on 127.0.0.1\n");
+    sim::Operator::Options options;
+    options.signText = settings->signText;
+    options.encryptReplies = parser.isSet(encryptOption);
+    options.busPort = static_cast<quint16>(port);
+    options.usualPorts = true;
     const uint mapSearchPort = parser.value(mapSearchPortOption).toUInt(&portOk);
-    MapSearchService mapSearch({}, nullptr, network.get());
-    // Journeys walk the map search's streets; 福州 answers as an older server would.
-    JourneyHandlers::registerJourneyHandler(bus, std::make_shared<const sim::JourneyPlanner>(network, &mapSearch.places()),
-                                            {QStringLiteral("TrovuFZ")});
-    if (!portOk || mapSearchPort > 65535 || mapSearch.listen(static_cast<quint16>(mapSearchPort)) == 0) {
-        std::fprintf(stderr, "trovu-sim: cannot start the map search on 127.0.0.1:%u\n", mapSearchPort);
+    if (!portOk || mapSearchPort > 65535) {
+        std::fprintf(stderr, "trovu-sim: bad map search port\n");
+        return 2;
+    }
+    options.mapSearchPort = static_cast<quint16>(mapSearchPort);
+    // Every service, its data read once (sim/lib/Operator).
+    const auto simulated = sim::Operator::create(options, &error);
+    if (!simulated) {
+        std::fprintf(stderr, "trovu-sim: %s\n", qPrintable(error));
+        return 2;
+    }
+    const bool listening = simulated->listen(&error);
+    for (const QString& warning : simulated->warnings()) std::fprintf(stderr, "trovu-sim: %s\n", qPrintable(warning));
+    if (!listening) {
+        std::fprintf(stderr, "trovu-sim: %s\n", qPrintable(error));
         return 1;
     }
-    TileService tiles;
-    if (tiles.listen(TileService::kDefaultPort) == 0 && tiles.listen(0) == 0)
-        std::fprintf(stderr, "trovu-sim: the tile server cannot listen on 127.0.0.1\n");
-    OfflineMapService offlineMaps;
-    if (offlineMaps.listen(OfflineMapService::kDefaultPort) == 0 && offlineMaps.listen(0) == 0)
-        std::fprintf(stderr, "trovu-sim: the offline-map server cannot listen on 127.0.0.1\n");
-    // The user centre on its usual port 8099, else any free one (named in the printed arguments).
-    UserCenterService userCenter;
-    if (userCenter.listen(UserCenterService::kDefaultPort) == 0 && userCenter.listen(0) == 0)
-        std::fprintf(stderr, "trovu-sim: user centre cannot listen on 127.0.0.1\n");
-    // The demo camera's pictures: QR codes of a stop, an operator page, another host's page, a text.
+    // The demo camera's pictures (QR codes of a stop, an operator page, another host's page, a
+    // text), written on a worker thread; the arguments are printed once they are there.
     QTemporaryDir frameDir;
-    const QStringList cameraFrames =
-        frameDir.isValid() ? sim::QrCodeImage::writeDemoFrames(frameDir.path(), web.base(), web.otherBase()) : QStringList();
-    if (parser.isSet(printPorts)) {
-        // One line of the application's arguments (scripts/run.sh passes it on); a new
-        // service adds its own flag here.
-        QStringList args;
-        if (cityList.port() != 0) args << QStringLiteral("--city-list 127.0.0.1:%1").arg(cityList.port());
-        args << QStringLiteral("--bus-server 127.0.0.1:%1").arg(bus.port());
-        args << QStringLiteral("--map-search 127.0.0.1:%1").arg(mapSearch.port());
-        if (tiles.port() != 0) args << QStringLiteral("--map-tiles %1").arg(tiles.urlTemplate());
-        if (offlineMaps.port() != 0) args << QStringLiteral("--offline-maps %1").arg(offlineMaps.address());
-        if (!cameraFrames.isEmpty()) args << QStringLiteral("--camera-frames %1").arg(frameDir.path());
-        if (userCenter.port() != 0) args << QStringLiteral("--user-center 127.0.0.1:%1").arg(userCenter.port());
-        if (web.port() != 0) args << QStringLiteral("--web-host 127.0.0.1:%1").arg(web.port());
-        args << QStringLiteral("--bracelet 127.0.0.1:%1 --top-up 127.0.0.1:%2").arg(bracelets.port()).arg(topUp.port());
+    QFutureWatcher<QStringList> frames;
+    QObject::connect(&frames, &QFutureWatcher<QStringList>::finished, &app, [&] {
+        if (!parser.isSet(printPorts)) return;
+        // One line of the application's arguments (scripts/run.sh passes it on); a new service
+        // adds its flag in sim::Operator::appArguments.
+        QStringList args = simulated->appArguments();
+        if (!frames.result().isEmpty()) args << QStringLiteral("--camera-frames") << frameDir.path();
         std::printf("%s\n", qPrintable(args.join(QLatin1Char(' '))));
         std::fflush(stdout);
-    }
-    return app.exec();
+    });
+    frames.setFuture(frameDir.isValid() ? simulated->writeDemoFrames(frameDir.path())
+                                        : QtFuture::makeReadyFuture(QStringList()));
+    const int status = app.exec();
+    frames.waitForFinished();
+    return status;
 }

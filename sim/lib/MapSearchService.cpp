@@ -90,10 +90,14 @@ bool nameMatches(const QString& name, const QString& keyword) {
 }  // namespace
 
 MapSearchService::MapSearchService(const QString& dataDir, QObject* parent, const sim::TransitNetwork* network)
-    : QObject(parent) {
+    : MapSearchService(std::make_shared<const sim::MapPlaces>(sim::MapPlaces::load(dataDir, nullptr, network)), dataDir,
+                       parent) {}
+
+MapSearchService::MapSearchService(std::shared_ptr<const sim::MapPlaces> places, const QString& dataDir,
+                                   QObject* parent)
+    : QObject(parent), m_places(std::move(places)) {
     const QString dir = dataDir.isEmpty() ? CityListService::defaultDataDir() : dataDir;
     load(QDir(dir).filePath(QStringLiteral("map-search.json")));
-    m_places = sim::MapPlaces::load(dir, nullptr, network);
     m_server.setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         ++m_requests;
         if (request.method() != QHttpServerRequest::Method::Get) {
@@ -221,7 +225,7 @@ QByteArray MapSearchService::placeTextReply(const QUrlQuery& query) const {
     if ((keywords.isEmpty() && types.isEmpty()) || keywords.size() > kMaxKeyword || types.size() > kMaxKeyword ||
         city.size() > kMaxKeyword || !pages)
         return refusal(QStringLiteral("INVALID_PARAMS"));
-    return placesReply(m_places.keywordSearch(keywords, types, city, pages->first, pages->second));
+    return placesReply(m_places->keywordSearch(keywords, types, city, pages->first, pages->second));
 }
 
 QByteArray MapSearchService::placeAroundReply(const QUrlQuery& query) const {
@@ -234,14 +238,14 @@ QByteArray MapSearchService::placeAroundReply(const QUrlQuery& query) const {
         types.size() > kMaxKeyword || !pages)
         return refusal(QStringLiteral("INVALID_PARAMS"));
     return placesReply(
-        m_places.aroundSearch(centre->first, centre->second, radius, keywords, types, pages->first, pages->second));
+        m_places->aroundSearch(centre->first, centre->second, radius, keywords, types, pages->first, pages->second));
 }
 
 QByteArray MapSearchService::walkingReply(const QUrlQuery& query) const {
     const auto origin = position(value(query, "origin"));
     const auto destination = position(value(query, "destination"));
     if (!origin || !destination) return refusal(QStringLiteral("INVALID_PARAMS"));
-    const QList<sim::WalkStep> walk = m_places.walk(origin->first, origin->second, destination->first, destination->second);
+    const QList<sim::WalkStep> walk = m_places->walk(origin->first, origin->second, destination->first, destination->second);
     QJsonArray steps;
     double metres = 0;
     for (const sim::WalkStep& step : walk) {

@@ -29,6 +29,8 @@
 #include <QString>
 #include <QUrlQuery>
 
+#include <memory>
+
 #include "sim/lib/MapPlaces.h"
 
 class MapSearchService : public QObject {
@@ -51,6 +53,9 @@ public:
     // network: the bus stops to offer as places, already loaded (null: read from dataDir).
     explicit MapSearchService(const QString& dataDir = {}, QObject* parent = nullptr,
                               const sim::TransitNetwork* network = nullptr);
+    // Searches the places already loaded (the simulated operator shares one set).
+    explicit MapSearchService(std::shared_ptr<const sim::MapPlaces> places, const QString& dataDir = {},
+                              QObject* parent = nullptr);
 
     // Listens on 127.0.0.1 (port 0: an ephemeral one). Returns the port, 0 on failure.
     quint16 listen(quint16 port = 0);
@@ -66,14 +71,14 @@ public:
     [[nodiscard]] QByteArray placeTextReply(const QUrlQuery& query) const;
     [[nodiscard]] QByteArray placeAroundReply(const QUrlQuery& query) const;
     [[nodiscard]] QByteArray walkingReply(const QUrlQuery& query) const;
-    [[nodiscard]] const sim::MapPlaces& places() const { return m_places; }
+    [[nodiscard]] const sim::MapPlaces& places() const { return *m_places; }
 
 private:
     bool load(const QString& path);
 
     QHttpServer m_server;
     QList<Area> m_areas;
-    sim::MapPlaces m_places;
+    std::shared_ptr<const sim::MapPlaces> m_places;
     quint16 m_port = 0;
     int m_requests = 0;
     QUrlQuery m_lastQuery;

@@ -52,7 +52,11 @@ QByteArray statusLine(int status) {
 }  // namespace
 
 OfflineMapService::OfflineMapService(const QString& dataDir, QObject* parent)
-    : QObject(parent), m_places(sim::MapPlaces::load(dataDir)) {
+    : OfflineMapService(std::make_shared<const sim::MapPlaces>(sim::MapPlaces::load(dataDir)), dataDir, parent) {}
+
+OfflineMapService::OfflineMapService(std::shared_ptr<const sim::MapPlaces> places, const QString& dataDir,
+                                     QObject* parent)
+    : QObject(parent), m_places(std::move(places)) {
     const QString dir = dataDir.isEmpty() ? CityListService::defaultDataDir() : dataDir;
     QFile f(QDir(dir).filePath(QStringLiteral("offline-maps.json")));
     if (f.open(QIODevice::ReadOnly)) {

@@ -28,6 +28,8 @@
 #include <QStringList>
 #include <QTcpServer>
 
+#include <memory>
+
 class QTcpSocket;
 
 class OfflineMapService : public QObject {
@@ -60,6 +62,9 @@ public:
 
     // dataDir: the folder with offline-maps.json, map-search.json and map-pois.json (empty: sim/data).
     explicit OfflineMapService(const QString& dataDir = {}, QObject* parent = nullptr);
+    // Draws the places already loaded (the simulated operator shares one set).
+    explicit OfflineMapService(std::shared_ptr<const sim::MapPlaces> places, const QString& dataDir = {},
+                               QObject* parent = nullptr);
     // Waits for a build still running: its threads draw with this service's renderer.
     ~OfflineMapService() override;
 
@@ -96,8 +101,8 @@ private:
     QJsonObject itemJson(Package& package);
 
     QTcpServer m_server;
-    sim::MapPlaces m_places;
-    sim::TileRenderer m_renderer{m_places};
+    std::shared_ptr<const sim::MapPlaces> m_places;
+    sim::TileRenderer m_renderer{*m_places};
     QString m_version;
     int m_zoomCap = 19;
     Package m_nationwide;

@@ -5,7 +5,10 @@
 #include <QRegularExpression>
 
 TileService::TileService(const QString& dataDir, QObject* parent)
-    : QObject(parent), m_places(sim::MapPlaces::load(dataDir)) {
+    : TileService(std::make_shared<const sim::MapPlaces>(sim::MapPlaces::load(dataDir)), parent) {}
+
+TileService::TileService(std::shared_ptr<const sim::MapPlaces> places, QObject* parent)
+    : QObject(parent), m_places(std::move(places)) {
     static const QRegularExpression kPath(QStringLiteral("^/tiles/(\\d{1,2})/(\\d{1,7})/(\\d{1,7})\\.png$"));
     m_server.setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         ++m_requests;

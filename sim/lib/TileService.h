@@ -11,12 +11,16 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class TileService : public QObject {
 public:
     static constexpr quint16 kDefaultPort = 18095;
 
     // dataDir: the folder with map-search.json and map-pois.json (empty: sim/data).
     explicit TileService(const QString& dataDir = {}, QObject* parent = nullptr);
+    // Draws the places already loaded (the simulated operator shares one set).
+    explicit TileService(std::shared_ptr<const sim::MapPlaces> places, QObject* parent = nullptr);
 
     // Listens on 127.0.0.1 (port 0: an ephemeral one). Returns the port, 0 on failure.
     quint16 listen(quint16 port = 0);
@@ -26,12 +30,12 @@ public:
     [[nodiscard]] int requestCount() const { return m_requests; }
     // A tile's PNG (drawn once, then from memory); empty for a tile not drawn.
     [[nodiscard]] QByteArray tilePng(int z, int x, int y);
-    [[nodiscard]] const sim::MapPlaces& places() const { return m_places; }
+    [[nodiscard]] const sim::MapPlaces& places() const { return *m_places; }
 
 private:
     QHttpServer m_server;
-    sim::MapPlaces m_places;
-    sim::TileRenderer m_renderer{m_places};
+    std::shared_ptr<const sim::MapPlaces> m_places;
+    sim::TileRenderer m_renderer{*m_places};
     QCache<quint64, QByteArray> m_cache{4096};
     quint16 m_port = 0;
     int m_requests = 0;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace Utf8Text {
@@ -42,6 +43,22 @@ qsizetype decodeInto(const unsigned char* p, qsizetype n, char16_t* out) {
             ++i;
             continue;
         }
+        // Well-formed standard forms first: two bytes, and three bytes outside the surrogates
+        // (CJK texts are almost all of them). Anything else takes the careful way below.
+        if (i + 1 < n && isContinuation(p[i + 1])) {
+            const unsigned char b1 = p[i + 1];
+            if (b0 >= 0xC2 && b0 <= 0xDF) {
+                out[o++] = static_cast<char16_t>(((b0 & 0x1F) << 6) | (b1 & 0x3F));
+                i += 2;
+                continue;
+            }
+            if (b0 >= 0xE0 && b0 <= 0xEF && i + 2 < n && isContinuation(p[i + 2]) && (b0 != 0xE0 || b1 >= 0xA0) &&
+                (b0 != 0xED || b1 <= 0x9F)) {
+                out[o++] = static_cast<char16_t>(((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (p[i + 2] & 0x3F));
+                i += 3;
+                continue;
+            }
+        }
         if (b0 == 0xC0 && i + 1 < n && p[i + 1] == 0x80) {   // NUL in its two-byte form
             out[o++] = 0;
             i += 2;
@@ -79,6 +96,68 @@ qsizetype decodeInto(const unsigned char* p, qsizetype n, char16_t* out) {
     return o;
 }
 
+// The ASCII run at the start, 32 bytes at a time while it lasts.
+qsizetype asciiPrefix(const unsigned char* p, qsizetype size) {
+    qsizetype ascii = 0;
+    for (uint64_t w[4]; ascii + 32 <= size; ascii += 32) {
+        std::memcpy(w, p + ascii, 32);
+        if ((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ULL) break;
+    }
+    for (uint64_t word = 0; ascii + 8 <= size; ascii += 8) {
+        std::memcpy(&word, p + ascii, 8);
+        if (word & 0x8080808080808080ULL) break;
+    }
+    while (ascii < size && p[ascii] < 0x80) ++ascii;
+    return ascii;
+}
+
+QString decodeFresh(const unsigned char* p, qsizetype size) {
+    const qsizetype ascii = asciiPrefix(p, size);
+    if (ascii == size) return QString::fromLatin1(reinterpret_cast<const char*>(p), size);
+    // Decoded into a reused buffer first, so the text gets one allocation of its exact size.
+    thread_local std::vector<char16_t> buffer;
+    if (static_cast<qsizetype>(buffer.size()) < size) buffer.resize(static_cast<size_t>(size));
+    for (qsizetype k = 0; k < ascii; ++k) buffer[k] = p[k];
+    const qsizetype units = ascii + decodeInto(p + ascii, size - ascii, buffer.data() + ascii);
+    return QString(reinterpret_cast<const QChar*>(buffer.data()), units);
+}
+
+// Short texts recur in every reply and every refresh (stop names, plates, times, a line's own
+// texts): the last one decoded in each slot is kept with its bytes, per thread, and a text of
+// the same bytes shares it instead of being decoded and allocated again.
+struct RecentText {
+    static constexpr qsizetype kMaxBytes = 48;
+    static constexpr size_t kSlots = 1024;
+
+    qsizetype size = 0;
+    unsigned char bytes[kMaxBytes];
+    QString text;
+
+    [[nodiscard]] bool matches(const unsigned char* p, qsizetype n) const {
+        return size == n && std::memcmp(bytes, p, static_cast<size_t>(n)) == 0;
+    }
+    void remember(const unsigned char* p, qsizetype n, const QString& decoded) {
+        size = n;
+        std::memcpy(bytes, p, static_cast<size_t>(n));
+        text = decoded;
+    }
+};
+
+RecentText& recentTextFor(const unsigned char* p, qsizetype n) {
+    thread_local std::unique_ptr<RecentText[]> table(new RecentText[RecentText::kSlots]);
+    // The first and last eight bytes (overlapping in a short text) and the length, mixed.
+    uint64_t a = 0, b = 0;
+    if (n >= 8) {
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + n - 8, 8);
+    } else {
+        for (qsizetype i = 0; i < n; ++i) a = (a << 8) | p[i];
+    }
+    uint64_t h = (a ^ (b * 0x9E3779B97F4A7C15ULL) ^ static_cast<uint64_t>(n)) * 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 32;
+    return table[h & (RecentText::kSlots - 1)];
+}
+
 }  // namespace
 
 QString decode(const char* bytes, qsizetype size) {
@@ -93,20 +172,11 @@ QString decode(const char* bytes, qsizetype size) {
         }();
         return single[p[0]];
     }
-    // The ASCII run at the start, eight bytes at a time.
-    qsizetype ascii = 0;
-    for (uint64_t word = 0; ascii + 8 <= size; ascii += 8) {
-        std::memcpy(&word, p + ascii, 8);
-        if (word & 0x8080808080808080ULL) break;
-    }
-    while (ascii < size && p[ascii] < 0x80) ++ascii;
-    if (ascii == size) return QString::fromLatin1(bytes, size);
-    // Decoded into a reused buffer first, so the text gets one allocation of its exact size.
-    thread_local std::vector<char16_t> buffer;
-    if (static_cast<qsizetype>(buffer.size()) < size) buffer.resize(static_cast<size_t>(size));
-    for (qsizetype k = 0; k < ascii; ++k) buffer[k] = p[k];
-    const qsizetype units = ascii + decodeInto(p + ascii, size - ascii, buffer.data() + ascii);
-    return QString(reinterpret_cast<const QChar*>(buffer.data()), units);
+    RecentText* recent = size <= RecentText::kMaxBytes ? &recentTextFor(p, size) : nullptr;
+    if (recent && recent->matches(p, size)) return recent->text;
+    QString text = decodeFresh(p, size);
+    if (recent) recent->remember(p, size, text);
+    return text;
 }
 
 }  // namespace Utf8Text

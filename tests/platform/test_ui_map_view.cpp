@@ -16,12 +16,14 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointingDevice>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTouchEvent>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -272,6 +274,43 @@ TEST_F(MapViewTest, DrawsOnlyWhatIsInViewAndProjectsLinesOncePerZoom) {
     (void)map.takeSnapshot();
     EXPECT_EQ(map.paintStats().projections, projections + 4);
     EXPECT_EQ(delegate.viewRequests, 4) << "reloadMap asks the views again";
+}
+
+// A long winding course at a close zoom, most of it outside the view: what the map draws
+// (simplified, only the stretches in view) looks as every one of its points stroked would.
+TEST_F(MapViewTest, ALongCourseDrawsAsEveryOneOfItsPointsWould) {
+    QList<CLLocationCoordinate2D> course;
+    double lat = 30.262, lng = 120.140, heading = 0.3;
+    for (int i = 0; i < 1500; ++i) {
+        heading += (i % 40 < 3 ? 0.45 : 0.02) * (i % 80 < 40 ? 1 : -1);
+        lat += 0.000025 * std::sin(heading);
+        lng += 0.000029 * std::cos(heading);
+        course << CLLocationCoordinate2D{lat, lng};
+    }
+    map.setCenterCoordinate(course[750]);
+    map.setZoomLevel(16.6);
+    const QImage bare = map.takeSnapshot();
+    map.addOverlay(MKPolyline::polylineWithCoordinates(course));
+    const QImage drawn = map.takeSnapshot();
+    QImage expected = bare.copy();
+    {
+        QPainter p(&expected);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(delegate.lineColour, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        QPolygonF all;
+        for (const auto& c : course) all << *map.convertCoordinate(c);
+        p.drawPolyline(all);
+    }
+    int line = 0, differ = 0;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x) {
+            const QColor e = expected.pixelColor(x, y), d = drawn.pixelColor(x, y);
+            if (e != bare.pixelColor(x, y)) ++line;
+            const int diff = std::max({std::abs(e.red() - d.red()), std::abs(e.green() - d.green()), std::abs(e.blue() - d.blue())});
+            if (diff > 48) ++differ;
+        }
+    EXPECT_GT(line, 3000) << "the course crosses the view";
+    EXPECT_LT(differ, line / 100) << differ << " of " << line << " pixels differ";
 }
 
 TEST_F(MapViewTest, ShowCoordinatesFitsThemAllAndCalloutsRenderChinese) {

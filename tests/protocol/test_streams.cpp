@@ -142,6 +142,54 @@ TEST(DataStreams, TextsReadModifiedAndMalformedUtf8) {
     }
 }
 
+// Long texts go the quick way while the bytes are well-formed standard UTF-8 and the careful
+// way for the rest: every case of the table above, between CJK and ASCII runs, reads as its
+// own text; and a text read again (short texts are kept and shared) reads the same, also when
+// another of the same length and the same ends came between.
+TEST(DataStreams, TextsMixingWellFormedAndOtherFormsReadAsTheirParts) {
+    struct Part {
+        const char* bytes;
+        std::u16string text;
+    };
+    const Part parts[] = {
+        {"e7ab99e5908d", u"站名"},      {"41", u"A"},
+        {"eda0bdedba8c", u"\U0001F68C"}, {"c380", u"\u00C0"},
+        {"c080", std::u16string(1, u'\0')}, {"eda0bd", u"\uFFFD"},
+        {"e08080", u"\uFFFD\uFFFD\uFFFD"}, {"f09f9a8c", u"\U0001F68C"},
+        {"ed9fbf", u"\uD7FF"},         {"e0a080", u"\u0800"},
+        {"61f18080e180c262806380bf64", u"a\uFFFD\uFFFD\uFFFDb\uFFFDc\uFFFD\uFFFDd"},
+        {"efbbbf", u"\uFEFF"},
+    };
+    const auto read = [](const QByteArray& text) {
+        QByteArray bytes = QByteArray(1, char(text.size() >> 8)) + QByteArray(1, char(text.size() & 0xFF)) + text;
+        DataInputStream in(bytes);
+        return in.readUTF();
+    };
+    for (int shift = 0; shift < 3; ++shift) {
+        QByteArray bytes;
+        std::u16string text;
+        for (int round = 0; round < 40; ++round)
+            for (size_t k = 0; k < std::size(parts); ++k) {
+                const Part& part = parts[(k + round * shift) % std::size(parts)];
+                bytes += hex(part.bytes);
+                text += part.text;
+            }
+        const QString expected(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+        EXPECT_EQ(read(bytes), expected) << "shift " << shift;
+    }
+    for (const Part& part : parts) {
+        const QString expected(reinterpret_cast<const QChar*>(part.text.data()), static_cast<qsizetype>(part.text.size()));
+        EXPECT_EQ(read(hex(part.bytes)), expected) << part.bytes;
+        EXPECT_EQ(read(hex(part.bytes)), expected) << part.bytes << " read again";
+    }
+    // Same length, same first and last eight bytes, another middle.
+    const QByteArray a = hex("e6ada6e69e97e5b9bfe59cbae4b880e58fb7e585ace4baa4e7ab99"),
+                     b = hex("e6ada6e69e97e5b9bfe59cbae4ba8ce58fb7e585ace4baa4e7ab99");
+    EXPECT_EQ(read(a), QStringLiteral("武林广场一号公交站"));
+    EXPECT_EQ(read(b), QStringLiteral("武林广场二号公交站"));
+    EXPECT_EQ(read(a), QStringLiteral("武林广场一号公交站"));
+}
+
 TEST(DataStreams, TextOverSixteenBitCountIsRefusedNotCut) {
     DataOutputStream out;
     out.writeUTF(QString(65535, QChar('a')));

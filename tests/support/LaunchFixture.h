@@ -1,6 +1,6 @@
 #pragma once
 // Fixture of the launch and city-change tests: a fresh documents directory and virtual time,
-// the simulated bus server and city-list host on ephemeral loopback ports, the platform
+// the simulated operator's bus server and city-list host on ephemeral loopback ports, the platform
 // stand-ins reset, and the application started through AppWiring as main() starts it.
 // Links trovu_shell and trovu_sim.
 #include "support/TestEnvironment.h"
@@ -30,10 +30,9 @@
 #include "shell/CitySelectorViewController.h"
 #include "shell/ScreenFactory.h"
 #include "shell/SplashViewController.h"
-#include "sim/lib/BusHandlers.h"
 #include "sim/lib/BusServer.h"
 #include "sim/lib/CityListService.h"
-#include "sim/lib/VersionHandlers.h"
+#include "sim/lib/Operator.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -53,12 +52,16 @@ protected:
         QString error;
         const auto loaded = ProtocolSettings::load(ProtocolSettings::defaultPath(), &error);
         ASSERT_TRUE(loaded.has_value()) << error.toStdString();
-        bus = std::make_unique<BusServer>(loaded->signText);
-        BusHandlers::registerBasicHandlers(*bus);
-        ASSERT_TRUE(VersionHandlers::registerVersionHandlers(*bus));
-        ASSERT_NE(bus->listen(0), 0);
-        cityList = std::make_unique<CityListService>(QStringLiteral("127.0.0.1"), bus->port());
-        ASSERT_NE(cityList->listen(0), 0);
+        // The simulated operator as trovu-sim assembles it, with the parts a launch talks to.
+        sim::Operator::Options parts;
+        parts.signText = loaded->signText;
+        parts.parts = sim::Operator::Bus | sim::Operator::CityList;
+        simulated = sim::Operator::create(parts, &error);
+        ASSERT_TRUE(simulated) << error.toStdString();
+        ASSERT_TRUE(simulated->listen(&error)) << error.toStdString();
+        ASSERT_TRUE(simulated->warnings().isEmpty()) << simulated->warnings().join(QLatin1Char('\n')).toStdString();
+        bus = simulated->bus();
+        cityList = simulated->cityList();
         previousName = BundleInfo::mainBundle().displayName;
         BundleInfo::mainBundle().displayName = QStringLiteral("Trovu");
         Analytics::shared().reset();
@@ -74,8 +77,9 @@ protected:
         ProgressHUD::dismiss();
         AppDelegate::setSplashFactory({});
         ScreenFactory::clear();
-        cityList.reset();
-        bus.reset();
+        cityList = nullptr;
+        bus = nullptr;
+        simulated.reset();
         BundleInfo::mainBundle().displayName = previousName;
         Log::setCaptureHook({});
         env.reset();
@@ -170,8 +174,9 @@ protected:
     }
 
     std::unique_ptr<TestEnvironment> env;
-    std::unique_ptr<BusServer> bus;
-    std::unique_ptr<CityListService> cityList;
+    std::unique_ptr<sim::Operator> simulated;
+    BusServer* bus = nullptr;
+    CityListService* cityList = nullptr;
     std::unique_ptr<AppWiring> wiring;
     std::unique_ptr<ScreenDriver> driver;
     QString previousName;

@@ -8,6 +8,7 @@
 #include "platform/ui/MKOverlayRenderer.h"
 #include "platform/ui/MKPolyline.h"
 #include "platform/ui/MapTileLayer.h"
+#include "platform/ui/PolylineSimplify.h"
 #include "platform/ui/UIImage.h"
 
 #include <QLineF>
@@ -39,10 +40,34 @@ constexpr QSizeF kPinSize(22, 30);
 constexpr QSizeF kUserMarkSize(18, 18);
 constexpr double kMinHitSize = 30;
 constexpr double kCullMargin = 64;       // markers reaching into the view from outside still draw
-constexpr double kThinPixels = 0.75;     // polyline points closer than this at a zoom are dropped
+constexpr double kSimplifyPixels = 0.5;  // how far a drawn polyline may stray from its points
 constexpr double kGridMinPixels = 90;
 const QString kUserReuseId = QStringLiteral("userLocationStyleReuseIndetifier");
 const QString kUserPicture = QStringLiteral("userPosition");
+
+// The end `to` of the segment from `from`, moved back along it to where it leaves the rect
+// (unchanged when it lies inside or the segment misses the rect).
+QPointF clippedEnd(const QPointF& from, const QPointF& to, const QRectF& rect) {
+    if (rect.contains(to)) return to;
+    double t0 = 0, t1 = 1;
+    const double dx = to.x() - from.x(), dy = to.y() - from.y();
+    const auto cut = [&t0, &t1](double p, double q) {
+        if (p == 0) return q >= 0;
+        const double r = q / p;
+        if (p < 0) {
+            if (r > t1) return false;
+            t0 = std::max(t0, r);
+        } else {
+            if (r < t0) return false;
+            t1 = std::min(t1, r);
+        }
+        return true;
+    };
+    if (!cut(-dx, from.x() - rect.left()) || !cut(dx, rect.right() - from.x()) || !cut(-dy, from.y() - rect.top()) ||
+        !cut(dy, rect.bottom() - from.y()))
+        return to;
+    return {from.x() + t1 * dx, from.y() + t1 * dy};
+}
 
 QString metresText(double metres) {
     if (metres >= 1000) return QStringLiteral("%1 公里").arg(metres / 1000, 0, 'g', 3);
@@ -421,17 +446,16 @@ void MKMapView::project(const MKOverlay* overlay, OverlayState& state) {
     const QRectF bounds = line->boundingMapRect();
     state.origin = QPointF(bounds.left() * s, bounds.top() * s);
     state.pixelBounds = QRectF(state.origin, QSizeF(bounds.width() * s, bounds.height() * s));
-    const QList<MKMapPoint>& points = line->points();
+    // Simplified once per whole zoom level, for the level at or above this zoom: within the
+    // tolerance there, within it here too.
+    const int level = std::clamp(static_cast<int>(std::ceil(m_viewport.zoom)), static_cast<int>(MapViewport::kMinZoom),
+                                 static_cast<int>(MapViewport::kMaxZoom));
+    auto it = state.simplified.constFind(level);
+    if (it == state.simplified.constEnd())
+        it = state.simplified.insert(level, PolylineSimplify::simplify(line->points(), kSimplifyPixels / std::exp2(level - 20.0)));
+    const QList<MKMapPoint>& points = *it;
     state.pixels.reserve(points.size());
-    QPointF last;
-    for (qsizetype i = 0; i < points.size(); ++i) {
-        const QPointF q(points[i].x * s - state.origin.x(), points[i].y * s - state.origin.y());
-        const bool keep = i == 0 || i + 1 == points.size() ||
-                          std::fabs(q.x() - last.x()) + std::fabs(q.y() - last.y()) >= kThinPixels;
-        if (!keep) continue;
-        state.pixels.append(q);
-        last = q;
-    }
+    for (const MKMapPoint& m : points) state.pixels.append(QPointF(m.x * s - state.origin.x(), m.y * s - state.origin.y()));
     ++m_stats.projections;
 }
 
@@ -650,7 +674,10 @@ void MKMapView::paintBackground(QPainter& p, const QRect& dirty) const {
 void MKMapView::paintTiles(QPainter& p) {
     MapTileLayer& layer = MapTileLayer::shared();
     m_stats.tiles = 0;
-    if (!layer.isActive()) return;
+    if (!layer.isActive()) {
+        m_scaledTiles.clear();
+        return;
+    }
     const int tz = std::clamp(static_cast<int>(std::lround(m_viewport.zoom)), 0, MapTileLayer::kMaxZoom);
     const double tileWorld = MapTileLayer::kTileSize * std::exp2(m_viewport.zoom - tz);   // world pixels a tile
     const QRectF visible = m_viewport.visibleWorldPixelRect();
@@ -660,9 +687,18 @@ void MKMapView::paintTiles(QPainter& p) {
     const int y0 = std::clamp(static_cast<int>(std::floor(visible.top() / tileWorld)), 0, n - 1);
     const int y1 = std::clamp(static_cast<int>(std::floor(visible.bottom() / tileWorld)), 0, n - 1);
     p.save();
-    p.setTransform(m_viewport.worldPixelTransform(QPointF(x0 * tileWorld, y0 * tileWorld)));
-    const bool scaled = std::abs(tileWorld - MapTileLayer::kTileSize) > 0.01 || m_viewport.rotation != 0;
+    const QTransform toView = m_viewport.worldPixelTransform(QPointF(x0 * tileWorld, y0 * tileWorld));
+    p.setTransform(toView);
+    const bool turned = m_viewport.rotation != 0;
+    const bool scaled = std::abs(tileWorld - MapTileLayer::kTileSize) > 0.01 || turned;
     p.setRenderHint(QPainter::SmoothPixmapTransform, scaled);
+    // An unturned map at a fractional zoom that stays (a second frame at the same zoom: a
+    // redraw, a drag) draws each tile scaled once to whole view pixels (neighbours meet without
+    // a seam) and kept for the next frames at this zoom: scaling while drawing would filter
+    // every pixel again each frame. While the zoom changes (a pinch) tiles scale as they draw.
+    const bool prescale = scaled && !turned && m_lastTileZoom == m_viewport.zoom;
+    m_lastTileZoom = m_viewport.zoom;
+    QHash<quint64, ScaledTile> scaledNow;
     // The centre tiles first, so that they are fetched first.
     const double cx = (x0 + x1) / 2.0, cy = (y0 + y1) / 2.0;
     QList<QPoint> order;
@@ -675,6 +711,27 @@ void MKMapView::paintTiles(QPainter& p) {
         // A hair larger than the tile, so that no seam shows between scaled tiles.
         const QRectF target((t.x() - x0) * tileWorld, (t.y() - y0) * tileWorld, tileWorld + 0.5, tileWorld + 0.5);
         const QImage image = layer.tile({tz, t.x(), t.y()});
+        if (!image.isNull() && prescale) {
+            const QRectF exact = toView.mapRect(QRectF(target.topLeft(), QSizeF(tileWorld, tileWorld)));
+            const QRect drawn(QPoint(static_cast<int>(std::lround(exact.left())), static_cast<int>(std::lround(exact.top()))),
+                              QPoint(static_cast<int>(std::lround(exact.right())) - 1,
+                                     static_cast<int>(std::lround(exact.bottom())) - 1));
+            if (drawn.isEmpty()) continue;
+            const quint64 key =
+                (static_cast<quint64>(tz) << 58) | (static_cast<quint64>(t.x()) << 29) | static_cast<quint64>(t.y());
+            auto it = m_scaledTiles.constFind(key);
+            ScaledTile tile;
+            if (it != m_scaledTiles.constEnd() && it->sourceKey == image.cacheKey() && it->image.size() == drawn.size())
+                tile = *it;
+            else
+                tile = {image.cacheKey(), image.scaled(drawn.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)};
+            p.resetTransform();
+            p.drawImage(drawn.topLeft(), tile.image);
+            p.setTransform(toView);
+            scaledNow.insert(key, std::move(tile));
+            ++m_stats.tiles;
+            continue;
+        }
         if (!image.isNull()) {
             p.drawImage(target, image);
             ++m_stats.tiles;
@@ -691,6 +748,7 @@ void MKMapView::paintTiles(QPainter& p) {
             break;
         }
     }
+    m_scaledTiles = std::move(scaledNow);   // only this frame's tiles are kept
     p.restore();
 }
 
@@ -707,21 +765,75 @@ void MKMapView::paintOverlays(QPainter& p) {
         const double width = renderer ? renderer->lineWidth : 4.0;
         if (!state.pixelBounds.adjusted(-width, -width, width, width).intersects(visible)) continue;
         p.setTransform(m_viewport.worldPixelTransform(state.origin));
-        QPen pen(renderer ? renderer->strokeColor : QColor(0x2E, 0x7C, 0xF6), width, Qt::SolidLine, Qt::RoundCap,
-                 Qt::RoundJoin);
+        const QColor color = renderer ? renderer->strokeColor : QColor(0x2E, 0x7C, 0xF6);
+        QPen pen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        if (renderer && !renderer->strokeTexture().isNull()) pen.setBrush(strokeBrush(state, *renderer));
         if (renderer && renderer->lineDash) pen.setStyle(Qt::DashLine);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
-        if (state.pixels.size() == 1) p.drawPoint(state.pixels.first());
-        else p.drawPolyline(state.pixels);
-        if (renderer && !renderer->strokeTexture().isNull()) {
-            pen.setBrush(QBrush(renderer->strokeTexture()));
-            p.setPen(pen);
-            p.drawPolyline(state.pixels);
+        if (state.pixels.size() == 1) {
+            p.drawPoint(state.pixels.first());
+        } else if (pen.style() != Qt::SolidLine) {
+            p.drawPolyline(state.pixels);   // whole, so that the dashes keep their places
+        } else {
+            // Only the stretches that reach into the view are stroked (a long line at a close
+            // zoom is mostly outside it), their ends cut back to the edge of the view grown by
+            // the line's width, so a cap or a cut never shows.
+            const QRectF near = visible.translated(-state.origin).adjusted(-width, -width, width, width);
+            const QPointF* pts = state.pixels.constData();
+            const qsizetype count = state.pixels.size();
+            const auto stroke = [&](qsizetype first, qsizetype last) {
+                m_stretch.assign(pts + first, pts + last + 1);
+                m_stretch.front() = clippedEnd(m_stretch[1], m_stretch.front(), near);
+                m_stretch.back() = clippedEnd(m_stretch[m_stretch.size() - 2], m_stretch.back(), near);
+                p.drawPolyline(m_stretch.data(), static_cast<int>(m_stretch.size()));
+            };
+            qsizetype start = -1;
+            for (qsizetype i = 0; i + 1 < count; ++i) {
+                const QPointF& a = pts[i];
+                const QPointF& b = pts[i + 1];
+                const bool in = std::max(a.x(), b.x()) >= near.left() && std::min(a.x(), b.x()) <= near.right() &&
+                                std::max(a.y(), b.y()) >= near.top() && std::min(a.y(), b.y()) <= near.bottom();
+                if (in && start < 0) start = i;
+                if (!in && start >= 0) {
+                    stroke(start, i);
+                    start = -1;
+                }
+            }
+            if (start >= 0) stroke(start, count - 1);
         }
         ++m_stats.overlays;
     }
     p.resetTransform();
+}
+
+// The texture over the line's colour in one picture: one stroke shows what the colour stroked
+// under the texture showed.
+const QBrush& MKMapView::strokeBrush(OverlayState& state, const MKPolylineRenderer& renderer) {
+    const QPixmap& texture = renderer.strokeTexture();
+    if (state.strokeBrush.style() == Qt::TexturePattern && state.strokeBrushKey == texture.cacheKey() &&
+        state.strokeBrushColor == renderer.strokeColor.rgba())
+        return state.strokeBrush;
+    state.strokeBrushKey = texture.cacheKey();
+    state.strokeBrushColor = renderer.strokeColor.rgba();
+    // An opaque texture hides the colour wholly: it is the brush as it is.
+    const QImage pixels = texture.toImage().convertToFormat(QImage::Format_ARGB32);
+    bool opaque = true;
+    for (int y = 0; y < pixels.height() && opaque; ++y)
+        for (int x = 0; x < pixels.width() && opaque; ++x) opaque = qAlpha(pixels.pixel(x, y)) == 255;
+    if (opaque) {
+        state.strokeBrush = QBrush(texture);
+        return state.strokeBrush;
+    }
+    QPixmap composed(texture.size());
+    composed.setDevicePixelRatio(texture.devicePixelRatio());
+    composed.fill(renderer.strokeColor);
+    {
+        QPainter painter(&composed);
+        painter.drawPixmap(0, 0, texture);
+    }
+    state.strokeBrush = QBrush(composed);
+    return state.strokeBrush;
 }
 
 void MKMapView::paintMarker(QPainter& p, const MKAnnotationView* view, const QPointF& point, bool userMark) const {

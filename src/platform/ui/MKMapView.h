@@ -5,6 +5,7 @@
 #include "platform/ui/MapViewport.h"
 #include "platform/ui/MKMapViewDelegate.h"
 
+#include <QBrush>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -18,12 +19,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class MKAnnotation;
 class MKAnnotationView;
 class MKCalloutView;
 class MKOverlay;
 class MKOverlayRenderer;
+class MKPolylineRenderer;
 class QPainter;
 class Timer;
 
@@ -165,9 +168,16 @@ private:
     struct OverlayState {
         std::shared_ptr<MKOverlayRenderer> renderer;
         double zoom = -1;            // the zoom the projection below is for
-        QPolygonF pixels;            // world pixels at that zoom, less origin, thinned
+        QPolygonF pixels;            // world pixels at that zoom, less origin, simplified
         QPointF origin;
         QRectF pixelBounds;          // world pixels at that zoom
+        // The line's points simplified for each whole zoom level it was drawn at (a drawing
+        // at that level or below strays less than half a pixel from the line).
+        QHash<int, QList<MKMapPoint>> simplified;
+        // The stroke's texture laid over its colour, for one stroke instead of two.
+        QBrush strokeBrush;
+        qint64 strokeBrushKey = 0;   // the texture's cache key it was made from
+        QRgb strokeBrushColor = 0;
     };
 
     void locationManagerDidUpdateLocation(double latitude, double longitude) override;
@@ -186,6 +196,7 @@ private:
     void paintBackground(QPainter& p, const QRect& dirty) const;
     void paintTiles(QPainter& p);
     void paintOverlays(QPainter& p);
+    static const QBrush& strokeBrush(OverlayState& state, const MKPolylineRenderer& renderer);
     void paintAnnotations(QPainter& p, const QRect& dirty);
     void paintMarker(QPainter& p, const MKAnnotationView* view, const QPointF& point, bool userMark) const;
     void paintNotes(QPainter& p) const;
@@ -210,6 +221,15 @@ private:
     std::shared_ptr<MKAnnotation> m_selected;
     MKCalloutView* m_callout = nullptr;
     const MKAnnotation* m_calloutFor = nullptr;   // whose texts the callout shows (compared only)
+
+    // The tiles of the last frame at their drawn size (scaled once, not every frame).
+    struct ScaledTile {
+        qint64 sourceKey = 0;   // the tile image it was scaled from
+        QImage image;
+    };
+    QHash<quint64, ScaledTile> m_scaledTiles;   // by tile (zoom, x, y)
+    double m_lastTileZoom = -1;                  // the zoom of the last frame's tiles
+    std::vector<QPointF> m_stretch;              // the part of a line being stroked
 
     QList<std::shared_ptr<MKOverlay>> m_overlays;
     QHash<const MKOverlay*, OverlayState> m_overlayStates;
