@@ -1,7 +1,7 @@
 // Loading and saving the local stop and line lists and the histories of a large city
 // (15,000 stops, 1,500 line directions), as a city change does.
+#include "LargeCity.h"
 #include "platform/DocumentStore.h"
-#include "protocol/BusLineVerObj.h"
 #include "shell/LocalFiles.h"
 #include "shell/LocalLists.h"
 
@@ -13,10 +13,7 @@ namespace {
 
 const QString kCode = QStringLiteral("0571");
 
-QString stopName(int i) {
-    static const char16_t* parts[] = {u"火车东站", u"武林广场", u"西湖文化广场", u"黄龙体育中心", u"城站", u"龙翔桥"};
-    return QString::fromUtf16(parts[i % 6]) + QString::number(i);
-}
+using LargeCity::stopName;
 
 struct Fixture {
     QTemporaryDir dir;
@@ -26,23 +23,8 @@ struct Fixture {
 
     Fixture() {
         DocumentStore::instance().setDocumentsDirectory(dir.path());
-        QList<QString> names;
-        for (int i = 0; i < 15000; ++i) names.append(stopName(i));
-        stations = LocalLists::stationsFromNames(names, kCode);
-        stations.version = QStringLiteral("20261201");
-        QList<BusLineVerObj> lines;
-        for (int i = 0; i < 1500; ++i) {
-            BusLineVerObj l;
-            l.busName = QStringLiteral("%1路").arg(i / 2);
-            l.upperOrDown = QString::number(i % 2);
-            l.from = stopName(i);
-            l.to = stopName(i + 7);
-            l.beginTime = QStringLiteral("06:00");
-            l.endTime = QStringLiteral("22:00");
-            lines.append(l);
-        }
-        routes = LocalLists::routesFromLines(lines, kCode, QStringLiteral("杭州"));
-        routes.version = QStringLiteral("20261201");
+        stations = LargeCity::stations(kCode, QStringLiteral("20261201"));
+        routes = LargeCity::routes(kCode, QStringLiteral("杭州"), QStringLiteral("20261201"));
         for (int i = 0; i < 50; ++i)
             history.append(QVariantMap{{QStringLiteral("type"), QStringLiteral("1")},
                                        {QStringLiteral("routenumber"), QStringLiteral("%1路").arg(i)},

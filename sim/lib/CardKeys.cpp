@@ -1,6 +1,7 @@
 #include "sim/lib/CardKeys.h"
 
 #include "sim/lib/CityListService.h"
+#include "protocol/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,12 +18,9 @@ std::optional<CardKeys> fail(QString* error, const QString& text) {
 }  // namespace
 
 std::optional<CardKeys> CardKeys::load(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return fail(error, QStringLiteral("cannot read %1").arg(path));
-    if (file.size() > 64 * 1024) return fail(error, QStringLiteral("%1 is too large").arg(path));
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-    if (!doc.isObject()) return fail(error, QStringLiteral("%1 is not a JSON object").arg(path));
-    const QJsonObject o = doc.object();
+    const auto read = SettingsFile::readObject(path, error);
+    if (!read) return std::nullopt;
+    const QJsonObject& o = *read;
     CardKeys k;
     k.purseLoadKey = QByteArray::fromHex(o.value(QStringLiteral("purseLoadKey")).toString().toLatin1());
     k.purseTacKey = QByteArray::fromHex(o.value(QStringLiteral("purseTacKey")).toString().toLatin1());

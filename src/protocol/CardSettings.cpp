@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "protocol/HttpProcessorAddress.h"
 #include "protocol/ProtocolSettings.h"
+#include "protocol/SettingsFile.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -17,12 +18,9 @@ std::optional<CardSettings> fail(QString* error, const QString& text) {
 }  // namespace
 
 std::optional<CardSettings> CardSettings::load(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return fail(error, QStringLiteral("cannot read %1").arg(path));
-    if (file.size() > 64 * 1024) return fail(error, QStringLiteral("%1 is too large").arg(path));
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-    if (!doc.isObject()) return fail(error, QStringLiteral("%1 is not a JSON object").arg(path));
-    const QJsonObject o = doc.object();
+    const auto read = SettingsFile::readObject(path, error);
+    if (!read) return std::nullopt;
+    const QJsonObject& o = *read;
     CardSettings s;
     s.topUpHost = o.value(QStringLiteral("topUpHost")).toString();
     s.topUpPort = o.value(QStringLiteral("topUpPort")).toInt(0);

@@ -1,5 +1,6 @@
 #include "protocol/ProtocolSettings.h"
 #include "protocol/HttpProcessorAddress.h"
+#include "protocol/SettingsFile.h"
 
 #include "platform/Resources.h"
 
@@ -21,13 +22,9 @@ std::optional<ProtocolSettings> fail(QString* error, const QString& text) {
 }  // namespace
 
 std::optional<ProtocolSettings> ProtocolSettings::load(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return fail(error, QStringLiteral("cannot read %1").arg(path));
-    if (file.size() > 64 * 1024) return fail(error, QStringLiteral("%1 is too large").arg(path));
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (!doc.isObject()) return fail(error, QStringLiteral("%1 is not a JSON object: %2").arg(path, parseError.errorString()));
-    const QJsonObject o = doc.object();
+    const auto read = SettingsFile::readObject(path, error);
+    if (!read) return std::nullopt;
+    const QJsonObject& o = *read;
 
     ProtocolSettings s;
     s.signText = o.value(QStringLiteral("signText")).toString();

@@ -18,6 +18,8 @@ void appendBigEndian(QByteArray& out, quint64 value, int size) {
 
 // A binary property list put together by hand: the objects in order, their offset table and
 // the trailer, with the table or the trailer's fields replaced where a case says so.
+// Cases name only the fields they change; the rest keep their defaults.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 struct Layout {
     QList<QByteArray> objects;
     quint64 root = 0;
