@@ -1,13 +1,10 @@
 #include "protocol/Crypto.h"
 #include "platform/Log.h"
+#include "platform/PluginModule.h"
 #include "protocol/CipherModule.h"
 #include "protocol/Conventions.h"
 #include "protocol/MD5.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -35,21 +32,12 @@ std::optional<QByteArray> ivBytes(const QString& iv) {
 // then where the build put it.
 Aes128CbcFunction cipher() {
     static const Aes128CbcFunction function = []() -> Aes128CbcFunction {
-        QStringList candidates;
-        if (QCoreApplication::instance()) {
-            const QDir dir(QCoreApplication::applicationDirPath());
-            candidates << dir.filePath(QStringLiteral("libtrovu_crypto.so"))
-                       << QDir::cleanPath(dir.filePath(QStringLiteral("../lib/trovu/libtrovu_crypto.so")));
-        }
+        QStringList candidates = PluginModule::besideProgram(QStringLiteral("libtrovu_crypto.so"), {".", "../lib/trovu"});
 #ifdef TROVU_CRYPTO_MODULE
         candidates << QStringLiteral(TROVU_CRYPTO_MODULE);
 #endif
-        for (const QString& path : candidates) {
-            if (!QFileInfo(path).isFile()) continue;
-            QLibrary library(path);
-            if (auto f = reinterpret_cast<Aes128CbcFunction>(library.resolve(kAes128CbcSymbol))) return f;
-            Log::line(QStringLiteral("cipher module not usable: %1").arg(library.errorString()));
-        }
+        const auto found = PluginModule::resolve(candidates, kAes128CbcSymbol, QStringLiteral("cipher module"));
+        if (found.function) return reinterpret_cast<Aes128CbcFunction>(found.function);
         Log::line(QStringLiteral("no cipher module: nothing can be encrypted or decrypted"));
         return nullptr;
     }();

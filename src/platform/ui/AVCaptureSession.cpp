@@ -5,10 +5,7 @@
 #include "platform/ui/AVCaptureDevice.h"
 #include "platform/ui/QrCodeModule.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
+#include "platform/PluginModule.h"
 
 namespace {
 
@@ -16,21 +13,12 @@ namespace {
 // beside the program, in an installed tree's lib/trovu, then where the build put it.
 QrCodeReaderFunction qrCodeReader() {
     static const QrCodeReaderFunction function = []() -> QrCodeReaderFunction {
-        QStringList candidates;
-        if (QCoreApplication::instance()) {
-            const QDir dir(QCoreApplication::applicationDirPath());
-            candidates << dir.filePath(QStringLiteral("libtrovu_qrcode.so"))
-                       << QDir::cleanPath(dir.filePath(QStringLiteral("../lib/trovu/libtrovu_qrcode.so")));
-        }
+        QStringList candidates = PluginModule::besideProgram(QStringLiteral("libtrovu_qrcode.so"), {".", "../lib/trovu"});
 #ifdef TROVU_QRCODE_MODULE
         candidates << QStringLiteral(TROVU_QRCODE_MODULE);
 #endif
-        for (const QString& path : candidates) {
-            if (!QFileInfo(path).isFile()) continue;
-            QLibrary library(path);
-            if (auto f = reinterpret_cast<QrCodeReaderFunction>(library.resolve(kQrCodeReaderSymbol))) return f;
-            Log::line(QStringLiteral("QR-code module not usable: %1").arg(library.errorString()));
-        }
+        const auto found = PluginModule::resolve(candidates, kQrCodeReaderSymbol, QStringLiteral("QR-code module"));
+        if (found.function) return reinterpret_cast<QrCodeReaderFunction>(found.function);
         Log::line(QStringLiteral("no QR-code module: the camera reads no codes"));
         return nullptr;
     }();

@@ -3,10 +3,8 @@
 #include "platform/Log.h"
 #include "platform/ui/AudioBackend.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
-#include <QLibrary>
+#include "platform/PluginModule.h"
 
 namespace {
 QString g_category;
@@ -20,20 +18,12 @@ QString g_modulePath;
 // find it).
 AudioBackendFactory backendFactory() {
     static const AudioBackendFactory factory = [] () -> AudioBackendFactory {
-        QStringList candidates;
-        if (QCoreApplication::instance()) {
-            const QDir dir(QCoreApplication::applicationDirPath());
-            for (const char* rel : {".", "../lib", "../src/app"})
-                candidates << QDir::cleanPath(dir.filePath(QString::fromLatin1(rel) + QStringLiteral("/libtrovu_audio.so")));
-        }
-        for (const QString& path : candidates) {
-            if (!QFileInfo(path).isFile()) continue;
-            QLibrary library(path);
-            if (auto f = reinterpret_cast<AudioBackendFactory>(library.resolve(kAudioBackendFactory))) {
-                g_modulePath = path;
-                return f;
-            }
-            Log::line(QStringLiteral("audio module not usable: %1").arg(library.errorString()));
+        const auto found = PluginModule::resolve(
+            PluginModule::besideProgram(QStringLiteral("libtrovu_audio.so"), {".", "../lib", "../src/app"}),
+            kAudioBackendFactory, QStringLiteral("audio module"));
+        if (found.function) {
+            g_modulePath = found.path;
+            return reinterpret_cast<AudioBackendFactory>(found.function);
         }
         Log::line(QStringLiteral("no audio module: the reminder sound stays silent"));
         return nullptr;

@@ -2,10 +2,7 @@
 
 #include "platform/Log.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
+#include "platform/PluginModule.h"
 
 namespace {
 struct FactoryState {
@@ -24,30 +21,18 @@ QStringList candidates() {
     QStringList list;
     const QString env = qEnvironmentVariable("TROVU_WEBENGINE_LIB");
     if (!env.isEmpty()) list << env;
-    if (QCoreApplication::instance()) {
-        const QDir dir(QCoreApplication::applicationDirPath());
-        for (const char* rel : {".", "../src/app", "../lib", "../../src/app"})
-            list << QDir::cleanPath(dir.filePath(QString::fromLatin1(rel) + QStringLiteral("/libtrovu_webengine.so")));
-    }
-    return list;
+    return list + PluginModule::besideProgram(QStringLiteral("libtrovu_webengine.so"), {".", "../src/app", "../lib", "../../src/app"});
 }
 
 void loadLibrary() {
     FactoryState& s = state();
     if (s.triedLibrary) return;
     s.triedLibrary = true;
-    for (const QString& file : candidates()) {
-        if (!QFileInfo::exists(file)) continue;
-        s.path = file;
-        QLibrary library(file);
-        library.setLoadHints(QLibrary::ExportExternalSymbolsHint);
-        auto entry = reinterpret_cast<TrovuMakeWebView>(library.resolve("trovu_make_web_view"));
-        if (entry) {
-            s.entry = entry;   // the library stays loaded for the rest of the run
-            return;
-        }
-        Log::line(QStringLiteral("web engine library not usable: %1").arg(library.errorString()));
-    }
+    const auto found = PluginModule::resolve(candidates(), "trovu_make_web_view", QStringLiteral("web engine library"),
+                                             QLibrary::ExportExternalSymbolsHint);
+    s.path = found.path;
+    s.entry = reinterpret_cast<TrovuMakeWebView>(found.function);   // the library stays loaded for the rest of the run
+    if (s.entry) return;
     Log::line(QStringLiteral("web engine library not found: web pages cannot be shown"));
 }
 }  // namespace

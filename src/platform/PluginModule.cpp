@@ -1,0 +1,34 @@
+#include "platform/PluginModule.h"
+
+#include "platform/Log.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace PluginModule {
+
+QStringList besideProgram(const QString& fileName, std::initializer_list<const char*> folders) {
+    QStringList paths;
+    if (!QCoreApplication::instance()) return paths;
+    const QDir dir(QCoreApplication::applicationDirPath());
+    for (const char* folder : folders)
+        paths << QDir::cleanPath(dir.filePath(QString::fromLatin1(folder) + QLatin1Char('/') + fileName));
+    return paths;
+}
+
+Found resolve(const QStringList& candidates, const char* symbol, const QString& what, QLibrary::LoadHints hints) {
+    Found found;
+    for (const QString& path : candidates) {
+        if (!QFileInfo(path).isFile()) continue;
+        found.path = path;
+        QLibrary library(path);
+        library.setLoadHints(hints);
+        found.function = library.resolve(symbol);
+        if (found.function) return found;
+        Log::line(QStringLiteral("%1 not usable: %2").arg(what, library.errorString()));
+    }
+    return found;
+}
+
+}  // namespace PluginModule

@@ -1,0 +1,26 @@
+#pragma once
+// The program's plug-in modules (web engine, sound, cipher, QR-code reader): a shared library
+// looked up by file name and one entry point resolved in it. Main thread, at first use.
+#include <QFunctionPointer>
+#include <QLibrary>
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+
+namespace PluginModule {
+
+struct Found {
+    QFunctionPointer function = nullptr;   // null: no usable module
+    QString path;   // the file it came from, or the last one tried
+};
+
+// `fileName` in each of `folders`, relative to the program's folder (none without an application object).
+[[nodiscard]] QStringList besideProgram(const QString& fileName, std::initializer_list<const char*> folders);
+
+// The first existing file of `candidates` that has `symbol`; the library stays loaded. Each file
+// that is there but unusable is logged as "`what` not usable: ...".
+[[nodiscard]] Found resolve(const QStringList& candidates, const char* symbol, const QString& what,
+                            QLibrary::LoadHints hints = {});
+
+}  // namespace PluginModule
