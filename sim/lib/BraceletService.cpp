@@ -2,6 +2,7 @@
 
 #include "platform/CardHexUtil.h"
 #include "platform/Timer.h"
+#include "sim/lib/LateReply.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -96,6 +97,6 @@ void BraceletService::serve(const QHttpServerRequest& request, QHttpServerRespon
         responder.write(body, "text/plain");
         return;
     }
-    auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
-    Timer::scheduledTimer(this, fault.latencySeconds, false, [held, body] { held->write(body, "text/plain"); });
+    auto late = std::make_shared<LateReply>(std::move(responder));
+    Timer::scheduledTimer(this, fault.latencySeconds, false, [late, body] { late->write(body, "text/plain"); });
 }

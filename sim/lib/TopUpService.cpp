@@ -5,6 +5,7 @@
 #include "platform/Timer.h"
 #include "protocol/PurseCommands.h"
 #include "protocol/TopUpProtocol.h"
+#include "sim/lib/LateReply.h"
 #include "sim/lib/PurseCard.h"
 
 #include <QHttpServerRequest>
@@ -85,8 +86,8 @@ void TopUpService::serve(const QHttpServerRequest& request, QHttpServerResponder
         responder.write(body, "application/json");
         return;
     }
-    auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
-    Timer::scheduledTimer(this, fault.lateSeconds, false, [held, body] { held->write(body, "application/json"); });
+    auto late = std::make_shared<LateReply>(std::move(responder));
+    Timer::scheduledTimer(this, fault.lateSeconds, false, [late, body] { late->write(body, "application/json"); });
 }
 
 QString TopUpService::checkSigned(const QMap<QString, QString>& params) {

@@ -1,6 +1,7 @@
 #include "sim/lib/WebHost.h"
 
 #include "sim/lib/CityListService.h"
+#include "sim/lib/LateReply.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -86,6 +87,6 @@ void WebHost::serve(const QHttpServerRequest& request, QHttpServerResponder&& re
         responder.write(body, "text/html; charset=utf-8");
         return;
     }
-    auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
-    QTimer::singleShot(kSlowMs, this, [held, body] { held->write(body, "text/html; charset=utf-8"); });
+    auto late = std::make_shared<LateReply>(std::move(responder));
+    QTimer::singleShot(kSlowMs, this, [late, body] { late->write(body, "text/html; charset=utf-8"); });
 }
