@@ -3,17 +3,23 @@
 // the kit fills a record with distinct values and writes the bytes that record must produce,
 // without going through the record's own code. Comparing the two catches a field out of
 // order, a missing field or a wrong type; decoding the expected bytes and encoding again
-// catches a decoder that stores a value in the wrong field.
+// catches a decoder that stores a value in the wrong field. toJson() gives a decoded record's
+// fields by name, as the reply fixtures (tests/data/replies) list them.
 #include "platform/Log.h"
 #include "protocol/DataOutputStream.h"
 #include "protocol/DataStreamException.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace reckit {
@@ -52,10 +58,36 @@ template <class T> struct Field {
     bool isList = false;
     std::function<void(T&, const Ctx&, int)> fill;
     std::function<void(DataOutputStream&, const Ctx&, int)> write;
+    std::function<QJsonValue(const T&)> json;   // undefined for an absent guarded field
 };
 
 // Field table of a record, in wire order. Specialised next to the tests.
 template <class T> std::vector<Field<T>> spec();
+
+// A record's fields by name: texts as strings, numbers, Booleans, nested records as objects,
+// lists as arrays; an absent guarded field is left out.
+template <class T> QJsonObject toJson(const T& r) {
+    QJsonObject o;
+    for (const auto& f : spec<T>()) {
+        const QJsonValue v = f.json(r);
+        if (!v.isUndefined()) o.insert(QLatin1String(f.name), v);
+    }
+    return o;
+}
+template <class T> QJsonValue jsonOf(const T& v) {
+    if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, bool> || std::is_same_v<T, double>) return QJsonValue(v);
+    else if constexpr (std::is_integral_v<T>) return QJsonValue(static_cast<qint64>(v));
+    else return toJson(v);
+}
+template <class T> QJsonValue jsonOf(const std::optional<T>& v) { return v ? jsonOf(*v) : QJsonValue(QJsonValue::Undefined); }
+template <class T> QJsonValue jsonOf(const QList<T>& list) {
+    QJsonArray a;
+    for (const T& e : list) a.append(jsonOf(e));
+    return a;
+}
+template <class T, class M> std::function<QJsonValue(const T&)> jsonField(M T::*m) {
+    return [m](const T& r) { return jsonOf(r.*m); };
+}
 
 template <class T> T sample(const Ctx& c) {
     T r;
@@ -78,36 +110,44 @@ template <class T> QByteArray expected(const Ctx& c, std::vector<qsizetype>* bou
 
 template <class T> Field<T> text(const char* n, QString T::*m) {
     return {n, false, false, [m](T& r, const Ctx& c, int i) { r.*m = c.text(i); },
-            [](DataOutputStream& o, const Ctx& c, int i) { o.writeUTF(c.text(i)); }};
+            [](DataOutputStream& o, const Ctx& c, int i) { o.writeUTF(c.text(i)); },
+            jsonField(m)};
 }
 template <class T> Field<T> optText(const char* n, std::optional<QString> T::*m) {
     return {n, true, false, [m](T& r, const Ctx& c, int i) { r.*m = c.text(i); },
-            [](DataOutputStream& o, const Ctx& c, int i) { o.writeUTF(c.text(i)); }};
+            [](DataOutputStream& o, const Ctx& c, int i) { o.writeUTF(c.text(i)); },
+            jsonField(m)};
 }
 template <class T> Field<T> i32(const char* n, int32_t T::*m) {
     return {n, false, false, [m](T& r, const Ctx& c, int i) { r.*m = c.i32(i); },
-            [](DataOutputStream& o, const Ctx& c, int i) { o.writeInt(c.i32(i)); }};
+            [](DataOutputStream& o, const Ctx& c, int i) { o.writeInt(c.i32(i)); },
+            jsonField(m)};
 }
 // Kept in 64 bits, travels as 32: the value must come back sign-extended.
 template <class T> Field<T> i64(const char* n, int64_t T::*m) {
     return {n, false, false, [m](T& r, const Ctx& c, int i) { r.*m = c.i32(i); },
-            [](DataOutputStream& o, const Ctx& c, int i) { o.writeInt(c.i32(i)); }};
+            [](DataOutputStream& o, const Ctx& c, int i) { o.writeInt(c.i32(i)); },
+            jsonField(m)};
 }
 template <class T> Field<T> i16(const char* n, int16_t T::*m) {
     return {n, false, false, [m](T& r, const Ctx& c, int i) { r.*m = c.i16(i); },
-            [](DataOutputStream& o, const Ctx& c, int i) { o.writeShort(c.i16(i)); }};
+            [](DataOutputStream& o, const Ctx& c, int i) { o.writeShort(c.i16(i)); },
+            jsonField(m)};
 }
 template <class T> Field<T> f64(const char* n, double T::*m) {
     return {n, false, false, [m](T& r, const Ctx& c, int i) { r.*m = c.f64(i); },
-            [](DataOutputStream& o, const Ctx& c, int i) { o.writeDouble(c.f64(i)); }};
+            [](DataOutputStream& o, const Ctx& c, int i) { o.writeDouble(c.f64(i)); },
+            jsonField(m)};
 }
 template <class T> Field<T> boolean(const char* n, bool T::*m) {
     return {n, false, false, [m](T& r, const Ctx& c, int i) { r.*m = c.flag(i); },
-            [](DataOutputStream& o, const Ctx& c, int i) { o.writeChar(c.flag(i) ? 1 : 0); }};
+            [](DataOutputStream& o, const Ctx& c, int i) { o.writeChar(c.flag(i) ? 1 : 0); },
+            jsonField(m)};
 }
 template <class T> Field<T> flag32(const char* n, bool T::*m) {
     return {n, false, false, [m](T& r, const Ctx& c, int i) { r.*m = c.flag(i); },
-            [](DataOutputStream& o, const Ctx& c, int i) { o.writeInt(c.flag(i) ? 1 : 0); }};
+            [](DataOutputStream& o, const Ctx& c, int i) { o.writeInt(c.flag(i) ? 1 : 0); },
+            jsonField(m)};
 }
 
 inline void writeCount(DataOutputStream& o, const Ctx& c, int n) {
@@ -122,11 +162,13 @@ inline int elements(const Ctx& c) { return c.count == Count::Normal ? c.listLen 
 
 template <class T, class N> Field<T> block(const char* n, N T::*m) {
     return {n, false, false, [m](T& r, const Ctx& c, int i) { r.*m = sample<N>(c.child(i)); },
-            [](DataOutputStream& o, const Ctx& c, int i) { o.writeData(expected<N>(c.child(i)) + c.pad); }};
+            [](DataOutputStream& o, const Ctx& c, int i) { o.writeData(expected<N>(c.child(i)) + c.pad); },
+            jsonField(m)};
 }
 template <class T, class N> Field<T> optBlock(const char* n, std::optional<N> T::*m) {
     return {n, true, false, [m](T& r, const Ctx& c, int i) { r.*m = sample<N>(c.child(i)); },
-            [](DataOutputStream& o, const Ctx& c, int i) { o.writeData(expected<N>(c.child(i)) + c.pad); }};
+            [](DataOutputStream& o, const Ctx& c, int i) { o.writeData(expected<N>(c.child(i)) + c.pad); },
+            jsonField(m)};
 }
 template <class T, class E> Field<T> list(const char* n, QList<E> T::*m) {
     return {n, false, true,
@@ -137,7 +179,8 @@ template <class T, class E> Field<T> list(const char* n, QList<E> T::*m) {
             [](DataOutputStream& o, const Ctx& c, int i) {
                 writeCount(o, c, elements(c));
                 for (int j = 0; j < elements(c); ++j) o.writeData(expected<E>(c.child(i * 100 + j)) + c.pad);
-            }};
+            },
+            jsonField(m)};
 }
 // A list of texts, each in a block of its own.
 template <class T> Field<T> textList(const char* n, QList<QString> T::*m) {
@@ -153,8 +196,17 @@ template <class T> Field<T> textList(const char* n, QList<QString> T::*m) {
                     b.writeUTF(c.child(i * 100 + j).text(0));
                     o.writeData(b.toByteArray() + c.pad);
                 }
-            }};
+            },
+            jsonField(m)};
 }
+
+#ifdef TROVU_TEST_DATA_DIR
+// The payload of a reply fixture, tests/data/replies/STEM.bin (empty when missing).
+inline QByteArray replyFixture(const QString& stem) {
+    QFile f(QStringLiteral(TROVU_TEST_DATA_DIR "/replies/") + stem + QStringLiteral(".bin"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+#endif
 
 // Collects console lines while alive.
 class LogCapture {

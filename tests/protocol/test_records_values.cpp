@@ -113,8 +113,10 @@ TEST(RecordBytes, RequestExamples) {
     for (const auto& c : cases) EXPECT_EQ(hexOf(c.encode()), hexOf(hex(c.bytes))) << c.name;
 }
 
-// The byte examples of the protocol document, one per record family.
+// The byte examples of the protocol document, one per record family; the replies' bytes are
+// their fixtures (tests/data/replies), checked against the document when they are made.
 TEST(RecordBytes, DocumentedExamples) {
+    using reckit::replyFixture;
     const QString station = QStringLiteral("火车站");
     {
         BusLineDirectionObj d;
@@ -129,9 +131,7 @@ TEST(RecordBytes, DocumentedExamples) {
                                                   "0009e781abe8bda6e7ab99")));
     }
     {
-        const auto v = RTimeBusVector::deserialize(
-            hex("0000000100000039" "0009e781abe8bda6e7ab99" "000131" "00000003" "4038800000000000"
-                "405d880000000000" "4038800000000000" "405d800000000000" "00024431" "000132"));
+        const auto v = RTimeBusVector::deserialize(replyFixture(QStringLiteral("real-time-records.RTimeBusVector")));
         ASSERT_EQ(v.items.size(), 1);
         EXPECT_EQ(v.items[0].stationName, station);
         EXPECT_EQ(v.items[0].stationIndex, 3);
@@ -141,8 +141,7 @@ TEST(RecordBytes, DocumentedExamples) {
         EXPECT_EQ(v.items[0].crowdedStatus, QStringLiteral("2"));
     }
     {
-        const QByteArray bytes = hex("00023137" "000131" "00000001" "00000021" "006500010001" "0009e781abe8bda6e7ab99"
-                                     "405d880000000000" "4038800000000000" "000a32342e352c3131382e31");
+        const QByteArray bytes = replyFixture(QStringLiteral("line-stop-and-data-version-records.BusLineStations"));
         const auto s = BusLineStations::deserialize(bytes);
         ASSERT_EQ(s.stations.size(), 1);
         EXPECT_EQ(s.stations[0]._id, 101);
@@ -151,8 +150,7 @@ TEST(RecordBytes, DocumentedExamples) {
         EXPECT_EQ(s.serialize(), bytes);
     }
     {
-        const QByteArray bytes = hex("00000001" "0000" "00000000" "00023132" "0000" "0000" "00023132" "00000002"
-                                     "0000000b0009e781abe8bda6e7ab99" "000000080006e88eb2e59d82");
+        const QByteArray bytes = replyFixture(QStringLiteral("line-stop-and-data-version-records.OnlineStationObj"));
         const auto o = OnlineStationObj::deserialize(bytes);
         EXPECT_TRUE(o.userValidationFlag);
         EXPECT_FALSE(o.versionValidationFlag);
@@ -169,14 +167,12 @@ TEST(RecordBytes, DocumentedExamples) {
         EXPECT_EQ(r.serialize(), bytes);
     }
     {
-        const QByteArray bytes = hex("00000000" "00000000" "00000000" "00000018" "00000000" "00000000" "00000000"
-                                     "000000000000000000000000");
+        const QByteArray bytes = replyFixture(QStringLiteral("trip-plan-records.ZhanZhanSearchResultObj-nothing-found"));
         EXPECT_EQ(ZhanZhanSearchResultObj().serialize(), bytes);
         EXPECT_TRUE(ZhanZhanSearchResultObj::deserialize(bytes).busProposal.transferArr.isEmpty());
     }
     {
-        const QByteArray bytes = hex("00000003" "00000001" "00000001" "0000001f" "00000005" "00000001" "0000"
-                                     "0003e5a5bd" "0000" "000a323032362d31322d3031" "0000");
+        const QByteArray bytes = replyFixture(QStringLiteral("news-banner-and-feedback-records.FeedbackReplyVector"));
         const auto f = FeedbackReplyVector::deserialize(bytes);
         EXPECT_EQ(f.total_count, 3);
         EXPECT_EQ(f.current_count, 1);
@@ -189,8 +185,7 @@ TEST(RecordBytes, DocumentedExamples) {
     EXPECT_EQ(hexOf(SearchPoiParam().serialize()),
               hexOf(hex(QByteArray("0000").repeated(8) + QByteArray("00000000").repeated(5) + "00000014" "00000001" "0000")));
     {
-        const QByteArray bytes = hex("0006333130303031" "00000001" "0000001c" "0006e6b688e8b4b9" "0004322e3030"
-                                     "000a323032362d31322d3031" "0000");
+        const QByteArray bytes = replyFixture(QStringLiteral("card-records.SpendingRecords"));
         const auto r = SpendingRecords::deserialize(bytes);
         EXPECT_EQ(r.cardno, QStringLiteral("310001"));
         ASSERT_EQ(r.items.size(), 1);

@@ -9,14 +9,16 @@
 
 namespace {
 
-// zxing-cpp reads the codes, in the module that QrCodeModule.h describes. It is looked up once:
-// beside the program, in an installed tree's lib/trovu, then where the build put it.
+// zxing-cpp reads the codes, in the module that QrCodeModule.h describes. It is looked up once
+// in the modules' search path (PluginModule::searchPath).
 QrCodeReaderFunction qrCodeReader() {
     static const QrCodeReaderFunction function = []() -> QrCodeReaderFunction {
-        QStringList candidates = PluginModule::besideProgram(QStringLiteral("libtrovu_qrcode.so"), {".", "../lib/trovu"});
 #ifdef TROVU_QRCODE_MODULE
-        candidates << QStringLiteral(TROVU_QRCODE_MODULE);
+        const QString builtAt = QStringLiteral(TROVU_QRCODE_MODULE);
+#else
+        const QString builtAt;
 #endif
+        const QStringList candidates = PluginModule::searchPath(QStringLiteral("libtrovu_qrcode.so"), builtAt);
         const auto found = PluginModule::resolve(candidates, kQrCodeReaderSymbol, QStringLiteral("QR-code module"));
         if (found.function) return reinterpret_cast<QrCodeReaderFunction>(found.function);
         Log::line(QStringLiteral("no QR-code module: the camera reads no codes"));

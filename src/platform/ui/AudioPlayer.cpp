@@ -13,13 +13,16 @@ bool g_silent = false;
 
 QString g_modulePath;
 
-// The module's factory, looked up once beside the program: in bin/ or ../lib of an installed
-// tree, or in src/app of the build tree (where the program and the test folders' programs
-// find it).
+// The module's factory, looked up once in the modules' search path (PluginModule::searchPath).
 AudioBackendFactory backendFactory() {
     static const AudioBackendFactory factory = [] () -> AudioBackendFactory {
+#ifdef TROVU_AUDIO_MODULE
+        const QString builtAt = QStringLiteral(TROVU_AUDIO_MODULE);
+#else
+        const QString builtAt;
+#endif
         const auto found = PluginModule::resolve(
-            PluginModule::besideProgram(QStringLiteral("libtrovu_audio.so"), {".", "../lib", "../src/app"}),
+            PluginModule::searchPath(QStringLiteral("libtrovu_audio.so"), builtAt),
             kAudioBackendFactory, QStringLiteral("audio module"));
         if (found.function) {
             g_modulePath = found.path;

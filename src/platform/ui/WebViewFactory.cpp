@@ -21,7 +21,12 @@ QStringList candidates() {
     QStringList list;
     const QString env = qEnvironmentVariable("TROVU_WEBENGINE_LIB");
     if (!env.isEmpty()) list << env;
-    return list + PluginModule::besideProgram(QStringLiteral("libtrovu_webengine.so"), {".", "../src/app", "../lib", "../../src/app"});
+#ifdef TROVU_WEBENGINE_MODULE
+    const QString builtAt = QStringLiteral(TROVU_WEBENGINE_MODULE);
+#else
+    const QString builtAt;
+#endif
+    return list + PluginModule::searchPath(QStringLiteral("libtrovu_webengine.so"), builtAt);
 }
 
 void loadLibrary() {

@@ -1,6 +1,6 @@
 #pragma once
-// Makes web views. By default it loads the browser-engine library (libtrovu_webengine, next to
-// the program, or $TROVU_WEBENGINE_LIB) on the first call; a test or a program that links the
+// Makes web views. By default it loads the browser-engine library ($TROVU_WEBENGINE_LIB, else
+// libtrovu_webengine in the modules' search path, PluginModule::searchPath) on the first call; a test or a program that links the
 // engine sets the maker itself. Main thread only.
 #include "platform/ui/WebViewEngine.h"
 
