@@ -20,6 +20,28 @@
 
 namespace {
 
+// Whether path is an owner-only regular file of this user that holds exactly bytes.
+bool holdsAlready(const QString& path, const QByteArray& bytes) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) == 0 && st.st_uid == ::geteuid() &&
+                st.st_size == bytes.size();
+    if (same) {
+        QByteArray old(bytes.size(), Qt::Uninitialized);
+        qsizetype got = 0;
+        while (got < old.size()) {
+            const ssize_t n = ::read(fd, old.data() + got, static_cast<size_t>(old.size() - got));
+            if (n <= 0) break;
+            got += n;
+        }
+        same = got == old.size() && old == bytes;
+    }
+    ::close(fd);
+    return same;
+}
+
 constexpr qint64 maxFileSize = 64 * 1024 * 1024;   // far above any file of ours; refuses runaway input
 
 bool isPlainFileName(const QString& name) {
@@ -130,6 +152,10 @@ bool DocumentStore::writeFile(const QString& fileName, const QByteArray& bytes, 
     if (!ensureDirectory(error))
         return false;
     const QString path = pathFor(fileName);
+    // The same bytes saved again (the city list at every start): the file stays as it is, and
+    // nothing waits for the disk.
+    if (holdsAlready(path, bytes))
+        return true;
     // A named temporary beside the file, created owner-only (0600), written and synced, then
     // renamed over the file in one step: the name never shows wider permissions or half a file.
     QTemporaryFile file(path + QStringLiteral(".XXXXXX"));

@@ -1,12 +1,11 @@
 #pragma once
 // One running program per documents directory: the lock file "trovu.lock" in the directory,
-// held from tryLock until the object goes. A lock left by a program that is no longer running
-// is taken over; a lock held by a running one is never taken, however old. Main thread only.
+// held from tryLock until the object goes. The lock is the kernel's (flock on the open file), so
+// it ends with the program however that ends: a lock left by a program that is no longer
+// running is taken over; a lock held by a running one is never taken, however old. The file
+// names the holder's process id; it is not synced to disk (nothing depends on it after a
+// crash), so taking the lock never waits for the disk. Main thread only.
 #include <QString>
-
-#include <memory>
-
-class QLockFile;
 
 class DocumentsLock {
 public:
@@ -22,5 +21,5 @@ public:
 
 private:
     QString m_directory;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_fd = -1;   // the open, locked file while held
 };

@@ -111,7 +111,8 @@ void JsonHttpClient::onFinished() {
         fail(JsonHttpFailure::Transport, QStringLiteral("network error %1").arg(static_cast<int>(reply->error())));
         return;
     }
-    m_body = reply->read(m_maxReplyBytes + 1);
+    // What arrived, up to one byte past the limit (read(max) alone reserves the whole limit).
+    m_body = reply->read(qMin(reply->bytesAvailable(), m_maxReplyBytes + 1));
     if (m_body.size() > m_maxReplyBytes) {
         m_body.clear();
         fail(JsonHttpFailure::TooLarge, QStringLiteral("reply larger than %1 bytes").arg(m_maxReplyBytes));

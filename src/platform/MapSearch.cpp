@@ -260,7 +260,7 @@ int MapSearch::send(const QString& path, const QList<std::pair<QString, QString>
                                                                                     : QString::number(status)));
             return;
         }
-        const QByteArray body = reply->read(kMaxReplyBytes + 1);
+        const QByteArray body = reply->read(qMin(reply->bytesAvailable(), kMaxReplyBytes + 1));
         if (body.size() > kMaxReplyBytes) {
             d->searchRequestDidFail(QStringLiteral("map search reply too large"));
             return;

@@ -35,7 +35,7 @@ void OfflineMapWorker::fetchList(const QUrl& url, const std::function<void(std::
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError || status != 200) return done(std::nullopt);
-        done(reply->read(OfflineMapList::kMaxListBytes + 1));
+        done(reply->read(qMin(reply->bytesAvailable(), OfflineMapList::kMaxListBytes + 1)));
     });
 }
 

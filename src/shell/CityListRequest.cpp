@@ -48,7 +48,8 @@ void CityListRequest::done() {
         if (m_failed) m_failed(message);
         return;
     }
-    const QByteArray body = reply->read(kMaxBytes + 1);
+    // What arrived, up to one byte past the limit: read(max) alone would reserve the whole limit.
+    const QByteArray body = reply->read(qMin(reply->bytesAvailable(), kMaxBytes + 1));
     if (body.size() > kMaxBytes) {
         if (m_failed) m_failed(QStringLiteral("city list too large"));
         return;

@@ -237,6 +237,7 @@ void SplashViewController::showCityChoice(bool downloadFailed) {
     chooser->setBackEnable(false);   // nothing to go back to before a city is chosen
     nav->setNavigationBarHidden(false);
     nav->pushViewController(chooser, false);
+    if (loadImage) loadImage->setImage({});   // covered until the tab bar replaces the chooser
     if (downloadFailed) Toast::show(chooser, QStringLiteral("数据加载失败,请稍候再试..."), Toast::kLong);
 }
 
@@ -444,6 +445,8 @@ void SplashViewController::toMain() {
     nav->setNavigationBarHidden(true);
     nav->pushViewController(tabs, false);
     if (skipButton) skipButton->hide();
+    // The tab bar covers the launch screen for good: its picture's memory goes.
+    if (loadImage) loadImage->setImage({});
 
     app->isFirstChangeCity = false;
     LocalFiles::saveConfigs(*app);
@@ -566,7 +569,7 @@ void SplashViewController::loadLoadingImage(const NewsItemObj& item) {
             return;
         }
         QPixmap pixmap;
-        if (!pixmap.loadFromData(reply->read(kMaxAdBytes))) return;
+        if (!pixmap.loadFromData(reply->read(qMin(reply->bytesAvailable(), kMaxAdBytes)))) return;
         showPicture(pixmap);
     });
 }

@@ -288,6 +288,37 @@ TEST_F(DocumentStoreTest, NewFilesAndTheDirectoryAppearOwnerOnly) {
     EXPECT_EQ(unixMode(dir + "/config"), 0600);
 }
 
+// The same bytes saved again leave the file as it is (the same inode: no new file, no wait for
+// the disk); other bytes, or a file that is not owner-only or not a plain file, are replaced.
+TEST_F(DocumentStoreTest, TheSameBytesAgainLeaveTheFileAsItIs) {
+    const QString path = env.documentsDirectory() + "/config";
+    const auto inode = [&path] {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    ASSERT_TRUE(store.writeFile("config", "bytes"));
+    const ino_t first = inode();
+    ASSERT_TRUE(store.writeFile("config", "bytes"));
+    EXPECT_EQ(inode(), first);
+
+    ASSERT_TRUE(store.writeFile("config", "bytez"));
+    EXPECT_NE(inode(), first);
+    EXPECT_EQ(store.readFile("config"), QByteArray("bytez"));
+
+    QFile::setPermissions(path, ownerReadWrite | QFileDevice::ReadOther);
+    const ino_t open = inode();
+    ASSERT_TRUE(store.writeFile("config", "bytez"));
+    EXPECT_NE(inode(), open);
+    EXPECT_EQ(unixMode(path), 0600);
+
+    writeRaw("elsewhere", "bytez");
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::link(env.documentsDirectory() + "/elsewhere", path));
+    ASSERT_TRUE(store.writeFile("config", "bytez"));
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(store.readFile("config"), QByteArray("bytez"));
+}
+
 TEST_F(DocumentStoreTest, OnlyPlainFileNamesAreAccepted) {
     for (const char* bad : {"", ".", "..", "../config", "a/b", "/etc/passwd", "a\\b"}) {
         EXPECT_THROW((void)store.pathFor(bad), std::invalid_argument) << bad;

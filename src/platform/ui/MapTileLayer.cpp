@@ -157,7 +157,7 @@ void MapTileLayer::finished(QNetworkReply* reply, MapTileKey key) {
     QImage image;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
-        image = decodeTile(reply->read(kMaxTileBytes + 1));
+        image = decodeTile(reply->read(qMin(reply->bytesAvailable(), kMaxTileBytes + 1)));
     if (image.isNull()) {
         m_failedAt.insert(key.packed(), Clock::currentMSecsSinceEpoch());
     } else {

@@ -46,7 +46,7 @@ void load(const QUrl& url, QObject* context, std::function<void(const QPixmap&)>
         reply->deleteLater();
         if (!guard) return;
         QPixmap pixmap;
-        if (reply->error() == QNetworkReply::NoError) pixmap.loadFromData(reply->read(kMaxBytes));
+        if (reply->error() == QNetworkReply::NoError) pixmap.loadFromData(reply->read(qMin(reply->bytesAvailable(), kMaxBytes)));
         done(pixmap);
     });
     if (context) QObject::connect(context, &QObject::destroyed, reply, [reply] {
