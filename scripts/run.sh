@@ -38,7 +38,7 @@ mkdir -p "$root/build"
 portfile=$(mktemp)
 "$sim" --print-ports --encrypt-replies >"$portfile" 2>"$root/build/sim.log" &
 pids+=($!)
-for _ in $(seq 100); do [[ -s $portfile ]] && break; sleep 0.1; done
+for _ in $(seq 600); do [[ -s $portfile ]] && break; kill -0 "${pids[-1]}" 2>/dev/null || break; sleep 0.1; done
 sim_args=()
 if [[ -s $portfile ]]; then
   read -r -a sim_args <"$portfile"

@@ -16,7 +16,13 @@ cleanup() {
 trap cleanup EXIT
 "$sim" --print-ports --port 0 --mapsearch-port 0 >"$portfile" 2>"$work/sim.log" &
 sim_pid=$!
-for _ in $(seq 100); do [[ -s $portfile ]] && break; sleep 0.1; done
+# The simulator prints its ports once every service listens; a loaded machine under the
+# sanitizers can take a while, so wait as long as it runs (bounded at two minutes).
+for _ in $(seq 1200); do
+  [[ -s $portfile ]] && break
+  kill -0 "$sim_pid" 2>/dev/null || break
+  sleep 0.1
+done
 [[ -s $portfile ]] || { echo "self-test.sh: the simulator did not start" >&2; cat "$work/sim.log" >&2; exit 1; }
 read -r -a sim_args <"$portfile"
 cd "$work"
