@@ -143,6 +143,17 @@ struct RecentText {
     }
 };
 
+// Every input bit reaches every output bit (texts of one reply often differ only in their
+// last bytes, which land in the high bits of a word).
+uint64_t mix(uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ULL;
+    h ^= h >> 33;
+    return h;
+}
+
 RecentText& recentTextFor(const unsigned char* p, qsizetype n) {
     thread_local std::unique_ptr<RecentText[]> table(new RecentText[RecentText::kSlots]);
     // The first and last eight bytes (overlapping in a short text) and the length, mixed.
@@ -153,9 +164,7 @@ RecentText& recentTextFor(const unsigned char* p, qsizetype n) {
     } else {
         for (qsizetype i = 0; i < n; ++i) a = (a << 8) | p[i];
     }
-    uint64_t h = (a ^ (b * 0x9E3779B97F4A7C15ULL) ^ static_cast<uint64_t>(n)) * 0xFF51AFD7ED558CCDULL;
-    h ^= h >> 32;
-    return table[h & (RecentText::kSlots - 1)];
+    return table[mix(a ^ mix(b + static_cast<uint64_t>(n))) & (RecentText::kSlots - 1)];
 }
 
 }  // namespace
@@ -164,13 +173,14 @@ QString decode(const char* bytes, qsizetype size) {
     if (size <= 0) return {};
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     if (size == 1 && p[0] < 0x80) {
-        // One ASCII character (status codes, flags, directions): shared, not allocated each time.
-        static const auto single = [] {
-            std::array<QString, 128> texts;
-            for (size_t c = 0; c < texts.size(); ++c) texts[c] = QString(QChar(static_cast<char16_t>(c)));
-            return texts;
+        // One ASCII character (status codes, flags, directions): a view of static storage, so
+        // neither decoding nor copying nor freeing it touches a reference count.
+        static constexpr auto units = [] {
+            std::array<char16_t, 128> u{};
+            for (size_t c = 0; c < u.size(); ++c) u[c] = static_cast<char16_t>(c);
+            return u;
         }();
-        return single[p[0]];
+        return QString::fromRawData(reinterpret_cast<const QChar*>(&units[p[0]]), 1);
     }
     RecentText* recent = size <= RecentText::kMaxBytes ? &recentTextFor(p, size) : nullptr;
     if (recent && recent->matches(p, size)) return recent->text;
