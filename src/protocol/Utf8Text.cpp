@@ -1,5 +1,7 @@
 #include "protocol/Utf8Text.h"
 
+#include <QByteArray>
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -167,6 +169,46 @@ RecentText& recentTextFor(const unsigned char* p, qsizetype n) {
     return table[mix(a ^ mix(b + static_cast<uint64_t>(n))) & (RecentText::kSlots - 1)];
 }
 
+// A line's long texts (its stop names and positions, its shape) come back unchanged in every
+// refresh: the last few decoded are kept with their bytes, per thread, and the same bytes share
+// them. Round-robin over a few slots, so at most kSlots wire texts (65,535 bytes at most) stay.
+class RecentLongTexts {
+public:
+    static constexpr size_t kSlots = 8;
+
+    // The length and three words (first, middle, last) of a text longer than eight bytes.
+    static uint64_t keyOf(const unsigned char* p, qsizetype n) {
+        uint64_t a = 0, b = 0, c = 0;
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + n / 2 - 4, 8);
+        std::memcpy(&c, p + n - 8, 8);
+        return mix(a ^ mix(b ^ mix(c + static_cast<uint64_t>(n))));
+    }
+    [[nodiscard]] const QString* find(const unsigned char* p, qsizetype n, uint64_t key) const {
+        for (const Entry& e : entries_)
+            if (e.key == key && e.bytes.size() == n && std::memcmp(e.bytes.constData(), p, static_cast<size_t>(n)) == 0)
+                return &e.text;
+        return nullptr;
+    }
+    void remember(const unsigned char* p, qsizetype n, uint64_t key, const QString& text) {
+        Entry& e = entries_[next_];
+        next_ = (next_ + 1) % kSlots;
+        e.key = key;
+        e.bytes.resize(n);
+        std::memcpy(e.bytes.data(), p, static_cast<size_t>(n));
+        e.text = text;
+    }
+
+private:
+    struct Entry {
+        uint64_t key = 0;
+        QByteArray bytes;
+        QString text;
+    };
+    std::array<Entry, kSlots> entries_;
+    size_t next_ = 0;
+};
+
 }  // namespace
 
 QString decode(const char* bytes, qsizetype size) {
@@ -182,10 +224,18 @@ QString decode(const char* bytes, qsizetype size) {
         }();
         return QString::fromRawData(reinterpret_cast<const QChar*>(&units[p[0]]), 1);
     }
-    RecentText* recent = size <= RecentText::kMaxBytes ? &recentTextFor(p, size) : nullptr;
-    if (recent && recent->matches(p, size)) return recent->text;
+    if (size <= RecentText::kMaxBytes) {
+        RecentText& recent = recentTextFor(p, size);
+        if (recent.matches(p, size)) return recent.text;
+        QString text = decodeFresh(p, size);
+        recent.remember(p, size, text);
+        return text;
+    }
+    thread_local RecentLongTexts longTexts;
+    const uint64_t key = RecentLongTexts::keyOf(p, size);
+    if (const QString* known = longTexts.find(p, size, key)) return *known;
     QString text = decodeFresh(p, size);
-    if (recent) recent->remember(p, size, text);
+    longTexts.remember(p, size, key, text);
     return text;
 }
 
