@@ -124,9 +124,30 @@ QString decodeFresh(const unsigned char* p, qsizetype size) {
     return QString(reinterpret_cast<const QChar*>(buffer.data()), units);
 }
 
+template <typename W> W wordAt(const unsigned char* p) {
+    W w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// Whether n bytes at a and b are the same, a word at a time (the last word may overlap).
+bool sameBytes(const unsigned char* a, const unsigned char* b, qsizetype n) {
+    if (n >= 8) {
+        for (qsizetype i = 0; i + 8 < n; i += 8)
+            if (wordAt<uint64_t>(a + i) != wordAt<uint64_t>(b + i)) return false;
+        return wordAt<uint64_t>(a + n - 8) == wordAt<uint64_t>(b + n - 8);
+    }
+    if (n >= 4) return wordAt<uint32_t>(a) == wordAt<uint32_t>(b) && wordAt<uint32_t>(a + n - 4) == wordAt<uint32_t>(b + n - 4);
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // Short texts recur in every reply and every refresh (stop names, plates, times, a line's own
-// texts): the last one decoded in each slot is kept with its bytes, per thread, and a text of
-// the same bytes shares it instead of being decoded and allocated again.
+// texts): the last ones decoded are kept with their bytes, per thread, in pairs of slots, and a
+// text of the same bytes shares one instead of being decoded and allocated again. A new text
+// takes the first slot of its pair and moves the one there to the second, so two texts of one
+// reply that meet in a pair both stay.
 struct RecentText {
     static constexpr qsizetype kMaxBytes = 48;
     static constexpr size_t kSlots = 1024;
@@ -136,7 +157,7 @@ struct RecentText {
     QString text;
 
     [[nodiscard]] bool matches(const unsigned char* p, qsizetype n) const {
-        return size == n && std::memcmp(bytes, p, static_cast<size_t>(n)) == 0;
+        return size == n && sameBytes(bytes, p, n);
     }
     void remember(const unsigned char* p, qsizetype n, const QString& decoded) {
         size = n;
@@ -156,7 +177,8 @@ uint64_t mix(uint64_t h) {
     return h;
 }
 
-RecentText& recentTextFor(const unsigned char* p, qsizetype n) {
+// The first slot of the text's pair.
+RecentText* recentPairFor(const unsigned char* p, qsizetype n) {
     thread_local std::unique_ptr<RecentText[]> table(new RecentText[RecentText::kSlots]);
     // The first and last eight bytes (overlapping in a short text) and the length, mixed.
     uint64_t a = 0, b = 0;
@@ -166,7 +188,7 @@ RecentText& recentTextFor(const unsigned char* p, qsizetype n) {
     } else {
         for (qsizetype i = 0; i < n; ++i) a = (a << 8) | p[i];
     }
-    return table[mix(a ^ mix(b + static_cast<uint64_t>(n))) & (RecentText::kSlots - 1)];
+    return &table[mix(a ^ mix(b + static_cast<uint64_t>(n))) & (RecentText::kSlots - 2)];
 }
 
 // A line's long texts (its stop names and positions, its shape) come back unchanged in every
@@ -225,10 +247,12 @@ QString decode(const char* bytes, qsizetype size) {
         return QString::fromRawData(reinterpret_cast<const QChar*>(&units[p[0]]), 1);
     }
     if (size <= RecentText::kMaxBytes) {
-        RecentText& recent = recentTextFor(p, size);
-        if (recent.matches(p, size)) return recent.text;
+        RecentText* pair = recentPairFor(p, size);
+        if (pair[0].matches(p, size)) return pair[0].text;
+        if (pair[1].matches(p, size)) return pair[1].text;
         QString text = decodeFresh(p, size);
-        recent.remember(p, size, text);
+        pair[1] = std::move(pair[0]);
+        pair[0].remember(p, size, text);
         return text;
     }
     thread_local RecentLongTexts longTexts;
