@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -124,6 +125,30 @@ QString decodeFresh(const unsigned char* p, qsizetype size) {
     return QString(reinterpret_cast<const QChar*>(buffer.data()), units);
 }
 
+// Short texts kept for good: each is copied once, with a terminating 0, into storage that lives
+// as long as the process and is never written again, and handed out as a view of it, so copying
+// and releasing one touches no reference count. Bounded: once the storage is full, texts are
+// kept the counted way.
+class LastingTexts {
+public:
+    static constexpr qsizetype kUnits = qsizetype(1) << 20;
+
+    // A view of a lasting copy of text, or a null text when the storage has no room for it.
+    static QString keep(const QString& text) {
+        const qsizetype n = text.size() + 1;
+        if (used_.load(std::memory_order_relaxed) + n > kUnits) return {};
+        const qsizetype start = used_.fetch_add(n, std::memory_order_relaxed);
+        if (start + n > kUnits) return {};
+        std::memcpy(storage_ + start, text.constData(), static_cast<size_t>(text.size()) * sizeof(char16_t));
+        storage_[start + n - 1] = 0;
+        return QString::fromRawData(reinterpret_cast<const QChar*>(storage_ + start), n - 1);
+    }
+
+private:
+    static inline char16_t storage_[kUnits];
+    static inline std::atomic<qsizetype> used_{0};
+};
+
 template <typename W> W wordAt(const unsigned char* p) {
     W w;
     std::memcpy(&w, p, sizeof w);
@@ -237,20 +262,22 @@ QString decode(const char* bytes, qsizetype size) {
     if (size <= 0) return {};
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     if (size == 1 && p[0] < 0x80) {
-        // One ASCII character (status codes, flags, directions): a view of static storage, so
-        // neither decoding nor copying nor freeing it touches a reference count.
+        // One ASCII character (status codes, flags, directions): a view of static storage (each
+        // character followed by a 0), so neither decoding nor copying nor freeing it touches a
+        // reference count.
         static constexpr auto units = [] {
-            std::array<char16_t, 128> u{};
-            for (size_t c = 0; c < u.size(); ++c) u[c] = static_cast<char16_t>(c);
+            std::array<char16_t, 256> u{};
+            for (size_t c = 0; c < 128; ++c) u[2 * c] = static_cast<char16_t>(c);
             return u;
         }();
-        return QString::fromRawData(reinterpret_cast<const QChar*>(&units[p[0]]), 1);
+        return QString::fromRawData(reinterpret_cast<const QChar*>(&units[2 * size_t{p[0]}]), 1);
     }
     if (size <= RecentText::kMaxBytes) {
         RecentText* pair = recentPairFor(p, size);
         if (pair[0].matches(p, size)) return pair[0].text;
         if (pair[1].matches(p, size)) return pair[1].text;
         QString text = decodeFresh(p, size);
+        if (QString lasting = LastingTexts::keep(text); !lasting.isNull()) text = lasting;
         pair[1] = std::move(pair[0]);
         pair[0].remember(p, size, text);
         return text;
