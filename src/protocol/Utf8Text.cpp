@@ -1,6 +1,9 @@
 #include "protocol/Utf8Text.h"
 
+#include <QByteArray>
+
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -122,9 +125,54 @@ QString decodeFresh(const unsigned char* p, qsizetype size) {
     return QString(reinterpret_cast<const QChar*>(buffer.data()), units);
 }
 
+// Short texts kept for good: each is copied once, with a terminating 0, into storage that lives
+// as long as the process and is never written again, and handed out as a view of it, so copying
+// and releasing one touches no reference count. Bounded: once the storage is full, texts are
+// kept the counted way.
+class LastingTexts {
+public:
+    static constexpr qsizetype kUnits = qsizetype(1) << 20;
+
+    // A view of a lasting copy of text, or a null text when the storage has no room for it.
+    static QString keep(const QString& text) {
+        const qsizetype n = text.size() + 1;
+        if (used_.load(std::memory_order_relaxed) + n > kUnits) return {};
+        const qsizetype start = used_.fetch_add(n, std::memory_order_relaxed);
+        if (start + n > kUnits) return {};
+        std::memcpy(storage_ + start, text.constData(), static_cast<size_t>(text.size()) * sizeof(char16_t));
+        storage_[start + n - 1] = 0;
+        return QString::fromRawData(reinterpret_cast<const QChar*>(storage_ + start), n - 1);
+    }
+
+private:
+    static inline char16_t storage_[kUnits];
+    static inline std::atomic<qsizetype> used_{0};
+};
+
+template <typename W> W wordAt(const unsigned char* p) {
+    W w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// Whether n bytes at a and b are the same, a word at a time (the last word may overlap).
+bool sameBytes(const unsigned char* a, const unsigned char* b, qsizetype n) {
+    if (n >= 8) {
+        for (qsizetype i = 0; i + 8 < n; i += 8)
+            if (wordAt<uint64_t>(a + i) != wordAt<uint64_t>(b + i)) return false;
+        return wordAt<uint64_t>(a + n - 8) == wordAt<uint64_t>(b + n - 8);
+    }
+    if (n >= 4) return wordAt<uint32_t>(a) == wordAt<uint32_t>(b) && wordAt<uint32_t>(a + n - 4) == wordAt<uint32_t>(b + n - 4);
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // Short texts recur in every reply and every refresh (stop names, plates, times, a line's own
-// texts): the last one decoded in each slot is kept with its bytes, per thread, and a text of
-// the same bytes shares it instead of being decoded and allocated again.
+// texts): the last ones decoded are kept with their bytes, per thread, in pairs of slots, and a
+// text of the same bytes shares one instead of being decoded and allocated again. A new text
+// takes the first slot of its pair and moves the one there to the second, so two texts of one
+// reply that meet in a pair both stay.
 struct RecentText {
     static constexpr qsizetype kMaxBytes = 48;
     static constexpr size_t kSlots = 1024;
@@ -134,7 +182,7 @@ struct RecentText {
     QString text;
 
     [[nodiscard]] bool matches(const unsigned char* p, qsizetype n) const {
-        return size == n && std::memcmp(bytes, p, static_cast<size_t>(n)) == 0;
+        return size == n && sameBytes(bytes, p, n);
     }
     void remember(const unsigned char* p, qsizetype n, const QString& decoded) {
         size = n;
@@ -143,7 +191,19 @@ struct RecentText {
     }
 };
 
-RecentText& recentTextFor(const unsigned char* p, qsizetype n) {
+// Every input bit reaches every output bit (texts of one reply often differ only in their
+// last bytes, which land in the high bits of a word).
+uint64_t mix(uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ULL;
+    h ^= h >> 33;
+    return h;
+}
+
+// The first slot of the text's pair.
+RecentText* recentPairFor(const unsigned char* p, qsizetype n) {
     thread_local std::unique_ptr<RecentText[]> table(new RecentText[RecentText::kSlots]);
     // The first and last eight bytes (overlapping in a short text) and the length, mixed.
     uint64_t a = 0, b = 0;
@@ -153,10 +213,48 @@ RecentText& recentTextFor(const unsigned char* p, qsizetype n) {
     } else {
         for (qsizetype i = 0; i < n; ++i) a = (a << 8) | p[i];
     }
-    uint64_t h = (a ^ (b * 0x9E3779B97F4A7C15ULL) ^ static_cast<uint64_t>(n)) * 0xFF51AFD7ED558CCDULL;
-    h ^= h >> 32;
-    return table[h & (RecentText::kSlots - 1)];
+    return &table[mix(a ^ mix(b + static_cast<uint64_t>(n))) & (RecentText::kSlots - 2)];
 }
+
+// A line's long texts (its stop names and positions, its shape) come back unchanged in every
+// refresh: the last few decoded are kept with their bytes, per thread, and the same bytes share
+// them. Round-robin over a few slots, so at most kSlots wire texts (65,535 bytes at most) stay.
+class RecentLongTexts {
+public:
+    static constexpr size_t kSlots = 8;
+
+    // The length and three words (first, middle, last) of a text longer than eight bytes.
+    static uint64_t keyOf(const unsigned char* p, qsizetype n) {
+        uint64_t a = 0, b = 0, c = 0;
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + n / 2 - 4, 8);
+        std::memcpy(&c, p + n - 8, 8);
+        return mix(a ^ mix(b ^ mix(c + static_cast<uint64_t>(n))));
+    }
+    [[nodiscard]] const QString* find(const unsigned char* p, qsizetype n, uint64_t key) const {
+        for (const Entry& e : entries_)
+            if (e.key == key && e.bytes.size() == n && std::memcmp(e.bytes.constData(), p, static_cast<size_t>(n)) == 0)
+                return &e.text;
+        return nullptr;
+    }
+    void remember(const unsigned char* p, qsizetype n, uint64_t key, const QString& text) {
+        Entry& e = entries_[next_];
+        next_ = (next_ + 1) % kSlots;
+        e.key = key;
+        e.bytes.resize(n);
+        std::memcpy(e.bytes.data(), p, static_cast<size_t>(n));
+        e.text = text;
+    }
+
+private:
+    struct Entry {
+        uint64_t key = 0;
+        QByteArray bytes;
+        QString text;
+    };
+    std::array<Entry, kSlots> entries_;
+    size_t next_ = 0;
+};
 
 }  // namespace
 
@@ -164,18 +262,31 @@ QString decode(const char* bytes, qsizetype size) {
     if (size <= 0) return {};
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     if (size == 1 && p[0] < 0x80) {
-        // One ASCII character (status codes, flags, directions): shared, not allocated each time.
-        static const auto single = [] {
-            std::array<QString, 128> texts;
-            for (size_t c = 0; c < texts.size(); ++c) texts[c] = QString(QChar(static_cast<char16_t>(c)));
-            return texts;
+        // One ASCII character (status codes, flags, directions): a view of static storage (each
+        // character followed by a 0), so neither decoding nor copying nor freeing it touches a
+        // reference count.
+        static constexpr auto units = [] {
+            std::array<char16_t, 256> u{};
+            for (size_t c = 0; c < 128; ++c) u[2 * c] = static_cast<char16_t>(c);
+            return u;
         }();
-        return single[p[0]];
+        return QString::fromRawData(reinterpret_cast<const QChar*>(&units[2 * size_t{p[0]}]), 1);
     }
-    RecentText* recent = size <= RecentText::kMaxBytes ? &recentTextFor(p, size) : nullptr;
-    if (recent && recent->matches(p, size)) return recent->text;
+    if (size <= RecentText::kMaxBytes) {
+        RecentText* pair = recentPairFor(p, size);
+        if (pair[0].matches(p, size)) return pair[0].text;
+        if (pair[1].matches(p, size)) return pair[1].text;
+        QString text = decodeFresh(p, size);
+        if (QString lasting = LastingTexts::keep(text); !lasting.isNull()) text = lasting;
+        pair[1] = std::move(pair[0]);
+        pair[0].remember(p, size, text);
+        return text;
+    }
+    thread_local RecentLongTexts longTexts;
+    const uint64_t key = RecentLongTexts::keyOf(p, size);
+    if (const QString* known = longTexts.find(p, size, key)) return *known;
     QString text = decodeFresh(p, size);
-    if (recent) recent->remember(p, size, text);
+    longTexts.remember(p, size, key, text);
     return text;
 }
 
