@@ -8,15 +8,6 @@
 
 namespace PluginModule {
 
-QStringList besideProgram(const QString& fileName, std::initializer_list<const char*> folders) {
-    QStringList paths;
-    if (!QCoreApplication::instance()) return paths;
-    const QDir dir(QCoreApplication::applicationDirPath());
-    for (const char* folder : folders)
-        paths << QDir::cleanPath(dir.filePath(QString::fromLatin1(folder) + QLatin1Char('/') + fileName));
-    return paths;
-}
-
 QStringList searchPath(const QString& fileName, const QString& builtAt) {
     if (!QCoreApplication::instance()) return builtAt.isEmpty() ? QStringList{} : QStringList{builtAt};
     return searchPath(QCoreApplication::applicationDirPath(), fileName, builtAt);

@@ -6,17 +6,12 @@
 #include <QString>
 #include <QStringList>
 
-#include <initializer_list>
-
 namespace PluginModule {
 
 struct Found {
     QFunctionPointer function = nullptr;   // null: no usable module
     QString path;   // the file it came from, or the last one tried
 };
-
-// `fileName` in each of `folders`, relative to the program's folder (none without an application object).
-[[nodiscard]] QStringList besideProgram(const QString& fileName, std::initializer_list<const char*> folders);
 
 // Where every module is looked for, in order: `fileName` beside the program, then in its tree's
 // lib/trovu (where `cmake --install` puts them all); then `builtAt`, where the build put it, but

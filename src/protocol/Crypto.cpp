@@ -28,15 +28,16 @@ std::optional<QByteArray> ivBytes(const QString& iv) {
     return bytes.left(kBlock);
 }
 
-// The cipher module, looked up once: beside the program, in an installed tree's lib/trovu,
-// then where the build put it.
+// The cipher module, looked up once in the modules' search path (PluginModule::searchPath).
 Aes128CbcFunction cipher() {
     static const Aes128CbcFunction function = []() -> Aes128CbcFunction {
-        QStringList candidates = PluginModule::besideProgram(QStringLiteral("libtrovu_crypto.so"), {".", "../lib/trovu"});
 #ifdef TROVU_CRYPTO_MODULE
-        candidates << QStringLiteral(TROVU_CRYPTO_MODULE);
+        const QString builtAt = QStringLiteral(TROVU_CRYPTO_MODULE);
+#else
+        const QString builtAt;
 #endif
-        const auto found = PluginModule::resolve(candidates, kAes128CbcSymbol, QStringLiteral("cipher module"));
+        const auto found = PluginModule::resolve(PluginModule::searchPath(QStringLiteral("libtrovu_crypto.so"), builtAt),
+                                                 kAes128CbcSymbol, QStringLiteral("cipher module"));
         if (found.function) return reinterpret_cast<Aes128CbcFunction>(found.function);
         Log::line(QStringLiteral("no cipher module: nothing can be encrypted or decrypted"));
         return nullptr;
