@@ -1,6 +1,7 @@
 #include "query/ZhanZhanResultItemViewCell.h"
 
 #include "platform/ui/Labels.h"
+#include "platform/ui/Palette.h"
 #include "protocol/Transfer.h"
 
 #include <QHBoxLayout>
@@ -10,10 +11,10 @@
 #include <algorithm>
 
 namespace {
-const QColor kText(0x33, 0x33, 0x33);
-const QColor kGrey(0x88, 0x88, 0x88);
-const QColor kLine(0x44, 0x98, 0xFF);
-const QColor kWarn(0xE6, 0x3B, 0x2E);
+const QColor kText = ui::palette::primaryText;
+const QColor kGrey = ui::palette::tertiaryText;
+const QColor kLine = ui::palette::accent;
+const QColor kWarn = ui::palette::endMark;
 
 // Labels side by side; the last takes the rest of the width and wraps (unless it is a mark).
 QWidget* rowOf(QWidget* parent, const QList<QLabel*>& labels, bool lastWraps = true) {
@@ -46,7 +47,7 @@ ZhanZhanResultItemViewCell::ZhanZhanResultItemViewCell(QWidget* parent)
     bold.setBold(true);
     fanganIndex->setFont(bold);
     tip_icon = ui::makeLabel(c, "tip_icon", 11, Qt::white);
-    tip_icon->setStyleSheet(QStringLiteral("background:#FF8A00; border-radius:3px; padding:1px 4px;"));
+    tip_icon->setStyleSheet(QStringLiteral("background:%1; border-radius:3px; padding:1px 4px;").arg(ui::palette::css(ui::palette::arrival)));
     startWalk = ui::makeLabel(c, "startWalk", 13, kGrey);
     startStation = ui::makeLabel(c, "startStation", 13, kText);
     zd_chengzuo_tip = ui::makeLabel(c, "zd_chengzuo_tip", 13, kGrey);

@@ -18,8 +18,14 @@ inline constexpr QColor hintText{0x99, 0x99, 0x99};       // tips, times, empty-
 inline constexpr QColor accent{0x44, 0x98, 0xFF};
 // Arriving buses, distances, first and last buses.
 inline constexpr QColor arrival{0xFF, 0x8A, 0x00};
-// Card balances and the card screens' buttons.
-inline constexpr QColor cardAccent{0xFF, 0x63, 0x47};
+// Card balances, and the buttons of the card and feedback screens.
+inline constexpr QColor warmAccent{0xFF, 0x63, 0x47};
+// The query buttons of the query screens.
+inline constexpr QColor queryButton{42, 127, 255};
+// News types and a web page's loading bar.
+inline constexpr QColor link{0x1E, 0x90, 0xFF};
+// Buttons that sign out or cancel.
+inline constexpr QColor destructive{230, 70, 60};
 // The start and the end of a journey (the marks "起" and "终", the plan's pins).
 inline constexpr QColor startMark{0x2E, 0xA0, 0x4A};
 inline constexpr QColor endMark{0xE6, 0x3B, 0x2E};
