@@ -16,7 +16,7 @@ CommonQueryItemViewCell::CommonQueryItemViewCell(QWidget* parent)
     tipsTypeImage->setScaledContents(true);
     displayLabel = ui::makeLabel(c, "displayLabel", 16, ui::palette::primaryText);
     displayLabel->setTextFormat(Qt::PlainText);
-    addressLabel = ui::makeLabel(c, "addressLabel", 12, ui::palette::tertiaryText);
+    addressLabel = ui::makeLabel(c, "addressLabel", ui::fonts::rowCaption, ui::palette::tertiaryText);
     addressLabel->setTextFormat(Qt::PlainText);
     auto* grid = new QGridLayout(c);
     grid->setContentsMargins(14, 8, 10, 8);

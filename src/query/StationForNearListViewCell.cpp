@@ -15,10 +15,10 @@ StationForNearListViewCell::StationForNearListViewCell(QWidget* parent)
     QFont bold = routeNOlabel->font();
     bold.setBold(true);
     routeNOlabel->setFont(bold);
-    endStationLabel = ui::makeLabel(c, "endStationLabel", 12, ui::palette::secondaryText);
+    endStationLabel = ui::makeLabel(c, "endStationLabel", ui::fonts::rowCaption, ui::palette::secondaryText);
     endStationLabel->setTextFormat(Qt::PlainText);
     endStationLabel->setWordWrap(true);   // where the line goes and its hours, over two lines when need be
-    realtimeLabel = ui::makeLabel(c, "realtimeLabel", 13, ui::palette::arrival);
+    realtimeLabel = ui::makeLabel(c, "realtimeLabel", ui::fonts::rowDetail, ui::palette::arrival);
     realtimeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     favButton = new UIButton(QStringLiteral("关注"), c);
     favButton->setObjectName(QStringLiteral("favButton"));

@@ -12,12 +12,12 @@
 StationItemViewCell::StationItemViewCell(QWidget* parent)
     : UITableViewCell(QString::fromLatin1(kReuseIdentifier), parent) {
     QWidget* c = contentView();
-    fanganIndex = ui::makeLabel(c, "fanganIndex", 12, ui::palette::tertiaryText);
+    fanganIndex = ui::makeLabel(c, "fanganIndex", ui::fonts::rowCaption, ui::palette::tertiaryText);
     routeLabel = ui::makeLabel(c, "routeLabel", 14, ui::palette::accent);
-    startEndLabel = ui::makeLabel(c, "startEndLabel", 12, ui::palette::tertiaryText);
-    nearLabel = ui::makeLabel(c, "nearLabel", 13, ui::palette::arrival);
-    nextLabel = ui::makeLabel(c, "nextLabel", 13, ui::palette::secondaryText);
-    commentsLabel = ui::makeLabel(c, "commentsLabel", 11, ui::palette::tertiaryText);
+    startEndLabel = ui::makeLabel(c, "startEndLabel", ui::fonts::rowCaption, ui::palette::tertiaryText);
+    nearLabel = ui::makeLabel(c, "nearLabel", ui::fonts::rowDetail, ui::palette::arrival);
+    nextLabel = ui::makeLabel(c, "nextLabel", ui::fonts::rowDetail, ui::palette::secondaryText);
+    commentsLabel = ui::makeLabel(c, "commentsLabel", ui::fonts::rowNote, ui::palette::tertiaryText);
     for (QLabel* l : {routeLabel, startEndLabel, nearLabel, nextLabel, commentsLabel}) {
         l->setWordWrap(true);
         l->setTextFormat(Qt::PlainText);

@@ -11,7 +11,7 @@ TransferResultViewCell::TransferResultViewCell(QWidget* parent)
     QWidget* c = contentView();
     fanganIndexLabel = ui::makeLabel(c, "fanganIndexLabel", 14, ui::palette::tertiaryText);
     transferRoutesLabel = ui::makeLabel(c, "transferRoutesLabel", 16, ui::palette::accent);
-    stationCountLabel = ui::makeLabel(c, "stationCountLabel", 13, ui::palette::secondaryText);
+    stationCountLabel = ui::makeLabel(c, "stationCountLabel", ui::fonts::rowDetail, ui::palette::secondaryText);
     auto* row = new QHBoxLayout(c);
     row->setContentsMargins(16, 8, 12, 8);
     row->addWidget(fanganIndexLabel);

@@ -9,14 +9,14 @@
 
 LineFavViewCell::LineFavViewCell(QWidget* parent) : UITableViewCell(QString::fromLatin1(kReuseIdentifier), parent) {
     QWidget* c = contentView();
-    fanganIndex = ui::makeLabel(c, "fanganIndex", 12, ui::palette::tertiaryText);
+    fanganIndex = ui::makeLabel(c, "fanganIndex", ui::fonts::rowCaption, ui::palette::tertiaryText);
     stationLabel = ui::makeLabel(c, "stationLabel", 16, ui::palette::primaryText);
     QFont bold = stationLabel->font();
     bold.setBold(true);
     stationLabel->setFont(bold);
-    lineFavInfoLabel = ui::makeLabel(c, "lineFavInfoLabel", 13, ui::palette::accent);
-    nearLabel = ui::makeLabel(c, "nearLabel", 13, ui::palette::arrival);
-    nextLabel = ui::makeLabel(c, "nextLabel", 13, ui::palette::secondaryText);
+    lineFavInfoLabel = ui::makeLabel(c, "lineFavInfoLabel", ui::fonts::rowDetail, ui::palette::accent);
+    nearLabel = ui::makeLabel(c, "nearLabel", ui::fonts::rowDetail, ui::palette::arrival);
+    nextLabel = ui::makeLabel(c, "nextLabel", ui::fonts::rowDetail, ui::palette::secondaryText);
     switchButton = new UIButton(QStringLiteral("On"), c);
     switchButton->setObjectName(QStringLiteral("switchButton"));
     switchButton->setFixedWidth(48);

@@ -9,12 +9,12 @@
 
 TranFavViewCell::TranFavViewCell(QWidget* parent) : UITableViewCell(QString::fromLatin1(kReuseIdentifier), parent) {
     QWidget* c = contentView();
-    fanganIndex = ui::makeLabel(c, "fanganIndex", 12, ui::palette::tertiaryText);
-    fromTextLabel = ui::makeLabel(c, "fromTextLabel", 15, ui::palette::primaryText);
-    toTextLabel = ui::makeLabel(c, "toTextLabel", 15, ui::palette::primaryText);
-    auto* from = ui::makeLabel(c, "fromMark", 12, ui::palette::startMark);
+    fanganIndex = ui::makeLabel(c, "fanganIndex", ui::fonts::rowCaption, ui::palette::tertiaryText);
+    fromTextLabel = ui::makeLabel(c, "fromTextLabel", ui::fonts::rowTitle, ui::palette::primaryText);
+    toTextLabel = ui::makeLabel(c, "toTextLabel", ui::fonts::rowTitle, ui::palette::primaryText);
+    auto* from = ui::makeLabel(c, "fromMark", ui::fonts::rowCaption, ui::palette::startMark);
     from->setText(QStringLiteral("起"));
-    auto* to = ui::makeLabel(c, "toMark", 12, ui::palette::endMark);
+    auto* to = ui::makeLabel(c, "toMark", ui::fonts::rowCaption, ui::palette::endMark);
     to->setText(QStringLiteral("终"));
     moveUpButton = new UIButton(QStringLiteral("上移"), c);
     moveUpButton->setObjectName(QStringLiteral("moveUpButton"));

@@ -26,9 +26,9 @@ QPixmap SettingItemViewCell::arrowPicture() {
 
 SettingItemViewCell::SettingItemViewCell(QWidget* parent) : UITableViewCell(QString::fromLatin1(kReuseIdentifier), parent) {
     QWidget* content = contentView();
-    titleLabel = ui::makeLabel(content, "titleLabel", 15, ui::palette::primaryText);
-    commentLabel = ui::makeLabel(content, "commentLabel", 11, ui::palette::hintText);
-    tipLabel = ui::makeLabel(content, "tipLabel", 13, ui::palette::tertiaryText);
+    titleLabel = ui::makeLabel(content, "titleLabel", ui::fonts::rowTitle, ui::palette::primaryText);
+    commentLabel = ui::makeLabel(content, "commentLabel", ui::fonts::rowNote, ui::palette::hintText);
+    tipLabel = ui::makeLabel(content, "tipLabel", ui::fonts::rowDetail, ui::palette::tertiaryText);
     tipLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     tipImage = new UIImageView(content);
     tipImage->setObjectName(QStringLiteral("tipImage"));

@@ -10,11 +10,11 @@
 SpendingRecordViewCell::SpendingRecordViewCell(QWidget* parent)
     : UITableViewCell(QString::fromLatin1(kReuseIdentifier), parent) {
     QWidget* c = contentView();
-    spentypeLabel = ui::makeLabel(c, "spentypeLabel", 15, ui::palette::primaryText);
+    spentypeLabel = ui::makeLabel(c, "spentypeLabel", ui::fonts::rowTitle, ui::palette::primaryText);
     amtLabel = ui::makeLabel(c, "amtLabel", 16, ui::palette::primaryText);
     amtLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    sellerLabel = ui::makeLabel(c, "sellerLabel", 11, ui::palette::hintText);
-    timeLabel = ui::makeLabel(c, "timeLabel", 11, ui::palette::hintText);
+    sellerLabel = ui::makeLabel(c, "sellerLabel", ui::fonts::rowNote, ui::palette::hintText);
+    timeLabel = ui::makeLabel(c, "timeLabel", ui::fonts::rowNote, ui::palette::hintText);
     timeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     for (QLabel* l : {spentypeLabel, amtLabel, sellerLabel, timeLabel}) l->setTextFormat(Qt::PlainText);
     auto* grid = new QGridLayout(c);

@@ -9,7 +9,7 @@
 KKProductTableCell::KKProductTableCell(QWidget* parent) : UITableViewCell(getCellName(), parent) {
     setSelectionStyle(SelectionStyle::None);
     QWidget* content = contentView();
-    dealname = ui::makeLabel(content, "dealname", 12, ui::palette::primaryText);
+    dealname = ui::makeLabel(content, "dealname", ui::fonts::rowCaption, ui::palette::primaryText);
     dealname->setTextFormat(Qt::PlainText);
     dealname->setGeometry(15, 10, 250, 40);
     operation = new UIButton(content);
