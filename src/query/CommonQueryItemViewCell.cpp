@@ -1,6 +1,7 @@
 #include "query/CommonQueryItemViewCell.h"
 
 #include "platform/ui/Labels.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/UIImageView.h"
 
 #include <QGridLayout>
@@ -13,9 +14,9 @@ CommonQueryItemViewCell::CommonQueryItemViewCell(QWidget* parent)
     tipsTypeImage->setObjectName(QStringLiteral("tipsTypeImage"));
     tipsTypeImage->setFixedSize(26, 26);
     tipsTypeImage->setScaledContents(true);
-    displayLabel = ui::makeLabel(c, "displayLabel", 16, QColor(0x33, 0x33, 0x33));
+    displayLabel = ui::makeLabel(c, "displayLabel", 16, ui::palette::primaryText);
     displayLabel->setTextFormat(Qt::PlainText);
-    addressLabel = ui::makeLabel(c, "addressLabel", 12, QColor(0x88, 0x88, 0x88));
+    addressLabel = ui::makeLabel(c, "addressLabel", ui::fonts::rowCaption, ui::palette::tertiaryText);
     addressLabel->setTextFormat(Qt::PlainText);
     auto* grid = new QGridLayout(c);
     grid->setContentsMargins(14, 8, 10, 8);

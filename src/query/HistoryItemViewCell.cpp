@@ -1,6 +1,7 @@
 #include "query/HistoryItemViewCell.h"
 
 #include "platform/ui/Labels.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/UIImageView.h"
 
 #include <QHBoxLayout>
@@ -13,7 +14,7 @@ HistoryItemViewCell::HistoryItemViewCell(QWidget* parent)
     historyTypeImage->setObjectName(QStringLiteral("historyTypeImage"));
     historyTypeImage->setFixedSize(22, 22);
     historyTypeImage->setScaledContents(true);
-    historyTextLabel = ui::makeLabel(c, "historyTextLabel", 14, QColor(0x33, 0x33, 0x33));
+    historyTextLabel = ui::makeLabel(c, "historyTextLabel", 14, ui::palette::primaryText);
     historyTextLabel->setTextFormat(Qt::PlainText);
     auto* row = new QHBoxLayout(c);
     row->setContentsMargins(14, 0, 10, 0);

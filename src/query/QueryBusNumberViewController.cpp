@@ -1,5 +1,7 @@
 #include "query/QueryBusNumberViewController.h"
 
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UINavigationController.h"
@@ -26,12 +28,11 @@ void QueryBusNumberViewController::viewDidLoad() {
     busnumberTextField->setMaxLength(64);
     // Inset text behind a 15-point left view; thin border of (235, 235, 242).
     busnumberTextField->setStyleSheet(QStringLiteral(
-        "border: 0.8px solid rgb(235,235,242); border-radius: 1px; padding-left: 15px; background: white;"));
+        "%1 padding-left: 15px; background: white;").arg(ui::hairlineBorder()));
     busnumberTextField->setDelegate(this);
     queryButton = new UIButton(QStringLiteral("查询"), this);
     queryButton->setObjectName(QStringLiteral("queryButton"));
-    queryButton->setStyleSheet(
-        QStringLiteral("QPushButton { background: rgb(42,127,255); color: white; border-radius: 3px; font-size: 16px; }"));
+    queryButton->setStyleSheet(ui::filledButtonStyle(ui::palette::queryButton, 3, QStringLiteral("font-size: 16px;")));
     connect(queryButton, &QPushButton::clicked, this, [this] { queryButtonAction(); });
     connect(busnumberTextField, &QLineEdit::returnPressed, this, [this] { queryButtonAction(); });
     busnumberHistrotyTable = new UITableView(this);

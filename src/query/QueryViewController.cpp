@@ -4,6 +4,8 @@
 #include "platform/BundleInfo.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/UIAlertView.h"
@@ -129,7 +131,7 @@ void QueryViewController::buildViews() {
     changeQueryUIView = new QWidget(queryView);
     changeQueryUIView->setObjectName(QStringLiteral("changeQueryUIView"));
     changeQueryUIView->setStyleSheet(
-        QStringLiteral("#changeQueryUIView { border: 1px solid rgb(235,235,242); border-radius: 4px; background: white; }"));
+        QStringLiteral("#changeQueryUIView { border: 1px solid %1; border-radius: 4px; background: white; }").arg(ui::palette::css(ui::palette::separator)));
     changeQueryUIView->setAttribute(Qt::WA_StyledBackground, true);
     fromTextField = pointField(changeQueryUIView, "fromTextField", QStringLiteral("请输入起点"));
     toTextField = pointField(changeQueryUIView, "toTextField", QStringLiteral("请输入终点"));
@@ -140,8 +142,7 @@ void QueryViewController::buildViews() {
     changeStartEnd->setFlat(true);
     queryButton = new UIButton(QStringLiteral("查询"), queryView);
     queryButton->setObjectName(QStringLiteral("queryButton"));
-    queryButton->setStyleSheet(
-        QStringLiteral("QPushButton { background: rgb(42,127,255); color: white; border-radius: 4px; font-size: 16px; }"));
+    queryButton->setStyleSheet(ui::filledButtonStyle(ui::palette::queryButton, 4, QStringLiteral("font-size: 16px;")));
     connect(fromButton, &QPushButton::clicked, this, [this] { fromButtonAction(); });
     connect(toButton, &QPushButton::clicked, this, [this] { toButtonAction(); });
     connect(changeStartEnd, &QPushButton::clicked, this, [this] { changeStartEndAction(); });

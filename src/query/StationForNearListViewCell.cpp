@@ -1,5 +1,6 @@
 #include "query/StationForNearListViewCell.h"
 #include "platform/ui/Labels.h"
+#include "platform/ui/Palette.h"
 
 #include "platform/ui/UIButton.h"
 
@@ -10,14 +11,14 @@
 StationForNearListViewCell::StationForNearListViewCell(QWidget* parent)
     : UITableViewCell(QString::fromLatin1(kReuseIdentifier), parent) {
     QWidget* c = contentView();
-    routeNOlabel = ui::makeLabel(c, "routeNOlabel", 17, QColor(0x33, 0x33, 0x33));
+    routeNOlabel = ui::makeLabel(c, "routeNOlabel", 17, ui::palette::primaryText);
     QFont bold = routeNOlabel->font();
     bold.setBold(true);
     routeNOlabel->setFont(bold);
-    endStationLabel = ui::makeLabel(c, "endStationLabel", 12, QColor(0x66, 0x66, 0x66));
+    endStationLabel = ui::makeLabel(c, "endStationLabel", ui::fonts::rowCaption, ui::palette::secondaryText);
     endStationLabel->setTextFormat(Qt::PlainText);
     endStationLabel->setWordWrap(true);   // where the line goes and its hours, over two lines when need be
-    realtimeLabel = ui::makeLabel(c, "realtimeLabel", 13, QColor(0xFF, 0x8A, 0x00));
+    realtimeLabel = ui::makeLabel(c, "realtimeLabel", ui::fonts::rowDetail, ui::palette::arrival);
     realtimeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     favButton = new UIButton(QStringLiteral("关注"), c);
     favButton->setObjectName(QStringLiteral("favButton"));

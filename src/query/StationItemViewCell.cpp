@@ -1,6 +1,7 @@
 #include "query/StationItemViewCell.h"
 
 #include "platform/ui/Labels.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/UIButton.h"
 
 #include <QGridLayout>
@@ -11,12 +12,12 @@
 StationItemViewCell::StationItemViewCell(QWidget* parent)
     : UITableViewCell(QString::fromLatin1(kReuseIdentifier), parent) {
     QWidget* c = contentView();
-    fanganIndex = ui::makeLabel(c, "fanganIndex", 12, QColor(0x88, 0x88, 0x88));
-    routeLabel = ui::makeLabel(c, "routeLabel", 14, QColor(0x44, 0x98, 0xFF));
-    startEndLabel = ui::makeLabel(c, "startEndLabel", 12, QColor(0x88, 0x88, 0x88));
-    nearLabel = ui::makeLabel(c, "nearLabel", 13, QColor(0xFF, 0x8A, 0x00));
-    nextLabel = ui::makeLabel(c, "nextLabel", 13, QColor(0x66, 0x66, 0x66));
-    commentsLabel = ui::makeLabel(c, "commentsLabel", 11, QColor(0x88, 0x88, 0x88));
+    fanganIndex = ui::makeLabel(c, "fanganIndex", ui::fonts::rowCaption, ui::palette::tertiaryText);
+    routeLabel = ui::makeLabel(c, "routeLabel", 14, ui::palette::accent);
+    startEndLabel = ui::makeLabel(c, "startEndLabel", ui::fonts::rowCaption, ui::palette::tertiaryText);
+    nearLabel = ui::makeLabel(c, "nearLabel", ui::fonts::rowDetail, ui::palette::arrival);
+    nextLabel = ui::makeLabel(c, "nextLabel", ui::fonts::rowDetail, ui::palette::secondaryText);
+    commentsLabel = ui::makeLabel(c, "commentsLabel", ui::fonts::rowNote, ui::palette::tertiaryText);
     for (QLabel* l : {routeLabel, startEndLabel, nearLabel, nextLabel, commentsLabel}) {
         l->setWordWrap(true);
         l->setTextFormat(Qt::PlainText);

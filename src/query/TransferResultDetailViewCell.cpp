@@ -1,6 +1,7 @@
 #include "query/TransferResultDetailViewCell.h"
 
 #include "platform/ui/Labels.h"
+#include "platform/ui/Palette.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -8,11 +9,11 @@
 TransferResultDetailViewCell::TransferResultDetailViewCell(QWidget* parent)
     : UITableViewCell(QString::fromLatin1(kReuseIdentifier), parent) {
     QWidget* c = contentView();
-    tipLabel = ui::makeLabel(c, "tipLabel", 13, QColor(0x88, 0x88, 0x88));
-    routeLabel = ui::makeLabel(c, "routeLabel", 17, QColor(0x44, 0x98, 0xFF));
-    stationLabel = ui::makeLabel(c, "stationLabel", 14, QColor(0x33, 0x33, 0x33));
-    countLabel = ui::makeLabel(c, "countLabel", 13, QColor(0x66, 0x66, 0x66));
-    endStationLabel = ui::makeLabel(c, "endStationLabel", 14, QColor(0x33, 0x33, 0x33));
+    tipLabel = ui::makeLabel(c, "tipLabel", ui::fonts::rowDetail, ui::palette::tertiaryText);
+    routeLabel = ui::makeLabel(c, "routeLabel", 17, ui::palette::accent);
+    stationLabel = ui::makeLabel(c, "stationLabel", 14, ui::palette::primaryText);
+    countLabel = ui::makeLabel(c, "countLabel", ui::fonts::rowDetail, ui::palette::secondaryText);
+    endStationLabel = ui::makeLabel(c, "endStationLabel", 14, ui::palette::primaryText);
     auto* v = new QVBoxLayout(c);
     v->setContentsMargins(16, 8, 12, 8);
     for (QLabel* l : {tipLabel, routeLabel, stationLabel, countLabel, endStationLabel}) v->addWidget(l);

@@ -1,6 +1,7 @@
 #include "query/ZhanZhanResultDetailItemViewCell.h"
 
 #include "platform/ui/Labels.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/UIImageView.h"
 
 #include <QGridLayout>
@@ -17,11 +18,11 @@ QString text(const QVariantMap& row, const char* key) { return row.value(QLatin1
 
 // The step's mark, drawn: green start, grey walk, blue bus, orange change, red end.
 QPixmap markFor(const QString& icon) {
-    QColor colour(0x88, 0x88, 0x88);
-    if (icon.endsWith(QLatin1String("start"))) colour = QColor(0x2E, 0xA0, 0x4A);
-    else if (icon.endsWith(QLatin1String("bus"))) colour = QColor(0x44, 0x98, 0xFF);
-    else if (icon.endsWith(QLatin1String("turnpoint"))) colour = QColor(0xFF, 0x8A, 0x00);
-    else if (icon.endsWith(QLatin1String("end"))) colour = QColor(0xE6, 0x3B, 0x2E);
+    QColor colour = ui::palette::tertiaryText;
+    if (icon.endsWith(QLatin1String("start"))) colour = ui::palette::startMark;
+    else if (icon.endsWith(QLatin1String("bus"))) colour = ui::palette::accent;
+    else if (icon.endsWith(QLatin1String("turnpoint"))) colour = ui::palette::arrival;
+    else if (icon.endsWith(QLatin1String("end"))) colour = ui::palette::endMark;
     QPixmap p(18, 18);
     p.fill(Qt::transparent);
     QPainter painter(&p);
@@ -39,7 +40,7 @@ QPixmap arrowFor(const QString& name) {
     if (name.isEmpty()) return p;
     QPainter painter(&p);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0x44, 0x98, 0xFF), 2));
+    painter.setPen(QPen(ui::palette::accent, 2));
     const bool up = name == QStringLiteral("上箭头");
     painter.drawLine(QPointF(6, 2), QPointF(6, 14));
     const qreal tip = up ? 2 : 14, back = up ? 7 : 9;
@@ -70,20 +71,20 @@ ZhanZhanResultDetailItemViewCell::ZhanZhanResultDetailItemViewCell(QWidget* pare
     ll_line->setObjectName(QStringLiteral("ll_line"));
     ll_line->setFixedWidth(2);
     ll_line->setStyleSheet(QStringLiteral("background:#DDDDDD;"));
-    tv_comments = wrapping(ui::makeLabel(c, "tv_comments", 14, QColor(0x33, 0x33, 0x33)));
+    tv_comments = wrapping(ui::makeLabel(c, "tv_comments", 14, ui::palette::primaryText));
     m_lineBox = new QWidget(c);
-    hcdetail_chengzuo = ui::makeLabel(m_lineBox, "hcdetail_chengzuo", 13, QColor(0x88, 0x88, 0x88));
-    hcdetail_router = ui::makeLabel(m_lineBox, "hcdetail_router", 15, QColor(0x44, 0x98, 0xFF));
+    hcdetail_chengzuo = ui::makeLabel(m_lineBox, "hcdetail_chengzuo", ui::fonts::rowDetail, ui::palette::tertiaryText);
+    hcdetail_router = ui::makeLabel(m_lineBox, "hcdetail_router", ui::fonts::rowTitle, ui::palette::accent);
     hcdetail_router->setTextFormat(Qt::PlainText);
     hcdetail_arrow = new UIImageView(m_lineBox);
     hcdetail_arrow->setObjectName(QStringLiteral("hcdetail_arrow"));
     hcdetail_arrow->setFixedSize(12, 16);
-    hcdetail_towards = wrapping(ui::makeLabel(m_lineBox, "hcdetail_towards", 13, QColor(0x44, 0x98, 0xFF)));
-    hcdetail_first_bus = wrapping(ui::makeLabel(m_lineBox, "hcdetail_first_bus", 12, QColor(0xFF, 0x8A, 0x00)));
-    hcdetail_beginend_time = wrapping(ui::makeLabel(m_lineBox, "hcdetail_beginend_time", 12, QColor(0x66, 0x66, 0x66)));
-    hcdetail_distance = wrapping(ui::makeLabel(m_lineBox, "hcdetail_distance", 12, QColor(0x66, 0x66, 0x66)));
-    hcdetail_endstation = wrapping(ui::makeLabel(m_lineBox, "hcdetail_endstation", 13, QColor(0x33, 0x33, 0x33)));
-    comments = wrapping(ui::makeLabel(m_lineBox, "comments", 11, QColor(0x99, 0x99, 0x99)));
+    hcdetail_towards = wrapping(ui::makeLabel(m_lineBox, "hcdetail_towards", ui::fonts::rowDetail, ui::palette::accent));
+    hcdetail_first_bus = wrapping(ui::makeLabel(m_lineBox, "hcdetail_first_bus", ui::fonts::rowCaption, ui::palette::arrival));
+    hcdetail_beginend_time = wrapping(ui::makeLabel(m_lineBox, "hcdetail_beginend_time", ui::fonts::rowCaption, ui::palette::secondaryText));
+    hcdetail_distance = wrapping(ui::makeLabel(m_lineBox, "hcdetail_distance", ui::fonts::rowCaption, ui::palette::secondaryText));
+    hcdetail_endstation = wrapping(ui::makeLabel(m_lineBox, "hcdetail_endstation", ui::fonts::rowDetail, ui::palette::primaryText));
+    comments = wrapping(ui::makeLabel(m_lineBox, "comments", ui::fonts::rowNote, ui::palette::hintText));
     auto* box = new QGridLayout(m_lineBox);
     box->setContentsMargins(0, 0, 0, 0);
     box->setVerticalSpacing(2);

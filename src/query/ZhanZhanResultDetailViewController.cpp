@@ -3,6 +3,7 @@
 #include "platform/GPSAdjust.h"
 #include "platform/Log.h"
 #include "platform/ui/Labels.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UINavigationController.h"
 #include "protocol/CommandTypes.h"
@@ -454,15 +455,15 @@ void ZhanZhanResultDetailViewController::buildViews() {
     setAutoFillBackground(true);
     topView = new QWidget(this);
     topView->setObjectName(QStringLiteral("topView"));
-    topView->setStyleSheet(QStringLiteral("#topView { border-bottom: 1px solid rgb(235,235,242); }"));
+    topView->setStyleSheet(QStringLiteral("#topView { border-bottom: 1px solid %1; }").arg(ui::palette::css(ui::palette::separator)));
     selectorView = new QWidget(topView);
     selectorView->setObjectName(QStringLiteral("selectorView"));
     selectorView->installEventFilter(this);
-    fanganLabel = ui::makeLabel(selectorView, "fanganLabel", 15, QColor(0x33, 0x33, 0x33));
-    huanchengLabel = ui::makeLabel(selectorView, "huanchengLabel", 15, QColor(0x44, 0x98, 0xFF));
-    commentsLabel = ui::makeLabel(selectorView, "commentsLabel", 11, QColor(0x88, 0x88, 0x88));
-    startPointNameLabel = ui::makeLabel(topView, "startPointNameLabel", 12, QColor(0x66, 0x66, 0x66));
-    endPointNameLabel = ui::makeLabel(topView, "endPointNameLabel", 12, QColor(0x66, 0x66, 0x66));
+    fanganLabel = ui::makeLabel(selectorView, "fanganLabel", 15, ui::palette::primaryText);
+    huanchengLabel = ui::makeLabel(selectorView, "huanchengLabel", 15, ui::palette::accent);
+    commentsLabel = ui::makeLabel(selectorView, "commentsLabel", 11, ui::palette::tertiaryText);
+    startPointNameLabel = ui::makeLabel(topView, "startPointNameLabel", 12, ui::palette::secondaryText);
+    endPointNameLabel = ui::makeLabel(topView, "endPointNameLabel", 12, ui::palette::secondaryText);
     startPointNameLabel->setText(QStringLiteral("起 %1").arg(startPointName));
     endPointNameLabel->setText(QStringLiteral("终 %1").arg(endPointName));
     previousButton = new UIButton(QStringLiteral("‹"), selectorView);

@@ -1,6 +1,7 @@
 #include "query/ZhanZhanResultItemViewCell.h"
 
 #include "platform/ui/Labels.h"
+#include "platform/ui/Palette.h"
 #include "protocol/Transfer.h"
 
 #include <QHBoxLayout>
@@ -10,10 +11,10 @@
 #include <algorithm>
 
 namespace {
-const QColor kText(0x33, 0x33, 0x33);
-const QColor kGrey(0x88, 0x88, 0x88);
-const QColor kLine(0x44, 0x98, 0xFF);
-const QColor kWarn(0xE6, 0x3B, 0x2E);
+const QColor kText = ui::palette::primaryText;
+const QColor kGrey = ui::palette::tertiaryText;
+const QColor kLine = ui::palette::accent;
+const QColor kWarn = ui::palette::endMark;
 
 // Labels side by side; the last takes the rest of the width and wraps (unless it is a mark).
 QWidget* rowOf(QWidget* parent, const QList<QLabel*>& labels, bool lastWraps = true) {
@@ -41,27 +42,27 @@ QString text(const QVariantMap& row, const char* key) { return row.value(QLatin1
 ZhanZhanResultItemViewCell::ZhanZhanResultItemViewCell(QWidget* parent)
     : UITableViewCell(QString::fromLatin1(kReuseIdentifier), parent) {
     QWidget* c = contentView();
-    fanganIndex = ui::makeLabel(c, "fanganIndex", 15, kText);
+    fanganIndex = ui::makeLabel(c, "fanganIndex", ui::fonts::rowTitle, kText);
     QFont bold = fanganIndex->font();
     bold.setBold(true);
     fanganIndex->setFont(bold);
-    tip_icon = ui::makeLabel(c, "tip_icon", 11, Qt::white);
-    tip_icon->setStyleSheet(QStringLiteral("background:#FF8A00; border-radius:3px; padding:1px 4px;"));
-    startWalk = ui::makeLabel(c, "startWalk", 13, kGrey);
-    startStation = ui::makeLabel(c, "startStation", 13, kText);
-    zd_chengzuo_tip = ui::makeLabel(c, "zd_chengzuo_tip", 13, kGrey);
+    tip_icon = ui::makeLabel(c, "tip_icon", ui::fonts::rowNote, Qt::white);
+    tip_icon->setStyleSheet(QStringLiteral("background:%1; border-radius:3px; padding:1px 4px;").arg(ui::palette::css(ui::palette::arrival)));
+    startWalk = ui::makeLabel(c, "startWalk", ui::fonts::rowDetail, kGrey);
+    startStation = ui::makeLabel(c, "startStation", ui::fonts::rowDetail, kText);
+    zd_chengzuo_tip = ui::makeLabel(c, "zd_chengzuo_tip", ui::fonts::rowDetail, kGrey);
     zd_route = ui::makeLabel(c, "zd_route", 14, kLine);
-    hc_chengzuo_tip = ui::makeLabel(c, "hc_chengzuo_tip", 13, kGrey);
+    hc_chengzuo_tip = ui::makeLabel(c, "hc_chengzuo_tip", ui::fonts::rowDetail, kGrey);
     hc_start_route = ui::makeLabel(c, "hc_start_route", 14, kLine);
-    hc_dao_tip = ui::makeLabel(c, "hc_dao_tip", 13, kGrey);
-    hc_station = ui::makeLabel(c, "hc_station", 13, kText);
-    hc_tip = ui::makeLabel(c, "hc_tip", 13, kGrey);
+    hc_dao_tip = ui::makeLabel(c, "hc_dao_tip", ui::fonts::rowDetail, kGrey);
+    hc_station = ui::makeLabel(c, "hc_station", ui::fonts::rowDetail, kText);
+    hc_tip = ui::makeLabel(c, "hc_tip", ui::fonts::rowDetail, kGrey);
     hc_end_route = ui::makeLabel(c, "hc_end_route", 14, kLine);
-    route_list_stations = ui::makeLabel(c, "route_list_stations", 12, kGrey);
-    route_list_use_time = ui::makeLabel(c, "route_list_use_time", 12, kGrey);
-    route_list_distance = ui::makeLabel(c, "route_list_distance", 12, kGrey);
-    route_list_walk = ui::makeLabel(c, "route_list_walk", 12, kGrey);
-    tipPassTimeLabel = ui::makeLabel(c, "tipPassTimeLabel", 12, kWarn);
+    route_list_stations = ui::makeLabel(c, "route_list_stations", ui::fonts::rowCaption, kGrey);
+    route_list_use_time = ui::makeLabel(c, "route_list_use_time", ui::fonts::rowCaption, kGrey);
+    route_list_distance = ui::makeLabel(c, "route_list_distance", ui::fonts::rowCaption, kGrey);
+    route_list_walk = ui::makeLabel(c, "route_list_walk", ui::fonts::rowCaption, kGrey);
+    tipPassTimeLabel = ui::makeLabel(c, "tipPassTimeLabel", ui::fonts::rowCaption, kWarn);
     tipPassTimeLabel->setWordWrap(true);
 
     auto* v = new QVBoxLayout(c);

@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Labels.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/UIButton.h"
@@ -398,21 +399,18 @@ void ZhanZhanResultViewController::updatePoints() {
 }
 
 void ZhanZhanResultViewController::buildViews() {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xF2, 0xF2, 0xF2));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    ui::palette::fillBackground(this, ui::palette::groupedBackground);
     operView = new QWidget(this);
     operView->setObjectName(QStringLiteral("operView"));
     operView->setAutoFillBackground(true);
     QPalette barPal = operView->palette();
     barPal.setColor(QPalette::Window, Qt::white);
     operView->setPalette(barPal);
-    startPointNameLabel = ui::makeLabel(operView, "startPointNameLabel", 14, QColor(0x33, 0x33, 0x33));
-    endPointNameLabel = ui::makeLabel(operView, "endPointNameLabel", 14, QColor(0x33, 0x33, 0x33));
-    auto* from = ui::makeLabel(operView, "fromMark", 12, QColor(0x2E, 0xA0, 0x4A));
+    startPointNameLabel = ui::makeLabel(operView, "startPointNameLabel", 14, ui::palette::primaryText);
+    endPointNameLabel = ui::makeLabel(operView, "endPointNameLabel", 14, ui::palette::primaryText);
+    auto* from = ui::makeLabel(operView, "fromMark", 12, ui::palette::startMark);
     from->setText(QStringLiteral("起"));
-    auto* to = ui::makeLabel(operView, "toMark", 12, QColor(0xE6, 0x3B, 0x2E));
+    auto* to = ui::makeLabel(operView, "toMark", 12, ui::palette::endMark);
     to->setText(QStringLiteral("终"));
     changeTranDirectionButton = new UIButton(QStringLiteral("⇅"), operView);
     changeTranDirectionButton->setObjectName(QStringLiteral("changeTranDirectionButton"));

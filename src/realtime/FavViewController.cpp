@@ -1,6 +1,8 @@
 #include "realtime/FavViewController.h"
 
 #include "platform/Log.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UINavigationController.h"
@@ -162,14 +164,10 @@ void FavViewController::segmentChanged(int index) {
 
 void FavViewController::updateEditButton() {
     const QPointer<FavViewController> self(this);
-    UIBarButtonItem item = UIBarButtonItem::withTitle(m_editing ? QStringLiteral("完成") : QStringLiteral("编辑"), [self] {
+    UIBarButtonItem item = UIBarButtonItem::textButton(m_editing ? QStringLiteral("完成") : QStringLiteral("编辑"), QSize(48, 30),
+                                                       QStringLiteral("editButton"), [self] {
         if (self) self->addCollectOrNot();
     });
-    item.size = QSize(48, 30);
-    item.fontPointSize = 15;
-    item.titleColor = QColor(0, 122, 255);
-    item.highlightedTitleColor = QColor(230, 230, 230);
-    item.objectName = QStringLiteral("editButton");
     navigationItem()->setRightBarButtonItem(item);
 }
 
@@ -341,15 +339,12 @@ void FavViewController::didSelectRowAtIndexPath(UITableView* tableView, const In
 // ---------------------------------------------------------------- views
 
 void FavViewController::buildViews() {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xF2, 0xF2, 0xF2));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    ui::palette::fillBackground(this, ui::palette::groupedBackground);
     scView = new QWidget(this);
     scView->setObjectName(QStringLiteral("scView"));
     segmentView = new UISegmentedControl({QStringLiteral("站牌"), QStringLiteral("换乘")}, scView);
     segmentView->setObjectName(QStringLiteral("segmentView"));
-    segmentView->setTintColor(QColor(68, 152, 255));
+    segmentView->setTintColor(ui::palette::accent);
     segmentView->setSelectedSegmentIndex(Lines);
     auto* box = new QVBoxLayout(scView);
     box->setContentsMargins(40, 6, 40, 6);
@@ -367,8 +362,9 @@ void FavViewController::buildViews() {
     addFavButton = new UIButton(QStringLiteral("＋ 添加关注"), this);
     addFavButton->setObjectName(QStringLiteral("addFavButton"));
     addFavButton->setTag(1);
-    addFavButton->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 0.8px solid rgb(235,235,242); "
-                                               "border-radius: 1px; color: rgb(68,152,255); font-size: 15px; }"));
+    addFavButton->setStyleSheet(QStringLiteral("QPushButton { background: white; %1 color: %2; font-size: %3px; }")
+                                    .arg(ui::hairlineBorder(), ui::palette::css(ui::palette::accent))
+                                    .arg(ui::fonts::formPixels));
     connect(addFavButton, &QPushButton::clicked, this, [this] { addFavAction(); });
     // A tab's screen may load while it is already on show.
     for (QWidget* w : std::initializer_list<QWidget*>{scView, routeTableView, addFavButton}) w->show();

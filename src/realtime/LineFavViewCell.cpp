@@ -1,6 +1,7 @@
 #include "realtime/LineFavViewCell.h"
 
 #include "platform/ui/Labels.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/UIButton.h"
 
 #include <QGridLayout>
@@ -8,14 +9,14 @@
 
 LineFavViewCell::LineFavViewCell(QWidget* parent) : UITableViewCell(QString::fromLatin1(kReuseIdentifier), parent) {
     QWidget* c = contentView();
-    fanganIndex = ui::makeLabel(c, "fanganIndex", 12, QColor(0x88, 0x88, 0x88));
-    stationLabel = ui::makeLabel(c, "stationLabel", 16, QColor(0x33, 0x33, 0x33));
+    fanganIndex = ui::makeLabel(c, "fanganIndex", ui::fonts::rowCaption, ui::palette::tertiaryText);
+    stationLabel = ui::makeLabel(c, "stationLabel", 16, ui::palette::primaryText);
     QFont bold = stationLabel->font();
     bold.setBold(true);
     stationLabel->setFont(bold);
-    lineFavInfoLabel = ui::makeLabel(c, "lineFavInfoLabel", 13, QColor(0x44, 0x98, 0xFF));
-    nearLabel = ui::makeLabel(c, "nearLabel", 13, QColor(0xFF, 0x8A, 0x00));
-    nextLabel = ui::makeLabel(c, "nextLabel", 13, QColor(0x66, 0x66, 0x66));
+    lineFavInfoLabel = ui::makeLabel(c, "lineFavInfoLabel", ui::fonts::rowDetail, ui::palette::accent);
+    nearLabel = ui::makeLabel(c, "nearLabel", ui::fonts::rowDetail, ui::palette::arrival);
+    nextLabel = ui::makeLabel(c, "nextLabel", ui::fonts::rowDetail, ui::palette::secondaryText);
     switchButton = new UIButton(QStringLiteral("On"), c);
     switchButton->setObjectName(QStringLiteral("switchButton"));
     switchButton->setFixedWidth(48);

@@ -5,6 +5,7 @@
 #include "platform/ui/MKMapView.h"
 #include "platform/ui/MKOverlayRenderer.h"
 #include "platform/ui/MKPolyline.h"
+#include "platform/ui/Palette.h"
 #include "shell/BusArrival.h"
 
 namespace MapMarkerViews {
@@ -79,7 +80,7 @@ std::shared_ptr<MKOverlayRenderer> rendererFor(const std::shared_ptr<MKOverlay>&
     }
     const bool second = line->title == QLatin1String(kStationPolyline2);
     renderer->lineWidth = 6;
-    renderer->strokeColor = second ? QColor(0xF0, 0x8A, 0x24) : QColor(0x2D, 0xB8, 0x4C);
+    renderer->strokeColor = second ? ui::palette::placeEnd : ui::palette::placeStart;
     if (!renderer->loadStrokeTextureImage(second ? QStringLiteral("route_textture_orange")
                                                  : QStringLiteral("route_textture_green")))
         Log::line(QStringLiteral("loading texture image fail."));

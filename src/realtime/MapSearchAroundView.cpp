@@ -1,5 +1,6 @@
 #include "realtime/MapSearchAroundView.h"
 
+#include "platform/ui/Palette.h"
 #include "platform/ui/UIButton.h"
 
 #include <QGridLayout>
@@ -14,8 +15,9 @@ constexpr int kColumns = 4;
 
 QString buttonStyle() {
     return QStringLiteral(
-        "QPushButton { border: 1px solid #DDDDDD; border-radius: 3px; background: white; color: #333333;"
-        " font-size: 13px; padding: 6px 2px; } QPushButton:pressed { background: #EEEEEE; }");
+        "QPushButton { border: 1px solid #DDDDDD; border-radius: 3px; background: white; color: %1;"
+        " font-size: 13px; padding: 6px 2px; } QPushButton:pressed { background: #EEEEEE; }")
+        .arg(ui::palette::css(ui::palette::primaryText));
 }
 }  // namespace
 

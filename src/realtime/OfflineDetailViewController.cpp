@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "platform/OfflineMapStore.h"
 #include "platform/ui/MKMapView.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIBarButtonItem.h"
@@ -246,14 +247,9 @@ void OfflineDetailViewController::viewDidLoad() {
 
 void OfflineDetailViewController::initNavigationBar() {
     QPointer<OfflineDetailViewController> self(this);
-    UIBarButtonItem clear = UIBarButtonItem::withTitle(QStringLiteral("清空"), [self] {
+    UIBarButtonItem clear = UIBarButtonItem::textButton(QStringLiteral("清空"), QSize(40, 25), QStringLiteral("clearOfflineMaps"), [self] {
         if (self) self->clearOfflineMap();
     });
-    clear.size = QSize(40, 25);
-    clear.fontPointSize = 15;
-    clear.titleColor = QColor(0, 122, 255);
-    clear.highlightedTitleColor = QColor(230, 230, 230);
-    clear.objectName = QStringLiteral("clearOfflineMaps");
     navigationItem()->setRightBarButtonItem(clear);
 }
 
@@ -398,7 +394,7 @@ QWidget* OfflineDetailViewController::viewForHeaderInSection(UITableView* table,
     if (section < kTitledSections) {
         auto* header = new QLabel(QStringLiteral("  ") + sectionTitles.value(section));
         header->setTextFormat(Qt::PlainText);
-        header->setStyleSheet(QStringLiteral("background: #D3D3D3; color: #333333;"));
+        header->setStyleSheet(QStringLiteral("background: #D3D3D3; color: %1;").arg(ui::palette::css(ui::palette::primaryText)));
         header->setFixedHeight(static_cast<int>(kTitledHeaderHeight));
         return header;
     }

@@ -1,33 +1,13 @@
 #include "realtime/POIItemViewCell.h"
 
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Labels.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageView.h"
 
 #include <QLabel>
-
-namespace {
-QLabel* makeLabel(QWidget* parent, const char* name, int pixelSize, const QColor& colour) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    QFont f = label->font();
-    f.setPixelSize(pixelSize);
-    label->setFont(f);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    label->setPalette(pal);
-    return label;
-}
-
-UIButton* makeButton(QWidget* parent, const char* name, const QString& title) {
-    auto* button = new UIButton(title, parent);
-    button->setObjectName(QLatin1String(name));
-    QFont f = button->font();
-    f.setPixelSize(12);
-    button->setFont(f);
-    return button;
-}
-}  // namespace
 
 POIItemViewCell::POIItemViewCell(QWidget* parent)
     : UITableViewCell(QString::fromLatin1(kReuseIdentifier), parent) {
@@ -35,11 +15,11 @@ POIItemViewCell::POIItemViewCell(QWidget* parent)
     indexImageView = new UIImageView(content);
     indexImageView->setObjectName(QStringLiteral("indexImageView"));
     indexImageView->setAlignment(Qt::AlignCenter);
-    nameLabel = makeLabel(content, "nameLabel", 15, QColor(0x33, 0x33, 0x33));
-    addressLabel = makeLabel(content, "addressLabel", 12, QColor(0x88, 0x88, 0x88));
-    distanceLabel = makeLabel(content, "distanceLabel", 12, QColor(0xFF, 0x8A, 0x00));
-    setStartPoint = makeButton(content, "setStartPoint", QStringLiteral("设为起点"));
-    setEndPoint = makeButton(content, "setEndPoint", QStringLiteral("设为终点"));
+    nameLabel = ui::makePixelLabel(content, "nameLabel", 15, ui::palette::primaryText);
+    addressLabel = ui::makePixelLabel(content, "addressLabel", 12, ui::palette::tertiaryText);
+    distanceLabel = ui::makePixelLabel(content, "distanceLabel", 12, ui::palette::arrival);
+    setStartPoint = ui::makePixelButton(content, "setStartPoint", QStringLiteral("设为起点"), 12);
+    setEndPoint = ui::makePixelButton(content, "setEndPoint", QStringLiteral("设为终点"), 12);
     awakeFromNib();
     layoutParts();
 }
@@ -47,8 +27,8 @@ POIItemViewCell::POIItemViewCell(QWidget* parent)
 void POIItemViewCell::awakeFromNib() {
     const QString style = QStringLiteral(
         "QPushButton { border-radius: 3px; border: 1px solid %1; color: %1; background: white; padding: 2px 6px; }");
-    setStartPoint->setStyleSheet(style.arg(QStringLiteral("#2DB84C")));
-    setEndPoint->setStyleSheet(style.arg(QStringLiteral("#F08A24")));
+    setStartPoint->setStyleSheet(style.arg(ui::palette::css(ui::palette::placeStart)));
+    setEndPoint->setStyleSheet(style.arg(ui::palette::css(ui::palette::placeEnd)));
 }
 
 void POIItemViewCell::showPlace(const AMapPOI& poi, int row) {

@@ -1,5 +1,7 @@
 #include "realtime/RealtimeItemViewCell.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/Labels.h"
+#include "platform/ui/Palette.h"
 
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImage.h"
@@ -14,8 +16,8 @@
 
 namespace {
 
-const QColor kLineColour(0x44, 0x98, 0xFF);
-const QColor kBusColour(0xFF, 0x8A, 0x00);
+const QColor kLineColour = ui::palette::accent;
+const QColor kBusColour = ui::palette::arrival;
 constexpr int kLineX = 62;
 constexpr int kCircle = 18;
 constexpr int kButtonGap = 6;
@@ -92,15 +94,6 @@ QPixmap filledCircle() {
 }
 QPixmap busPicture() { return cached(QStringLiteral("RealtimeItemViewCell/bus"), busMark); }
 
-UIButton* makeButton(QWidget* parent, const char* name, const QString& title) {
-    auto* b = new UIButton(title, parent);
-    b->setObjectName(QLatin1String(name));
-    QFont f = b->font();
-    f.setPointSizeF(11);
-    b->setFont(f);
-    return b;
-}
-
 }  // namespace
 
 RealtimeItemViewCell::RealtimeItemViewCell(QWidget* parent)
@@ -115,7 +108,7 @@ RealtimeItemViewCell::RealtimeItemViewCell(QWidget* parent)
     orderImage = makeImage(c, "orderImage");
     orderLabel = ui::makeLabel(c, "orderLabel", 8, kLineColour);
     orderLabel->setAlignment(Qt::AlignCenter);
-    stationNameLabel = ui::makeLabel(c, "stationNameLabel", 14, QColor(0x33, 0x33, 0x33));
+    stationNameLabel = ui::makeLabel(c, "stationNameLabel", 14, ui::palette::primaryText);
     reachImage = makeImage(c, "reachImage");
     comingImage = makeImage(c, "comingImage");
     showPicture(reachImage, QStringLiteral("bus_arrived"), busPicture);
@@ -123,11 +116,11 @@ RealtimeItemViewCell::RealtimeItemViewCell(QWidget* parent)
     reachLabel = ui::makeLabel(c, "reachLabel", 9, kBusColour);
     comingLabel = ui::makeLabel(c, "comingLabel", 9, kBusColour);
     diverImage = makeImage(c, "diverImage");
-    diverImage->setImage(solid(QColor(0xE5, 0xE5, 0xEA)));
-    searchButton = makeButton(c, "searchButton", QStringLiteral("查询"));
-    stationButton = makeButton(c, "stationButton", QStringLiteral("经过线路"));
-    goToMapButton = makeButton(c, "goToMapButton", QStringLiteral("地图"));
-    favButton = makeButton(c, "favButton", QStringLiteral("关注"));
+    diverImage->setImage(solid(ui::palette::divider));
+    searchButton = ui::makeButton(c, "searchButton", QStringLiteral("查询"), 11);
+    stationButton = ui::makeButton(c, "stationButton", QStringLiteral("经过线路"), 11);
+    goToMapButton = ui::makeButton(c, "goToMapButton", QStringLiteral("地图"), 11);
+    favButton = ui::makeButton(c, "favButton", QStringLiteral("关注"), 11);
     // The labels are transparent (the cell base): the order number lies over the stop circle
     // and the bus counts over the line.
     setSelectionStyle(SelectionStyle::None);

@@ -1,5 +1,6 @@
 #include "realtime/RealtimeLinePanels.h"
 #include "platform/ui/Labels.h"
+#include "platform/ui/Palette.h"
 
 #include "platform/ui/UIButton.h"
 
@@ -16,8 +17,8 @@ QWidget* makeTipBox(QWidget* parent, const char* name, QPointer<QLabel>* labels,
     column->setContentsMargins(12, 6, 6, 6);
     column->setSpacing(1);
     const qreal sizes[] = {13, 11, 12, 11};
-    const QColor colours[] = {QColor(0x33, 0x33, 0x33), QColor(0x66, 0x66, 0x66), QColor(0xFF, 0x8A, 0x00),
-                              QColor(0x99, 0x99, 0x99)};
+    const QColor colours[] = {ui::palette::primaryText, ui::palette::secondaryText, ui::palette::arrival,
+                              ui::palette::hintText};
     for (int i = 0; i < 4; ++i) {
         labels[i] = ui::makeLabel(box, names[i], sizes[i], colours[i]);
         column->addWidget(labels[i]);
@@ -29,12 +30,12 @@ QWidget* makeTipBox(QWidget* parent, const char* name, QPointer<QLabel>* labels,
 
 RealtimeInfoPanel::RealtimeInfoPanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("infoUIView"));
-    fromtoLabel = ui::makeLabel(this, "fromtoLabel", 15, QColor(0x33, 0x33, 0x33));
-    startEndLabel = ui::makeLabel(this, "startEndLabel", 12, QColor(0x66, 0x66, 0x66));
-    planTextLabel = ui::makeLabel(this, "planTextLabel", 12, QColor(0x66, 0x66, 0x66));
+    fromtoLabel = ui::makeLabel(this, "fromtoLabel", 15, ui::palette::primaryText);
+    startEndLabel = ui::makeLabel(this, "startEndLabel", 12, ui::palette::secondaryText);
+    planTextLabel = ui::makeLabel(this, "planTextLabel", 12, ui::palette::secondaryText);
     planTextLabel->setText(QStringLiteral("计划发车"));
-    planLabel = ui::makeLabel(this, "planLabel", 12, QColor(0x44, 0x98, 0xFF));
-    commonLabel = ui::makeLabel(this, "commonLabel", 11, QColor(0x99, 0x99, 0x99));
+    planLabel = ui::makeLabel(this, "planLabel", 12, ui::palette::accent);
+    commonLabel = ui::makeLabel(this, "commonLabel", 11, ui::palette::hintText);
     changeDirectionButton = new UIButton(QStringLiteral("换向"), this);
     changeDirectionButton->setObjectName(QStringLiteral("changeDirectionButton"));
     auto* rows = new QVBoxLayout(this);
@@ -66,7 +67,7 @@ RealtimeTipsPanel::RealtimeTipsPanel(QWidget* parent) : QWidget(parent) {
     tips2View = makeTipBox(this, "tips2View", labels2, names2);
     tips1Label1 = labels1[0], tips1Label2 = labels1[1], tips1Label3 = labels1[2], tips1Label4 = labels1[3];
     tips2Label1 = labels2[0], tips2Label2 = labels2[1], tips2Label3 = labels2[2], tips2Label4 = labels2[3];
-    tipsNoneLabel1 = ui::makeLabel(this, "tipsNoneLabel1", 13, QColor(0x99, 0x99, 0x99));
+    tipsNoneLabel1 = ui::makeLabel(this, "tipsNoneLabel1", 13, ui::palette::hintText);
     tipsNoneLabel1->setAlignment(Qt::AlignCenter);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -5,7 +5,9 @@
 #include "platform/NotificationCenter.h"
 #include "platform/ui/MKAnnotationView.h"
 #include "platform/ui/MKMapView.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/MKPolyline.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/UIActionSheet.h"
@@ -37,12 +39,12 @@ const QString kNoPosition = QStringLiteral("未能获取到您的位置，可能
 const QString kStopsKeyword = QStringLiteral("公交站");
 constexpr double kLinePadding = 40;
 
-UIButton* makeButton(QWidget* parent, const char* name, const QString& title) {
-    auto* b = new UIButton(title, parent);
-    b->setObjectName(QLatin1String(name));
+// A button laid over the map.
+UIButton* overlayButton(QWidget* parent, const char* name, const QString& title) {
+    UIButton* b = ui::makeButton(parent, name, title);
     b->setStyleSheet(QStringLiteral(
         "QPushButton { background: rgba(255,255,255,235); border: 1px solid #CCCCCC; border-radius: 4px;"
-        " color: #333333; font-size: 13px; padding: 4px; }"));
+        " color: %1; font-size: 13px; padding: 4px; }").arg(ui::palette::css(ui::palette::primaryText)));
     return b;
 }
 
@@ -87,11 +89,11 @@ void RealtimeMapViewController::readIntent() {
 void RealtimeMapViewController::buildViews() {
     mapContainer = new QWidget(this);
     mapContainer->setObjectName(QStringLiteral("mapContainer"));
-    showTrafficButton = makeButton(this, "showTrafficButton", QStringLiteral("路况"));
-    locateToMeButton = makeButton(this, "locateToMeButton", QStringLiteral("定位"));
-    cleanPoisButton = makeButton(this, "cleanPoisButton", QStringLiteral("清除"));
-    nearByButton = makeButton(this, "nearByButton", QStringLiteral("周边"));
-    poisButton = makeButton(this, "poisButton", QStringLiteral("列表"));
+    showTrafficButton = overlayButton(this, "showTrafficButton", QStringLiteral("路况"));
+    locateToMeButton = overlayButton(this, "locateToMeButton", QStringLiteral("定位"));
+    cleanPoisButton = overlayButton(this, "cleanPoisButton", QStringLiteral("清除"));
+    nearByButton = overlayButton(this, "nearByButton", QStringLiteral("周边"));
+    poisButton = overlayButton(this, "poisButton", QStringLiteral("列表"));
     cleanPoisButton->hide();
     connect(showTrafficButton, &QPushButton::clicked, this, [this] { showTrafficAction(); });
     connect(locateToMeButton, &QPushButton::clicked, this, [this] { locateToMeAction(); });

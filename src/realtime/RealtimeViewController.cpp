@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/UIButton.h"
@@ -528,7 +529,7 @@ void RealtimeViewController::buildViews() {
     splitHImage->setObjectName(QStringLiteral("splitHImage"));
     splitHImage->setScaledContents(true);
     QPixmap line(2, 2);
-    line.fill(QColor(0xE5, 0xE5, 0xEA));
+    line.fill(ui::palette::divider);
     splitHImage->setImage(line);
 
     stationsTable = new UITableView(this);

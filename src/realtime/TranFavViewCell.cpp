@@ -1,6 +1,7 @@
 #include "realtime/TranFavViewCell.h"
 
 #include "platform/ui/Labels.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/UIButton.h"
 
 #include <QGridLayout>
@@ -8,12 +9,12 @@
 
 TranFavViewCell::TranFavViewCell(QWidget* parent) : UITableViewCell(QString::fromLatin1(kReuseIdentifier), parent) {
     QWidget* c = contentView();
-    fanganIndex = ui::makeLabel(c, "fanganIndex", 12, QColor(0x88, 0x88, 0x88));
-    fromTextLabel = ui::makeLabel(c, "fromTextLabel", 15, QColor(0x33, 0x33, 0x33));
-    toTextLabel = ui::makeLabel(c, "toTextLabel", 15, QColor(0x33, 0x33, 0x33));
-    auto* from = ui::makeLabel(c, "fromMark", 12, QColor(0x2E, 0xA0, 0x4A));
+    fanganIndex = ui::makeLabel(c, "fanganIndex", ui::fonts::rowCaption, ui::palette::tertiaryText);
+    fromTextLabel = ui::makeLabel(c, "fromTextLabel", ui::fonts::rowTitle, ui::palette::primaryText);
+    toTextLabel = ui::makeLabel(c, "toTextLabel", ui::fonts::rowTitle, ui::palette::primaryText);
+    auto* from = ui::makeLabel(c, "fromMark", ui::fonts::rowCaption, ui::palette::startMark);
     from->setText(QStringLiteral("起"));
-    auto* to = ui::makeLabel(c, "toMark", 12, QColor(0xE6, 0x3B, 0x2E));
+    auto* to = ui::makeLabel(c, "toMark", ui::fonts::rowCaption, ui::palette::endMark);
     to->setText(QStringLiteral("终"));
     moveUpButton = new UIButton(QStringLiteral("上移"), c);
     moveUpButton->setObjectName(QStringLiteral("moveUpButton"));

@@ -1,5 +1,6 @@
 #include "shell/CityItemViewCell.h"
 
+#include "platform/ui/Palette.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UITableView.h"
 #include "shell/LaunchArtwork.h"
@@ -10,12 +11,12 @@
 CityItemViewCell::CityItemViewCell(QWidget* parent) : UITableViewCell(QString::fromLatin1(kIdentifier), parent) {
     auto* name = new QLabel(contentView());
     name->setObjectName(QStringLiteral("cityNameLabel"));
-    name->setStyleSheet(QStringLiteral("color: #333333; font-size: 16px;"));
+    name->setStyleSheet(QStringLiteral("color: %1; font-size: 16px;").arg(ui::palette::css(ui::palette::primaryText)));
     cityNameLabel = name;
 
     auto* real = new UIImageView(contentView());
     real->setObjectName(QStringLiteral("hasRealImage"));
-    real->setImage(LaunchArtwork::badge(QStringLiteral("实时"), QColor(66, 148, 245)));
+    real->setImage(LaunchArtwork::badge(QStringLiteral("实时"), ui::palette::brand));
     hasRealImage = real;
 
     auto* fresh = new UIImageView(contentView());

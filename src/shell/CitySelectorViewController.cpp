@@ -3,6 +3,8 @@
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Timer.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/UIButton.h"
@@ -49,8 +51,9 @@ void CitySelectorViewController::viewDidLoad() {
     auto* field = new UITextField(this);
     field->setObjectName(QStringLiteral("cityInputTextView"));
     field->setPlaceholderText(QStringLiteral("输入城市名称或拼音首字母"));
-    field->setStyleSheet(QStringLiteral("QLineEdit { border: 0.8px solid rgb(235,235,242); border-radius: 1px;"
-                                        " padding: 0 8px; font-size: 15px; }"));
+    field->setStyleSheet(QStringLiteral("QLineEdit { %1 padding: 0 8px; font-size: %2px; }")
+                             .arg(ui::hairlineBorder())
+                             .arg(ui::fonts::formPixels));
     field->setDelegate(this);
     connect(field, &QLineEdit::textChanged, this, [this](const QString& text) { textFieldDidChange(text); });
     cityInputTextView = field;
@@ -59,7 +62,7 @@ void CitySelectorViewController::viewDidLoad() {
     locateArea->setObjectName(QStringLiteral("locateButtonView"));
     auto* line = new QWidget(locateArea);
     line->setObjectName(QStringLiteral("locateLine"));
-    line->setStyleSheet(QStringLiteral("background: rgb(235,235,242);"));
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(ui::palette::css(ui::palette::separator)));
     locateButtonView = locateArea;
 
     auto* locate = new UIButton(kLocating, locateArea);
@@ -80,7 +83,7 @@ void CitySelectorViewController::viewDidLoad() {
     note->setObjectName(QStringLiteral("emptyNote"));
     note->setAlignment(Qt::AlignCenter);
     note->setWordWrap(true);
-    note->setStyleSheet(QStringLiteral("color: #999999; font-size: 14px;"));
+    note->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(ui::palette::css(ui::palette::hintText)));
     note->hide();
     m_emptyNote = note;
 

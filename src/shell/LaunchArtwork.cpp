@@ -1,5 +1,6 @@
 #include "shell/LaunchArtwork.h"
 
+#include "platform/ui/Palette.h"
 #include "platform/ui/UIImage.h"
 
 #include <QFont>
@@ -18,7 +19,7 @@ QPixmap launchPicture(const QSize& size, const QString& displayName) {
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient sky(0, 0, 0, pixmap.height());
-    sky.setColorAt(0, QColor(66, 148, 245));
+    sky.setColorAt(0, ui::palette::brand);
     sky.setColorAt(1, QColor(142, 200, 255));
     p.fillRect(pixmap.rect(), sky);
     // A road and a bus in outline, low in the picture.
@@ -48,7 +49,7 @@ QPixmap logo(const QString& displayName) {
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(66, 148, 245));
+    p.setBrush(ui::palette::brand);
     p.drawRoundedRect(QRectF(10, 8, 44, 44), 12, 12);
     QFont mark = p.font();
     mark.setPixelSize(26);
@@ -59,7 +60,7 @@ QPixmap logo(const QString& displayName) {
     QFont name = p.font();
     name.setPixelSize(22);
     p.setFont(name);
-    p.setPen(QColor(51, 51, 51));
+    p.setPen(ui::palette::primaryText);
     p.drawText(QRectF(64, 8, 176, 44), Qt::AlignVCenter | Qt::AlignLeft, displayName);
     return pixmap;
 }

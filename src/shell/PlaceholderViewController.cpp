@@ -1,5 +1,7 @@
 #include "shell/PlaceholderViewController.h"
 
+#include "platform/ui/Palette.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -13,6 +15,6 @@ void PlaceholderViewController::viewDidLoad() {
     m_note = new QLabel(QStringLiteral("敬请期待"), this);
     m_note->setObjectName(QStringLiteral("placeholderNote"));
     m_note->setAlignment(Qt::AlignCenter);
-    m_note->setStyleSheet(QStringLiteral("color: #999999; font-size: 16px;"));
+    m_note->setStyleSheet(QStringLiteral("color: %1; font-size: 16px;").arg(ui::palette::css(ui::palette::hintText)));
     layout->addWidget(m_note);
 }

@@ -1,5 +1,6 @@
 #include "shell/SettingItemViewCell.h"
 #include "platform/ui/Labels.h"
+#include "platform/ui/Palette.h"
 
 #include "platform/ui/UIImageView.h"
 
@@ -25,9 +26,9 @@ QPixmap SettingItemViewCell::arrowPicture() {
 
 SettingItemViewCell::SettingItemViewCell(QWidget* parent) : UITableViewCell(QString::fromLatin1(kReuseIdentifier), parent) {
     QWidget* content = contentView();
-    titleLabel = ui::makeLabel(content, "titleLabel", 15, QColor(0x33, 0x33, 0x33));
-    commentLabel = ui::makeLabel(content, "commentLabel", 11, QColor(0x99, 0x99, 0x99));
-    tipLabel = ui::makeLabel(content, "tipLabel", 13, QColor(0x88, 0x88, 0x88));
+    titleLabel = ui::makeLabel(content, "titleLabel", ui::fonts::rowTitle, ui::palette::primaryText);
+    commentLabel = ui::makeLabel(content, "commentLabel", ui::fonts::rowNote, ui::palette::hintText);
+    tipLabel = ui::makeLabel(content, "tipLabel", ui::fonts::rowDetail, ui::palette::tertiaryText);
     tipLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     tipImage = new UIImageView(content);
     tipImage->setObjectName(QStringLiteral("tipImage"));

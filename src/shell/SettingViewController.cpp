@@ -3,6 +3,7 @@
 #include "platform/ImageCache.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/UINavigationController.h"
@@ -29,7 +30,7 @@ SettingViewController::SettingViewController(QWidget* parent) : BaseUIViewContro
 void SettingViewController::viewDidLoad() {
     BaseUIViewController::viewDidLoad();
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xF2, 0xF2, 0xF2));
+    pal.setColor(QPalette::Window, ui::palette::groupedBackground);
     setPalette(pal);
     settingTable = new UITableView(this);
     settingTable->setObjectName(QStringLiteral("settingTable"));

@@ -7,5 +7,7 @@ namespace ui {
 
 // A label with an object name (for the test driver), a point size and a text colour.
 QLabel* makeLabel(QWidget* parent, const char* name, qreal pointSize, const QColor& colour);
+// The same with a pixel size.
+QLabel* makePixelLabel(QWidget* parent, const char* name, int pixelSize, const QColor& colour);
 
 }  // namespace ui

@@ -1,5 +1,7 @@
 #include "platform/ui/MKCalloutView.h"
 
+#include "platform/ui/Palette.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -31,7 +33,7 @@ MKCalloutView::MKCalloutView(QWidget* parent) : QWidget(parent) {
     QFont small = m_subtitle->font();
     small.setPixelSize(12);
     m_subtitle->setFont(small);
-    m_subtitle->setStyleSheet(QStringLiteral("color: #666666;"));
+    m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(ui::palette::css(ui::palette::secondaryText)));
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);

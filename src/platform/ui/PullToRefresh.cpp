@@ -1,5 +1,6 @@
 #include "platform/ui/PullToRefresh.h"
 
+#include "platform/ui/Palette.h"
 #include "platform/ui/UITableView.h"
 
 #include <QLabel>
@@ -11,7 +12,7 @@ PullToRefresh::PullToRefresh(UITableView* table, std::function<void()> action)
     m_bar = new QLabel(QString::fromUtf8(kLoadingText), table);
     m_bar->setObjectName(QStringLiteral("pullToRefreshBar"));
     m_bar->setAlignment(Qt::AlignCenter);
-    m_bar->setStyleSheet(QStringLiteral("background: rgba(240,240,244,230); color: #888; font-size: 12px;"));
+    m_bar->setStyleSheet(QStringLiteral("background: rgba(240,240,244,230); color: %1; font-size: 12px;").arg(ui::palette::css(ui::palette::tertiaryText)));
     m_bar->hide();
     table->installEventFilter(this);
     for (QWidget* child : table->findChildren<QWidget*>()) child->installEventFilter(this);

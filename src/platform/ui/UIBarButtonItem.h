@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/Palette.h"
+
 #include <QColor>
 #include <QSize>
 #include <QString>
@@ -28,6 +30,18 @@ struct UIBarButtonItem {
         UIBarButtonItem item;
         item.title = title;
         item.action = std::move(action);
+        return item;
+    }
+    // A text button of a fixed size in the bar's button colours (pressed: light grey).
+    static UIBarButtonItem textButton(const QString& title, QSize size, const QString& objectName,
+                                      std::function<void()> action)
+    {
+        UIBarButtonItem item = withTitle(title, std::move(action));
+        item.size = size;
+        item.fontPointSize = ui::fonts::barButton;
+        item.titleColor = ui::palette::barButtonText;
+        item.highlightedTitleColor = ui::palette::barButtonPressedText;
+        item.objectName = objectName;
         return item;
     }
     static UIBarButtonItem withImage(const QString& image, const QString& highlighted, std::function<void()> action)

@@ -1,5 +1,6 @@
 #include "platform/ui/UINavigationBar.h"
 
+#include "platform/ui/Palette.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UIViewController.h"
@@ -18,7 +19,7 @@ UINavigationBar::UINavigationBar(QWidget* parent)
     setObjectName(QStringLiteral("navigationBar"));
     setFixedHeight(kHeight);
     setAutoFillBackground(true);
-    setBarTintColor(QColor(248, 248, 248));
+    setBarTintColor(ui::palette::navBar);
     m_title->setObjectName(QStringLiteral("navigationTitle"));
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setTextFormat(Qt::PlainText);

@@ -1,5 +1,6 @@
 #include "platform/ui/UITabBar.h"
 
+#include "platform/ui/Palette.h"
 #include "platform/ui/UIImage.h"
 
 #include <QPalette>
@@ -12,7 +13,7 @@ UITabBar::UITabBar(QWidget* parent)
     setFixedHeight(kHeight);
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(248, 248, 248));
+    pal.setColor(QPalette::Window, ui::palette::navBar);
     setPalette(pal);
     setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
 }

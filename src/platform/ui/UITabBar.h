@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/Palette.h"
 #include "platform/ui/UITabBarItem.h"
 
 #include <QList>
@@ -38,5 +39,5 @@ private:
     QList<UITabBarItem> m_items;
     QList<QToolButton*> m_buttons;
     int m_selected = -1;
-    QColor m_tint = QColor(68, 152, 255);
+    QColor m_tint = ui::palette::accent;
 };

@@ -1,5 +1,7 @@
 #include "services/account/AccountFormViewController.h"
 
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/UIButton.h"
@@ -10,10 +12,7 @@
 #include <QHBoxLayout>
 
 AccountFormViewController::AccountFormViewController(QWidget* parent) : BaseUIViewController(parent) {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xF2, 0xF2, 0xF2));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    ui::palette::fillBackground(this, ui::palette::groupedBackground);
 }
 
 AccountFormViewController::~AccountFormViewController() {
@@ -37,7 +36,7 @@ UITextField* AccountFormViewController::addField(const char* name, const QString
     field->setGeometry(30, y, width, 40);
     field->setTextMargins(15, 0, 0, 0);
     field->setStyleSheet(QStringLiteral(
-        "QLineEdit { background: white; border: 0.8px solid rgb(235,235,242); border-radius: 1px; font-size: 15px; }"));
+        "QLineEdit { background: white; %1 font-size: %2px; }").arg(ui::hairlineBorder()).arg(ui::fonts::formPixels));
     if (numberPad) field->setInputMethodHints(Qt::ImhDigitsOnly);
     if (secret) {
         field->setEchoMode(QLineEdit::Password);
@@ -53,9 +52,9 @@ UIButton* AccountFormViewController::addButton(const char* name, const QString& 
     auto* button = new UIButton(title, this);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(frame);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: rgb(68,152,255); color: white; border-radius: 3px; "
-                                         "font-size: 15px; } QPushButton:pressed { background: rgb(40,120,220); }"
-                                         " QPushButton:disabled { background: rgb(170,200,240); }"));
+    button->setStyleSheet(ui::filledButtonStyle(ui::palette::accent, 3, QStringLiteral("font-size: %1px;").arg(ui::fonts::formPixels))
+                          + QStringLiteral(" QPushButton:pressed { background: rgb(40,120,220); }"
+                                           " QPushButton:disabled { background: rgb(170,200,240); }"));
     connect(button, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
     button->show();
     return button;
@@ -64,7 +63,7 @@ UIButton* AccountFormViewController::addButton(const char* name, const QString& 
 UISegmentedControl* AccountFormViewController::addSexChoice(QWidget* sexSc) {
     auto* control = new UISegmentedControl({QStringLiteral("保密"), QStringLiteral("男"), QStringLiteral("女")}, sexSc);
     control->setObjectName(QStringLiteral("segmentView"));
-    control->setTintColor(QColor(68, 152, 255));
+    control->setTintColor(ui::palette::accent);
     auto* layout = new QHBoxLayout(sexSc);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(control);

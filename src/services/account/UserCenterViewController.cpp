@@ -1,7 +1,9 @@
 #include "services/account/UserCenterViewController.h"
 
 #include "platform/NotificationCenter.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/Labels.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UINavigationController.h"
@@ -21,10 +23,7 @@ UserCenterViewController::UserCenterViewController(QWidget* parent) : BaseUIView
 
 void UserCenterViewController::viewDidLoad() {
     BaseUIViewController::viewDidLoad();
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xF2, 0xF2, 0xF2));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    ui::palette::fillBackground(this, ui::palette::groupedBackground);
     UIBarButtonItem edit = UIBarButtonItem::withImage(QStringLiteral("icon_edit"), {}, [this] { editButtonAction(); });
     edit.size = QSize(30, 30);
     edit.objectName = QStringLiteral("editButton");
@@ -36,19 +35,19 @@ void UserCenterViewController::viewDidLoad() {
     headImageButton->setIconSize(QSize(80, 80));
     headImageButton->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 40px; }"));
     connect(headImageButton, &QPushButton::clicked, this, [this] { modifyHeadImageAction(); });
-    cnNameLabel = ui::makeLabel(this, "cnNameLabel", 16, QColor(0x33, 0x33, 0x33));
+    cnNameLabel = ui::makeLabel(this, "cnNameLabel", 16, ui::palette::primaryText);
     cnNameLabel->setGeometry(20, 125, 335, 26);
     cnNameLabel->setAlignment(Qt::AlignCenter);
     cnNameLabel->setTextFormat(Qt::PlainText);
-    mobileLabel = ui::makeLabel(this, "mobileLabel", 13, QColor(0x88, 0x88, 0x88));
+    mobileLabel = ui::makeLabel(this, "mobileLabel", 13, ui::palette::tertiaryText);
     mobileLabel->setGeometry(20, 155, 335, 22);
     mobileLabel->setAlignment(Qt::AlignCenter);
     mobileLabel->setTextFormat(Qt::PlainText);
     logoutButton = new UIButton(QStringLiteral("退出登录"), this);
     logoutButton->setObjectName(QStringLiteral("logoutButton"));
     logoutButton->setGeometry(30, 220, 315, 44);
-    logoutButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: rgb(230,70,60); color: white; border-radius: 3px; font-size: 15px; }"));
+    logoutButton->setStyleSheet(
+        ui::filledButtonStyle(ui::palette::destructive, 3, QStringLiteral("font-size: %1px;").arg(ui::fonts::formPixels)));
     connect(logoutButton, &QPushButton::clicked, this, [this] { logoutAction(); });
     for (QWidget* w : {static_cast<QWidget*>(headImageButton), static_cast<QWidget*>(cnNameLabel),
                        static_cast<QWidget*>(mobileLabel), static_cast<QWidget*>(logoutButton)})

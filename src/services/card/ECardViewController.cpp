@@ -2,7 +2,9 @@
 
 #include "platform/BluetoothDiscovery.h"
 #include "platform/Log.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/Labels.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/UIBarButtonItem.h"
@@ -69,7 +71,7 @@ void ECardViewController::buildViews() {
     cardNOTextField->setObjectName(QStringLiteral("cardNOTextField"));
     cardNOTextField->setPlaceholderText(QStringLiteral("请输入一卡通号码"));
     cardNOTextField->setMaxLength(32);
-    cardNOTextField->setStyleSheet(QStringLiteral("border: 0.8px solid rgb(235,235,242); border-radius: 3px; padding: 6px;"));
+    cardNOTextField->setStyleSheet(ui::hairlineBorder(3) + QStringLiteral(" padding: 6px;"));
     queryButton = new UIButton(QStringLiteral("查询"), this);
     queryButton->setObjectName(QStringLiteral("queryButton"));
     connect(queryButton, &QPushButton::clicked, this, [this] { queryAction(); });
@@ -80,9 +82,9 @@ void ECardViewController::buildViews() {
     balanceView = new QWidget(this);
     balanceView->setObjectName(QStringLiteral("balanceView"));
     auto* b = new QVBoxLayout(balanceView);
-    balanceLabel = ui::makeLabel(balanceView, "balanceLabel", 28, QColor(0xFF, 0x63, 0x47));
-    cardNoLabel = ui::makeLabel(balanceView, "cardNoLabel", 13, QColor(0x66, 0x66, 0x66));
-    lastDateLabel = ui::makeLabel(balanceView, "lastDateLabel", 12, QColor(0x99, 0x99, 0x99));
+    balanceLabel = ui::makeLabel(balanceView, "balanceLabel", 28, ui::palette::warmAccent);
+    cardNoLabel = ui::makeLabel(balanceView, "cardNoLabel", 13, ui::palette::secondaryText);
+    lastDateLabel = ui::makeLabel(balanceView, "lastDateLabel", 12, ui::palette::hintText);
     balanceViewSmall = new QWidget(balanceView);
     auto* small = new QVBoxLayout(balanceViewSmall);
     small->setContentsMargins(0, 0, 0, 0);

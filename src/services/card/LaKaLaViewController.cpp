@@ -3,6 +3,7 @@
 #include "platform/BluetoothDiscovery.h"
 #include "platform/Log.h"
 #include "platform/ui/Labels.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/UIActionSheet.h"
@@ -23,10 +24,15 @@ const QString kNoBluetooth = QStringLiteral("请先打开蓝牙功能");
 const QString kSignIn = QStringLiteral("请先登录");
 constexpr int kCardCodeStart = 4;   // the card number is shown without its issuer's city prefix
 
-const char* kButtonStyle =
-    "QPushButton { border: 0.8px solid rgb(255,99,71); border-radius: 3px; padding: 8px; color: rgb(255,99,71);"
-    " background: white; } QPushButton:checked { background: rgb(255,99,71); color: white; }"
-    " QPushButton:disabled { color: #bbb; border-color: #ddd; }";
+// Outlined in the warm accent, filled with it while chosen.
+QString buttonStyle(int radius, const char* more) {
+    return QStringLiteral("QPushButton { border: 0.8px solid %1; border-radius: %2px;%3 color: %1; background: white; }"
+                          " QPushButton:checked { background: %1; color: white; }")
+        .arg(ui::palette::css(ui::palette::warmAccent))
+        .arg(radius)
+        .arg(QLatin1String(more));
+}
+const QString kButtonStyle = buttonStyle(3, " padding: 8px;") + QStringLiteral(" QPushButton:disabled { color: #bbb; border-color: #ddd; }");
 }  // namespace
 
 LaKaLaViewController::LaKaLaViewController(QWidget* parent) : BaseUIViewController(parent) {
@@ -92,16 +98,14 @@ void LaKaLaViewController::buildViews() {
     connectDevice->setObjectName(QStringLiteral("connectDevice"));
     connectDevice->setCheckable(true);
     connectDevice->setFixedSize(96, 96);
-    connectDevice->setStyleSheet(QStringLiteral("QPushButton { border: 0.8px solid rgb(255,99,71); border-radius: 48px;"
-                                                " color: rgb(255,99,71); background: white; }"
-                                                " QPushButton:checked { background: rgb(255,99,71); color: white; }"));
+    connectDevice->setStyleSheet(buttonStyle(48, ""));
     connect(connectDevice, &QPushButton::clicked, this, [this] {
         connectDevice->setChecked(connectDevice->isSelected());
         connectAction();
     });
     layout->addWidget(connectDevice, 0, Qt::AlignHCenter);
 
-    connectTipLabel = ui::makeLabel(this, "connectTipLabel", 13, QColor(0x99, 0x99, 0x99));
+    connectTipLabel = ui::makeLabel(this, "connectTipLabel", 13, ui::palette::hintText);
     connectTipLabel->setText(QStringLiteral("请点击上方按钮连接手环"));
     connectTipLabel->setAlignment(Qt::AlignCenter);
     layout->addWidget(connectTipLabel);
@@ -110,8 +114,8 @@ void LaKaLaViewController::buildViews() {
     cardInfoView->setObjectName(QStringLiteral("cardInfoView"));
     auto* info = new QVBoxLayout(cardInfoView);
     info->setContentsMargins(0, 0, 0, 0);
-    cardCodeLabel = ui::makeLabel(cardInfoView, "cardCodeLabel", 13, QColor(0x66, 0x66, 0x66));
-    balanceLabel = ui::makeLabel(cardInfoView, "balanceLabel", 26, QColor(0xFF, 0x63, 0x47));
+    cardCodeLabel = ui::makeLabel(cardInfoView, "cardCodeLabel", 13, ui::palette::secondaryText);
+    balanceLabel = ui::makeLabel(cardInfoView, "balanceLabel", 26, ui::palette::warmAccent);
     for (QLabel* l : {cardCodeLabel.data(), balanceLabel.data()}) {
         l->setAlignment(Qt::AlignCenter);
         l->setTextFormat(Qt::PlainText);
@@ -129,7 +133,7 @@ void LaKaLaViewController::buildViews() {
         button->setObjectName(QStringLiteral("chargeButton%1").arg(cents / 100));
         button->setTag(cents);
         button->setCheckable(true);
-        button->setStyleSheet(QLatin1String(kButtonStyle));
+        button->setStyleSheet(kButtonStyle);
         connect(button, &QPushButton::clicked, this, [this, button] { chooseAmount(button); });
         *slot = button;
         m_amountButtons.append(button);
@@ -140,7 +144,7 @@ void LaKaLaViewController::buildViews() {
     auto makeAction = [this, layout](QPointer<UIButton>& slot, const QString& title, const char* name, void (LaKaLaViewController::*action)()) {
         slot = new UIButton(title, this);
         slot->setObjectName(QLatin1String(name));
-        slot->setStyleSheet(QLatin1String(kButtonStyle));
+        slot->setStyleSheet(kButtonStyle);
         connect(slot, &QPushButton::clicked, this, [this, action] { (this->*action)(); });
         layout->addWidget(slot);
     };
@@ -154,7 +158,7 @@ void LaKaLaViewController::buildViews() {
     row->addWidget(retryChargeButton);
     row->addWidget(recordsButton);
 
-    tipsLabel = ui::makeLabel(this, "tipsLabel", 11, QColor(0x99, 0x99, 0x99));
+    tipsLabel = ui::makeLabel(this, "tipsLabel", 11, ui::palette::hintText);
     tipsLabel->setWordWrap(true);
     tipsLabel->setTextFormat(Qt::PlainText);
     tipsLabel->setText(QStringLiteral("温馨提示：\n1. 仅支持移动运营商的智能支付手环充值（如星途手环）；\n"

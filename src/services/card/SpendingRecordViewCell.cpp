@@ -1,6 +1,7 @@
 #include "services/card/SpendingRecordViewCell.h"
 
 #include "platform/ui/Labels.h"
+#include "platform/ui/Palette.h"
 #include "protocol/CardMoney.h"
 
 #include <QGridLayout>
@@ -9,11 +10,11 @@
 SpendingRecordViewCell::SpendingRecordViewCell(QWidget* parent)
     : UITableViewCell(QString::fromLatin1(kReuseIdentifier), parent) {
     QWidget* c = contentView();
-    spentypeLabel = ui::makeLabel(c, "spentypeLabel", 15, QColor(0x33, 0x33, 0x33));
-    amtLabel = ui::makeLabel(c, "amtLabel", 16, QColor(0x33, 0x33, 0x33));
+    spentypeLabel = ui::makeLabel(c, "spentypeLabel", ui::fonts::rowTitle, ui::palette::primaryText);
+    amtLabel = ui::makeLabel(c, "amtLabel", 16, ui::palette::primaryText);
     amtLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    sellerLabel = ui::makeLabel(c, "sellerLabel", 11, QColor(0x99, 0x99, 0x99));
-    timeLabel = ui::makeLabel(c, "timeLabel", 11, QColor(0x99, 0x99, 0x99));
+    sellerLabel = ui::makeLabel(c, "sellerLabel", ui::fonts::rowNote, ui::palette::hintText);
+    timeLabel = ui::makeLabel(c, "timeLabel", ui::fonts::rowNote, ui::palette::hintText);
     timeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     for (QLabel* l : {spentypeLabel, amtLabel, sellerLabel, timeLabel}) l->setTextFormat(Qt::PlainText);
     auto* grid = new QGridLayout(c);

@@ -1,6 +1,7 @@
 #include "services/feedback/FeedbackAndReplyViewCell.h"
 
 #include "platform/ui/Labels.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "shell/UserDictionary.h"
@@ -19,7 +20,7 @@ FeedbackAndReplyViewCell::FeedbackAndReplyViewCell(QWidget* parent)
     : UITableViewCell(QString::fromLatin1(kReuseIdentifier), parent) {
     setSelectionStyle(SelectionStyle::None);
     QWidget* c = contentView();
-    timeLabel = ui::makeLabel(c, "timeLabel", 10, QColor(0x99, 0x99, 0x99));
+    timeLabel = ui::makeLabel(c, "timeLabel", 10, ui::palette::hintText);
     timeLabel->setAlignment(Qt::AlignCenter);
     otherImage = new UIButton(QStringLiteral("客服"), c);
     otherImage->setStyleSheet(QStringLiteral("border-radius: 18px; background: #dfe6ee; color: #567; font-size: 11px;"));
@@ -34,7 +35,7 @@ FeedbackAndReplyViewCell::FeedbackAndReplyViewCell(QWidget* parent)
     contentUIView->setObjectName(QStringLiteral("contentUIView"));
     contentUIView->setAttribute(Qt::WA_StyledBackground, true);
     contentImage = new UIImageView(contentUIView);
-    contentLabel = ui::makeLabel(contentUIView, "contentLabel", 14, QColor(0x33, 0x33, 0x33));
+    contentLabel = ui::makeLabel(contentUIView, "contentLabel", 14, ui::palette::primaryText);
     contentLabel->setWordWrap(true);
     contentLabel->setTextFormat(Qt::PlainText);
     timeLabel->setTextFormat(Qt::PlainText);

@@ -1,6 +1,8 @@
 #include "services/feedback/FeedbackViewController.h"
 
 #include "platform/Log.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/UIButton.h"
@@ -65,17 +67,17 @@ void FeedbackViewController::buildViews() {
 
     bottomView = new QWidget(this);
     bottomView->setObjectName(QStringLiteral("bottomView"));
-    bottomView->setStyleSheet(QStringLiteral("#bottomView { border: 0.8px solid rgb(235,235,242); border-radius: 1px; background: #fafafa; }"));
+    bottomView->setStyleSheet(QStringLiteral("#bottomView { %1 background: #fafafa; }").arg(ui::hairlineBorder()));
     auto* bar = new QHBoxLayout(bottomView);
     bar->setContentsMargins(8, 6, 8, 6);
     feedbackTextField = new UITextField(bottomView);
     feedbackTextField->setObjectName(QStringLiteral("feedbackTextField"));
     feedbackTextField->setMaxLength(kMaxContentLength);
-    feedbackTextField->setStyleSheet(QStringLiteral("border: 0.8px solid rgb(235,235,242); border-radius: 1px; padding: 5px; background: white;"));
+    feedbackTextField->setStyleSheet(QStringLiteral("%1 padding: 5px; background: white;").arg(ui::hairlineBorder()));
     feedbackSubmitButton = new UIButton(QStringLiteral("提交"), bottomView);
     feedbackSubmitButton->setObjectName(QStringLiteral("feedbackSubmitButton"));
-    feedbackSubmitButton->setStyleSheet(QStringLiteral("QPushButton { border-radius: 3px; background: rgb(255,99,71); color: white; padding: 6px 12px; }"
-                                                       " QPushButton:disabled { background: #ccc; }"));
+    feedbackSubmitButton->setStyleSheet(ui::filledButtonStyle(ui::palette::warmAccent, 3, QStringLiteral("padding: 6px 12px;"))
+                                        + QStringLiteral(" QPushButton:disabled { background: #ccc; }"));
     connect(feedbackSubmitButton, &QPushButton::clicked, this, [this] { feedbackSubmitAction(); });
     bar->addWidget(feedbackTextField, 1);
     bar->addWidget(feedbackSubmitButton);

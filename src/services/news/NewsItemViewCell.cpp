@@ -1,5 +1,7 @@
 #include "services/news/NewsItemViewCell.h"
 
+#include "platform/ui/Palette.h"
+
 #include <QResizeEvent>
 
 NewsItemViewCell::NewsItemViewCell(QWidget* parent)
@@ -7,11 +9,11 @@ NewsItemViewCell::NewsItemViewCell(QWidget* parent)
     newsType = new QLabel(this);
     newsType->setObjectName(QStringLiteral("newsType"));
     newsType->setTextFormat(Qt::PlainText);
-    newsType->setStyleSheet(QStringLiteral("color:#1E90FF; font-size:13px;"));
+    newsType->setStyleSheet(QStringLiteral("color:%1; font-size:13px;").arg(ui::palette::css(ui::palette::link)));
     newsTitle = new QLabel(this);
     newsTitle->setObjectName(QStringLiteral("newsTitle"));
     newsTitle->setTextFormat(Qt::PlainText);
-    newsTitle->setStyleSheet(QStringLiteral("color:#333; font-size:15px;"));
+    newsTitle->setStyleSheet(QStringLiteral("color:%1; font-size:15px;").arg(ui::palette::css(ui::palette::primaryText)));
     diverImage = new QWidget(this);
     diverImage->setObjectName(QStringLiteral("diverImage"));
     diverImage->setStyleSheet(QStringLiteral("background:#E0E0E0;"));

@@ -1,5 +1,7 @@
 #include "services/traffic/KKMyOrderController.h"
 
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/UIButton.h"
 #include "services/traffic/KKMyOrderTableCell.h"
 #include "shell/menus/KKMyOrderUtil.h"
@@ -44,8 +46,8 @@ void KKMyOrderController::viewDidLoad() {
     trafficLabel2 = new QLabel(contentView);
     trafficLabel2->setObjectName(QStringLiteral("trafficLabel2"));
     for (QLabel* label : {trafficLabel1.data(), trafficLabel2.data()}) label->setTextFormat(Qt::PlainText);
-    trafficLabel1->setStyleSheet(QStringLiteral("font-size: 16px; color: #333333;"));
-    trafficLabel2->setStyleSheet(QStringLiteral("font-size: 14px; color: #666666;"));
+    trafficLabel1->setStyleSheet(QStringLiteral("font-size: 16px; color: %1;").arg(ui::palette::css(ui::palette::primaryText)));
+    trafficLabel2->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(ui::palette::css(ui::palette::secondaryText)));
     tableView = new UITableView(contentView);
     tableView->setObjectName(QStringLiteral("orderTable"));
     tableView->setDelegate(this);
@@ -55,7 +57,7 @@ void KKMyOrderController::viewDidLoad() {
     queryButton->setObjectName(QStringLiteral("queryButton"));
     cancelButton = new UIButton(QStringLiteral("取消"), contentView);
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    queryButton->setStyleSheet(QStringLiteral("QPushButton { background: rgb(68,152,255); color: white; border-radius: 3px; }"));
+    queryButton->setStyleSheet(ui::filledButtonStyle(ui::palette::accent));
     cancelButton->setStyleSheet(QStringLiteral("QPushButton { background: rgb(200,200,205); color: white; border-radius: 3px; }"));
     connect(queryButton, &QPushButton::clicked, this, [this] { query(); });
     connect(cancelButton, &QPushButton::clicked, this, [this] { cancel(); });

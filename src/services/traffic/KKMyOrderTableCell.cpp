@@ -1,6 +1,7 @@
 #include "services/traffic/KKMyOrderTableCell.h"
 
 #include "platform/ui/Labels.h"
+#include "platform/ui/Palette.h"
 #include "shell/menus/KKMyOrderUtil.h"
 
 namespace {
@@ -19,13 +20,13 @@ KKMyOrderTableCell::KKMyOrderTableCell(QWidget* parent) : UITableViewCell(getCel
     leftView->setObjectName(QStringLiteral("leftView"));
     leftView->setGeometry(10, 8, 70, 64);
     // Rounded on the left (8 x 8), square on the right.
-    leftView->setStyleSheet(QStringLiteral("background: rgb(68,152,255); border-top-left-radius: 8px; "
-                                           "border-bottom-left-radius: 8px;"));
+    leftView->setStyleSheet(QStringLiteral("background: %1; border-top-left-radius: 8px; "
+                                           "border-bottom-left-radius: 8px;").arg(ui::palette::css(ui::palette::accent)));
     orderLabel = plainLabel(leftView, "orderLabel", 13, Qt::white, QRect(0, 0, 70, 64));
     orderLabel->setAlignment(Qt::AlignCenter);
-    dealname = plainLabel(content, "dealname", 14, QColor(0x33, 0x33, 0x33), QRect(90, 8, 230, 22));
-    sumflow = plainLabel(content, "sumflow", 12, QColor(0x66, 0x66, 0x66), QRect(90, 32, 230, 18));
-    usedflow = plainLabel(content, "usedflow", 12, QColor(0x66, 0x66, 0x66), QRect(90, 52, 230, 18));
+    dealname = plainLabel(content, "dealname", 14, ui::palette::primaryText, QRect(90, 8, 230, 22));
+    sumflow = plainLabel(content, "sumflow", 12, ui::palette::secondaryText, QRect(90, 32, 230, 18));
+    usedflow = plainLabel(content, "usedflow", 12, ui::palette::secondaryText, QRect(90, 52, 230, 18));
 }
 
 void KKMyOrderTableCell::setMyOrderItem(const KKMyOrderItemModel& item, int number) {

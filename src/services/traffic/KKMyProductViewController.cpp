@@ -1,6 +1,7 @@
 #include "services/traffic/KKMyProductViewController.h"
 
 #include "platform/Log.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UINavigationController.h"
@@ -36,14 +37,11 @@ void KKMyProductViewController::viewDidLoad() {
     if (!m_initialised)
         initWithMyorderItems(intent.value(QStringLiteral("myOrderItems")).value<QList<KKMyOrderItemModel>>(),
                              intent.value(QStringLiteral("ydProductItems")).value<QList<KKProductItemModel>>());
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xF2, 0xF2, 0xF2));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    ui::palette::fillBackground(this, ui::palette::groupedBackground);
     auto makeTitle = [this](const char* name, const QString& text) {
         auto* label = new QLabel(text, this);
         label->setObjectName(QLatin1String(name));
-        label->setStyleSheet(QStringLiteral("color: #666666; font-size: 13px; padding-left: 15px;"));
+        label->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; padding-left: 15px;").arg(ui::palette::css(ui::palette::secondaryText)));
         label->show();
         return label;
     };

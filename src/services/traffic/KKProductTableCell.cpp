@@ -1,13 +1,15 @@
 #include "services/traffic/KKProductTableCell.h"
 
+#include "platform/ui/Buttons.h"
 #include "platform/ui/Labels.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImage.h"
 
 KKProductTableCell::KKProductTableCell(QWidget* parent) : UITableViewCell(getCellName(), parent) {
     setSelectionStyle(SelectionStyle::None);
     QWidget* content = contentView();
-    dealname = ui::makeLabel(content, "dealname", 12, QColor(0x33, 0x33, 0x33));
+    dealname = ui::makeLabel(content, "dealname", ui::fonts::rowCaption, ui::palette::primaryText);
     dealname->setTextFormat(Qt::PlainText);
     dealname->setGeometry(15, 10, 250, 40);
     operation = new UIButton(content);
@@ -28,8 +30,7 @@ void KKProductTableCell::setProductItem(const KKProductItemModel& item) {
         operation->setImageNamed(normal, apply ? QStringLiteral("apply_highlight.png") : QString());
     else
         operation->setImageNamed(QString());
-    operation->setStyleSheet(apply ? QStringLiteral("QPushButton { background: rgb(68,152,255); color: white; border-radius: 3px; }")
-                                   : QStringLiteral("QPushButton { background: rgb(230,70,60); color: white; border-radius: 3px; }"));
+    operation->setStyleSheet(ui::filledButtonStyle(apply ? ui::palette::accent : ui::palette::destructive));
 }
 
 void KKProductTableCell::click() {

@@ -1,5 +1,6 @@
 #include "shell/menus/DebugViewController.h"
 
+#include "platform/ui/Buttons.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UINavigationController.h"
@@ -33,7 +34,7 @@ void DebugViewController::viewDidLoad() {
     indexTextField->setObjectName(QStringLiteral("indexTextField"));
     indexTextField->setPlaceholderText(kExample);
     indexTextField->setStyleSheet(
-        QStringLiteral("QLineEdit{border:0.8px solid rgb(235,235,242); border-radius:1px; padding:2px 6px;}"));
+        QStringLiteral("QLineEdit{%1 padding:2px 6px;}").arg(ui::hairlineBorder()));
     connect(indexTextField, &QLineEdit::returnPressed, this, [this] { goAction(); });
     auto* go = new UIButton(QStringLiteral("GO"), this);
     go->setObjectName(QStringLiteral("goButton"));

@@ -1,6 +1,7 @@
 #include "shell/menus/MoreItemViewCell.h"
 
 #include "platform/ui/Labels.h"
+#include "platform/ui/Palette.h"
 #include "shell/SettingItemViewCell.h"
 
 #include <QHBoxLayout>
@@ -34,13 +35,13 @@ MoreItemViewCell::MoreItemViewCell(QWidget* parent) : UITableViewCell(QString::f
     menuCellIcon->setObjectName(QStringLiteral("menuCellIcon"));
     menuCellIcon->setFixedSize(26, 26);
     menuCellIcon->setScaledContents(true);   // a signed-in user's avatar is drawn larger than the icons
-    menuCellTitle = ui::makeLabel(content, "menuCellTitle", 15, QColor(0x33, 0x33, 0x33));
+    menuCellTitle = ui::makeLabel(content, "menuCellTitle", ui::fonts::rowTitle, ui::palette::primaryText);
     menuCellTitle->setTextFormat(Qt::PlainText);
     menuCellNewImage = new UIImageView(content);
     menuCellNewImage->setObjectName(QStringLiteral("menuCellNewImage"));
     menuCellNewImage->setImage(newMark());
     menuCellNewImage->setFixedSize(28, 14);
-    menuCellTip = ui::makeLabel(content, "menuCellTip", 13, QColor(0x99, 0x99, 0x99));
+    menuCellTip = ui::makeLabel(content, "menuCellTip", ui::fonts::rowDetail, ui::palette::hintText);
     menuCellTip->setTextFormat(Qt::PlainText);
     menuCellTip->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     menuCellNext = new UIImageView(content);

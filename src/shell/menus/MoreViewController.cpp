@@ -2,6 +2,7 @@
 
 #include "platform/BundleInfo.h"
 #include "platform/ui/AVCaptureDevice.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/UIAlertView.h"
 
 #include "platform/Log.h"
@@ -59,10 +60,7 @@ MoreViewController::~MoreViewController() {
 
 void MoreViewController::viewDidLoad() {
     BaseUIViewController::viewDidLoad();
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xF2, 0xF2, 0xF2));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    ui::palette::fillBackground(this, ui::palette::groupedBackground);
     buildItems();
     moreMenuTableView = new UITableView(this);
     moreMenuTableView->setObjectName(QStringLiteral("moreMenuTableView"));

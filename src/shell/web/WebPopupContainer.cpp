@@ -2,6 +2,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/Timer.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/UIOverlay.h"
 #include "platform/ui/UIViewController.h"
 #include "shell/AppDelegate.h"
@@ -65,8 +66,8 @@ void show(UIViewController* page) {
     close->setObjectName(QStringLiteral("popupCloseButton"));
     close->setAccessibleName(QStringLiteral("关闭"));
     close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(QStringLiteral("QPushButton{background:rgba(255,255,255,230);color:#333;border-radius:16px;"
-                                        "font-size:16px;border:0;}"));
+    close->setStyleSheet(QStringLiteral("QPushButton{background:rgba(255,255,255,230);color:%1;border-radius:16px;"
+                                        "font-size:16px;border:0;}").arg(ui::palette::css(ui::palette::primaryText)));
     QObject::connect(close, &QPushButton::clicked, overlay, [] { hide(); });
     QObject::connect(overlay, &UIOverlay::backgroundTapped, overlay, [] { hide(); });
     s.close = close;

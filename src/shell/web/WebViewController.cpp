@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/TelephoneCall.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UINavigationController.h"
@@ -82,7 +83,7 @@ void WebViewController::initWithoutController() {
     tipProviderLabel->setObjectName(QStringLiteral("tipProviderLabel"));
     tipProviderLabel->setTextFormat(Qt::PlainText);
     tipProviderLabel->setAlignment(Qt::AlignCenter);
-    tipProviderLabel->setStyleSheet(QStringLiteral("color:#888; font-size:11px;"));
+    tipProviderLabel->setStyleSheet(QStringLiteral("color:%1; font-size:11px;").arg(ui::palette::css(ui::palette::tertiaryText)));
     tipProviderLabel->hide();
 
     m_engine = WebViewFactory::make(this);
@@ -123,7 +124,7 @@ void WebViewController::initWithoutController() {
     m_progress->setRange(0, 100);
     m_progress->setTextVisible(false);
     m_progress->setStyleSheet(
-        QStringLiteral("QProgressBar{border:0;background:transparent;} QProgressBar::chunk{background:#1E90FF;}"));
+        QStringLiteral("QProgressBar{border:0;background:transparent;} QProgressBar::chunk{background:%1;}").arg(ui::palette::css(ui::palette::link)));
     m_progress->hide();
     // Instead of the engine's own error page.
     m_loadError = new QLabel(this);
