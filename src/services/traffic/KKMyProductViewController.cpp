@@ -4,6 +4,7 @@
 #include "platform/ui/Toast.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UINavigationController.h"
+#include "shell/ScreenNames.h"
 #include "shell/ServiceSettings.h"
 #include "shell/menus/KKMyOrderUtil.h"
 
@@ -34,8 +35,8 @@ bool KKMyProductViewController::isPlainCode(const QString& code) {
 void KKMyProductViewController::viewDidLoad() {
     BaseUIViewController::viewDidLoad();
     if (!m_initialised)
-        initWithMyorderItems(intent.value(QStringLiteral("myOrderItems")).value<QList<KKMyOrderItemModel>>(),
-                             intent.value(QStringLiteral("ydProductItems")).value<QList<KKProductItemModel>>());
+        initWithMyorderItems(intent.value(OrderIntent::kMyOrderItems).value<QList<KKMyOrderItemModel>>(),
+                             intent.value(OrderIntent::kYdProductItems).value<QList<KKProductItemModel>>());
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0xF2, 0xF2, 0xF2));
     setPalette(pal);
