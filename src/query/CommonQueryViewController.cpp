@@ -19,6 +19,7 @@
 #include "query/QueryHistory.h"
 #include "query/QueryOpeners.h"
 #include "shell/AppDelegate.h"
+#include "shell/ScreenNames.h"
 
 #include <QPointF>
 
@@ -51,8 +52,8 @@ QString CommonQueryViewController::placeholder() const {
 void CommonQueryViewController::viewDidLoad() {
     BaseUIViewController::viewDidLoad();
     // An opener of another folder (the favourites tab) sets the mode through the screen factory.
-    if (intent.contains(QStringLiteral("searchType"))) searchType = intent.value(QStringLiteral("searchType")).toLongLong();
-    if (intent.contains(QStringLiteral("goToType"))) goToType = intent.value(QStringLiteral("goToType")).toLongLong();
+    if (intent.contains(SearchIntent::kSearchType)) searchType = intent.value(SearchIntent::kSearchType).toLongLong();
+    if (intent.contains(SearchIntent::kGoToType)) goToType = intent.value(SearchIntent::kGoToType).toLongLong();
     rebuildLocalIndex();
     NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("localListsChanged"), [this](const Notification&) {
         rebuildLocalIndex();

@@ -10,6 +10,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/AppTour.h"
 #include "shell/ScreenFactory.h"
+#include "shell/ScreenNames.h"
 
 #include <utility>
 
@@ -33,12 +34,13 @@ bool tourPlans(ScreenDriver& driver, AppWiring&) {
     driver.settle();
     UIViewController* top = driver.topScreen();
     UINavigationController* nav = top ? top->navigationController() : nullptr;
-    auto* plans = qobject_cast<ZhanZhanResultViewController*>(ScreenFactory::make(QStringLiteral("ZhanZhanResultViewController")));
-    if (!app || !nav || !plans) return false;
-    app->startPoint = stop("火车东站");
-    app->endPoint = stop("浙大紫金港");
-    plans->setHidesBottomBarWhenPushed(true);
-    nav->pushViewController(plans, false);
+    if (!app) return false;
+    auto* plans = ScreenFactory::open<ZhanZhanResultViewController>(ScreenName::kZhanZhanResult, nav,
+                                                                     [app](ZhanZhanResultViewController&) {
+        app->startPoint = stop("火车东站");
+        app->endPoint = stop("浙大紫金港");
+    }, {.animated = false});
+    if (!plans) return false;
     const QPointer<ZhanZhanResultViewController> guard(plans);
     if (!AppTour::waitFor([&] { return guard && !guard->dataArray.isEmpty() && !guard->rtimeDictionary.isEmpty(); }, kWaitMs))
         return false;

@@ -11,6 +11,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/LocalFiles.h"
 #include "shell/ScreenFactory.h"
+#include "shell/ScreenNames.h"
 
 namespace {
 constexpr int kMargin = 12;
@@ -76,15 +77,13 @@ void QueryBusNumberViewController::showBusNumberRealtime(const QString& number) 
     QString bounded = number.trimmed().left(kMaxNumberLength);
     if (!bounded.isEmpty() && bounded.back().isHighSurrogate()) bounded.chop(1);
     if (bounded.isEmpty()) return;
-    auto* line = qobject_cast<RealtimeViewController*>(ScreenFactory::make(QStringLiteral("RealtimeViewController")));
-    if (!line) return;
-    line->busSearchParamObj = BusSearchParamObj{};
-    line->busSearchParamObj.cityName = app->currentCity.value(QStringLiteral("cityname")).toString();
-    line->busSearchParamObj.busNumber = bounded;
-    line->busSearchParamObj.isFirstSearch = true;
-    line->showType = 1;
-    line->setHidesBottomBarWhenPushed(true);
-    nav->pushViewController(line, true);
+    ScreenFactory::open<RealtimeViewController>(ScreenName::kRealtime, nav, [&](RealtimeViewController& line) {
+        line.busSearchParamObj = BusSearchParamObj{};
+        line.busSearchParamObj.cityName = app->currentCity.value(QStringLiteral("cityname")).toString();
+        line.busSearchParamObj.busNumber = bounded;
+        line.busSearchParamObj.isFirstSearch = true;
+        line.showType = 1;
+    });
 }
 
 int QueryBusNumberViewController::numberOfRowsInSection(UITableView*, int) {

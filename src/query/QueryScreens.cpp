@@ -13,6 +13,7 @@
 #include "realtime/RealtimeViewController.h"
 #include "shell/AppTour.h"
 #include "shell/ScreenFactory.h"
+#include "shell/ScreenNames.h"
 
 #include <utility>
 
@@ -79,10 +80,7 @@ bool tourStop(ScreenDriver& driver, AppWiring&) {
 bool tourBusNumber(ScreenDriver& driver, AppWiring&) {
     QueryViewController* home = showHome(driver);
     if (!home || !home->navigationController()) return false;
-    UIViewController* screen = ScreenFactory::make(QStringLiteral("QueryBusNumberViewController"));
-    if (!screen) return false;
-    screen->setHidesBottomBarWhenPushed(true);
-    home->navigationController()->pushViewController(screen, false);
+    if (!ScreenFactory::open(ScreenName::kQueryBusNumber, home->navigationController(), {.animated = false})) return false;
     driver.settle();
     // A vehicle of the simulator: its line screen, then back to the number and its history.
     if (!driver.type(QStringLiteral("busnumberTextField"), QStringLiteral("浙A-31001")) ||
@@ -101,18 +99,18 @@ bool tourBusNumber(ScreenDriver& driver, AppWiring&) {
 }  // namespace
 
 void registerScreens() {
-    ScreenFactory::registerScreen(QLatin1String(RealtimeViewController::kStationScreen),
+    ScreenFactory::registerScreen(ScreenName::kStationResult,
                                   [] { return new StationResultViewController(); });
-    ScreenFactory::registerScreen(QStringLiteral("RealtimeViewController"), [] { return new RealtimeViewController(); });
+    ScreenFactory::registerScreen(ScreenName::kRealtime, [] { return new RealtimeViewController(); });
     // The plans of a journey: intent "startPoint", "endPoint", "needSaveHistory".
-    ScreenFactory::registerScreen(QStringLiteral("ZhanZhanResultViewController"), [] { return new ZhanZhanResultViewController(); });
-    ScreenFactory::registerScreen(QStringLiteral("ZhanZhanResultDetailViewController"),
+    ScreenFactory::registerScreen(ScreenName::kZhanZhanResult, [] { return new ZhanZhanResultViewController(); });
+    ScreenFactory::registerScreen(ScreenName::kZhanZhanResultDetail,
                                   [] { return new ZhanZhanResultDetailViewController(); });
-    ScreenFactory::registerScreen(QStringLiteral("TransferDetailViewController"), [] { return new TransferDetailViewController(); });
-    ScreenFactory::registerScreen(QStringLiteral("query"), [] { return new QueryViewController(); });
-    ScreenFactory::registerScreen(QStringLiteral("QueryViewController"), [] { return new QueryViewController(); });
-    ScreenFactory::registerScreen(QStringLiteral("CommonQueryViewController"), [] { return new CommonQueryViewController(); });
-    ScreenFactory::registerScreen(QStringLiteral("QueryBusNumberViewController"),
+    ScreenFactory::registerScreen(ScreenName::kTransferDetail, [] { return new TransferDetailViewController(); });
+    ScreenFactory::registerScreen(ScreenName::kQueryTab, [] { return new QueryViewController(); });
+    ScreenFactory::registerScreen(ScreenName::kQuery, [] { return new QueryViewController(); });
+    ScreenFactory::registerScreen(ScreenName::kCommonQuery, [] { return new CommonQueryViewController(); });
+    ScreenFactory::registerScreen(ScreenName::kQueryBusNumber,
                                   [] { return new QueryBusNumberViewController(); });
     static bool stepsAdded = false;
     if (std::exchange(stepsAdded, true)) return;

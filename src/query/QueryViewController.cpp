@@ -24,6 +24,7 @@
 #include "query/QueryOpeners.h"
 #include "shell/AppDelegate.h"
 #include "shell/ScreenFactory.h"
+#include "shell/ScreenNames.h"
 
 #include <QLabel>
 
@@ -292,14 +293,12 @@ void QueryViewController::changeStartEndAction() {
 
 namespace {
 void openSearch(QueryViewController* home, qint64 searchType, qint64 goToType, qint64 startEndTag) {
-    UINavigationController* nav = home->navigationController();
-    if (!nav) return;
-    auto* search = new CommonQueryViewController();
-    search->searchType = searchType;
-    search->goToType = goToType;
-    search->startEndTag = startEndTag;
-    search->setHidesBottomBarWhenPushed(true);
-    nav->pushViewController(search, true);
+    ScreenFactory::open<CommonQueryViewController>(ScreenName::kCommonQuery, home->navigationController(),
+                                                   [&](CommonQueryViewController& search) {
+        search.searchType = searchType;
+        search.goToType = goToType;
+        search.startEndTag = startEndTag;
+    });
 }
 }  // namespace
 
@@ -506,11 +505,8 @@ void QueryViewController::handleTapGesture() {
         app->actionForNews(item, 0, this);
         return;
     }
-    UINavigationController* nav = navigationController();
-    UIViewController* choice = nav ? ScreenFactory::make(QStringLiteral("CitySelectorViewController")) : nullptr;
+    UIViewController* choice = ScreenFactory::open(ScreenName::kCitySelector, navigationController());
     if (!choice) return;
-    choice->setHidesBottomBarWhenPushed(true);
-    nav->pushViewController(choice, true);
     choice->setTitle(QStringLiteral("城市选择"));   // after its own load, which names it too
 }
 
@@ -521,5 +517,5 @@ bool QueryViewController::offersCharge() const {
 
 void QueryViewController::chargeAction() {
     if (BluetoothDiscovery::bluetoothState() != BluetoothDiscovery::PoweredOn) return toast(QStringLiteral("请先打开蓝牙功能"), Toast::kShort);
-    QueryOpeners::openNamed(navigationController(), QStringLiteral("LaKaLaViewController"), QStringLiteral("手环充值"));
+    ScreenFactory::open(ScreenName::kLaKaLa, navigationController());
 }

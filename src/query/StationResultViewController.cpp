@@ -16,6 +16,8 @@
 #include "realtime/RealtimeViewController.h"
 #include "realtime/RouteFavourites.h"
 #include "shell/AppDelegate.h"
+#include "shell/ScreenFactory.h"
+#include "shell/ScreenNames.h"
 
 #include <QHBoxLayout>
 #include <QPair>
@@ -39,12 +41,12 @@ StationResultViewController::~StationResultViewController() {
 
 void StationResultViewController::viewDidLoad() {
     BaseUIViewController::viewDidLoad();
-    const QVariant handed = intent.value(QStringLiteral("busLineQueryParam"));
+    const QVariant handed = intent.value(StationIntent::kBusLineQueryParam);
     if (handed.canConvert<BusLineQueryParam>()) busLineQueryParam = handed.value<BusLineQueryParam>();
-    if (intent.contains(QStringLiteral("NFCTagID"))) NFCTagID = intent.value(QStringLiteral("NFCTagID")).toString();
-    if (intent.contains(QStringLiteral("showType"))) showType = intent.value(QStringLiteral("showType")).toLongLong();
-    if (intent.contains(QStringLiteral("canQueryRealtime")))
-        canQueryRealtime = intent.value(QStringLiteral("canQueryRealtime")).toBool();
+    if (intent.contains(StationIntent::kNFCTagID)) NFCTagID = intent.value(StationIntent::kNFCTagID).toString();
+    if (intent.contains(StationIntent::kShowType)) showType = intent.value(StationIntent::kShowType).toLongLong();
+    if (intent.contains(StationIntent::kCanQueryRealtime))
+        canQueryRealtime = intent.value(StationIntent::kCanQueryRealtime).toBool();
     buildViews();
     if (showType == 2 || (!NFCTagID.trimmed().isEmpty() && busLineQueryParam.stationName.trimmed().isEmpty()))
         startQueryNFCTagID();
@@ -273,11 +275,10 @@ void StationResultViewController::didSelectRowAtIndexPath(UITableView* tableView
     UINavigationController* nav = navigationController();
     if (!nav) return;
     if (canQueryRealtime) {
-        auto* line = new RealtimeViewController();
-        line->busLineDirectionObj = direction;
-        line->selectedStationName = m_model.stationName();
-        line->setHidesBottomBarWhenPushed(true);
-        nav->pushViewController(line, true);
+        ScreenFactory::open<RealtimeViewController>(ScreenName::kRealtime, nav, [&](RealtimeViewController& line) {
+            line.busLineDirectionObj = direction;
+            line.selectedStationName = m_model.stationName();
+        });
         return;
     }
     // Opened from a line screen's stop: the line goes back to it.

@@ -15,6 +15,7 @@
 #include "shell/BusArrival.h"
 #include "shell/JourneyRows.h"
 #include "shell/ScreenFactory.h"
+#include "shell/ScreenNames.h"
 #include "shell/TransferNames.h"
 
 #include <QGridLayout>
@@ -76,9 +77,9 @@ void ZhanZhanResultDetailViewController::viewDidLoad() {
     BaseUIViewController::viewDidLoad();
     setTitle(QStringLiteral("换乘详情"));
     const AppDelegate* app = AppDelegate::app();
-    const QVariantMap start = intent.contains(s("startPoint")) ? intent.value(s("startPoint")).toMap()
+    const QVariantMap start = intent.contains(PlanIntent::kStartPoint) ? intent.value(PlanIntent::kStartPoint).toMap()
                                                                : (app ? app->startPoint : QVariantMap{});
-    const QVariantMap end = intent.contains(s("endPoint")) ? intent.value(s("endPoint")).toMap()
+    const QVariantMap end = intent.contains(PlanIntent::kEndPoint) ? intent.value(PlanIntent::kEndPoint).toMap()
                                                            : (app ? app->endPoint : QVariantMap{});
     startPointName = start.value(s("name")).toString();
     startPointLat = start.value(s("lat")).toString();
@@ -356,18 +357,16 @@ void ZhanZhanResultDetailViewController::handleSwipeFrom(Swipe direction) {
 }
 
 void ZhanZhanResultDetailViewController::openMap(const std::optional<std::pair<double, double>>& focus) {
-    UINavigationController* nav = navigationController();
-    auto* map = nav ? qobject_cast<BaseUIViewController*>(ScreenFactory::make(s(RealtimeViewController::kMapScreen))) : nullptr;
-    if (!map) return;
-    map->setTitle(kMapTitle);
-    map->intent.insert(s("mapType"), 0);
-    map->intent.insert(s("detail_Transfer_Index"), detail_Transfer_Index);
-    map->intent.insert(s("dataList"), dataList);
+    QVariantMap in{{MapIntent::kMapType, 0}, {MapIntent::kDetailTransferIndex, detail_Transfer_Index}, {MapIntent::kDataList, dataList}};
     if (focus) {
-        map->intent.insert(s("focusPointLat"), focus->first);
-        map->intent.insert(s("focusPointLng"), focus->second);
+        in.insert(MapIntent::kFocusPointLat, focus->first);
+        in.insert(MapIntent::kFocusPointLng, focus->second);
     }
-    nav->pushViewController(map, true);
+    ScreenFactory::open(ScreenName::kRealtimeMap, navigationController(),
+                        {.intent = in, .hidesBottomBar = false, .prepare = [](UIViewController* map) {
+                             map->setTitle(kMapTitle);
+                             return true;
+                         }});
 }
 
 void ZhanZhanResultDetailViewController::showInMapAction() {

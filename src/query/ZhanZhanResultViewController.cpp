@@ -20,6 +20,8 @@
 #include "realtime/RealtimeViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/JourneyRows.h"
+#include "shell/ScreenFactory.h"
+#include "shell/ScreenNames.h"
 #include "shell/TransferNames.h"
 
 #include <QGridLayout>
@@ -49,15 +51,15 @@ ZhanZhanResultViewController::~ZhanZhanResultViewController() {
 
 void ZhanZhanResultViewController::viewDidLoad() {
     BaseUIViewController::viewDidLoad();
-    if (intent.contains(QStringLiteral("startPoint"))) startPoint = intent.value(QStringLiteral("startPoint")).toMap();
-    if (intent.contains(QStringLiteral("endPoint"))) endPoint = intent.value(QStringLiteral("endPoint")).toMap();
+    if (intent.contains(PlanIntent::kStartPoint)) startPoint = intent.value(PlanIntent::kStartPoint).toMap();
+    if (intent.contains(PlanIntent::kEndPoint)) endPoint = intent.value(PlanIntent::kEndPoint).toMap();
     // An opener that set only the application object's points.
     if (const AppDelegate* app = AppDelegate::app(); app && startPoint.isEmpty() && endPoint.isEmpty()) {
         startPoint = app->startPoint;
         endPoint = app->endPoint;
     }
-    if (intent.contains(QStringLiteral("needSaveHistory")))
-        needSaveHistory = intent.value(QStringLiteral("needSaveHistory")).toBool();
+    if (intent.contains(PlanIntent::kNeedSaveHistory))
+        needSaveHistory = intent.value(PlanIntent::kNeedSaveHistory).toBool();
     setTitle(QStringLiteral("换乘方案"));
     buildViews();
     shareThePoints();
@@ -370,25 +372,24 @@ void ZhanZhanResultViewController::didSelectRowAtIndexPath(UITableView* tableVie
     UINavigationController* nav = navigationController();
     if (!nav || indexPath.section < 0 || indexPath.section >= dataArray.size()) return;
     if (indexPath.row == 0) {
-        auto* detail = new ZhanZhanResultDetailViewController();
-        detail->dataList = dataArray;
-        detail->detail_Transfer_Index = indexPath.section;
-        detail->intent.insert(QStringLiteral("startPoint"), m_locatedStart.isEmpty() ? startPoint : m_locatedStart);
-        detail->intent.insert(QStringLiteral("endPoint"), m_locatedEnd.isEmpty() ? endPoint : m_locatedEnd);
-        detail->setHidesBottomBarWhenPushed(true);
-        nav->pushViewController(detail, true);
+        const QVariantMap in{{PlanIntent::kStartPoint, m_locatedStart.isEmpty() ? startPoint : m_locatedStart},
+                             {PlanIntent::kEndPoint, m_locatedEnd.isEmpty() ? endPoint : m_locatedEnd}};
+        ScreenFactory::open<ZhanZhanResultDetailViewController>(ScreenName::kZhanZhanResultDetail, nav,
+                                                                [&](ZhanZhanResultDetailViewController& detail) {
+            detail.dataList = dataArray;
+            detail.detail_Transfer_Index = indexPath.section;
+        }, {.intent = in});
         return;
     }
     const LineAt line = linesOf(indexPath.section).value(indexPath.row - 1);
     if (line.route.isEmpty()) return;
-    auto* screen = new RealtimeViewController();
-    screen->busLineDirectionObj.routeNumber = line.route;
-    screen->busLineDirectionObj.upperOrDown = line.direction;
-    screen->busLineDirectionObj.stationName = line.station;
-    screen->busLineDirectionObj.readAllStation = true;
-    screen->selectedStationName = line.station;
-    screen->setHidesBottomBarWhenPushed(true);
-    nav->pushViewController(screen, true);
+    ScreenFactory::open<RealtimeViewController>(ScreenName::kRealtime, nav, [&](RealtimeViewController& screen) {
+        screen.busLineDirectionObj.routeNumber = line.route;
+        screen.busLineDirectionObj.upperOrDown = line.direction;
+        screen.busLineDirectionObj.stationName = line.station;
+        screen.busLineDirectionObj.readAllStation = true;
+        screen.selectedStationName = line.station;
+    });
 }
 
 // ---------------------------------------------------------------- views

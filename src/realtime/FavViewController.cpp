@@ -20,6 +20,7 @@
 #include "shell/JourneyRows.h"
 #include "shell/LocalFiles.h"
 #include "shell/ScreenFactory.h"
+#include "shell/ScreenNames.h"
 #include "shell/SettingsChoices.h"
 
 #include <QLabel>
@@ -188,18 +189,12 @@ void FavViewController::addFavAction() {
         if (UITabBarController* tabs = tabBarController()) tabs->setSelectedIndex(kQueryTab);
         return;
     }
-    UINavigationController* nav = navigationController();
-    auto* search = nav ? qobject_cast<BaseUIViewController*>(ScreenFactory::make(QStringLiteral("CommonQueryViewController")))
-                       : nullptr;
-    if (!search) {
-        Log::line(QStringLiteral("favourites: no search screen to pick a line with"));
-        return;
-    }
-    search->intent.insert(QStringLiteral("searchType"), kSearchLines);
-    search->intent.insert(QStringLiteral("goToType"), 0);
-    app->isAddFav = true;
-    search->setHidesBottomBarWhenPushed(true);
-    nav->pushViewController(search, true);
+    ScreenFactory::open(ScreenName::kCommonQuery, navigationController(),
+                        {.intent = {{SearchIntent::kSearchType, kSearchLines}, {SearchIntent::kGoToType, 0}},
+                         .prepare = [app](UIViewController*) {
+                             app->isAddFav = true;
+                             return true;
+                         }});
 }
 
 void FavViewController::moveUpAction(UITableView* tableView, int row) {
@@ -313,15 +308,13 @@ void FavViewController::didSelectRowAtIndexPath(UITableView* tableView, const In
             Toast::show(this, kNoPosition, Toast::kLong);
             return;
         }
-        auto* plans = qobject_cast<BaseUIViewController*>(ScreenFactory::make(QStringLiteral("ZhanZhanResultViewController")));
-        if (!plans) return;
-        app->startPoint = from;
-        app->endPoint = to;
-        plans->intent.insert(QStringLiteral("startPoint"), from);
-        plans->intent.insert(QStringLiteral("endPoint"), to);
-        plans->intent.insert(QStringLiteral("needSaveHistory"), false);
-        plans->setHidesBottomBarWhenPushed(true);
-        nav->pushViewController(plans, true);
+        ScreenFactory::open(ScreenName::kZhanZhanResult, nav,
+                            {.intent = {{PlanIntent::kStartPoint, from}, {PlanIntent::kEndPoint, to}, {PlanIntent::kNeedSaveHistory, false}},
+                             .prepare = [app, &from, &to](UIViewController*) {
+                                 app->startPoint = from;
+                                 app->endPoint = to;
+                                 return true;
+                             }});
         return;
     }
     const QVariantMap entry = app->routeFav.value(indexPath.row).toMap();

@@ -26,6 +26,7 @@
 #include "realtime/POIItemViewCell.h"
 #include "shell/AppDelegate.h"
 #include "shell/BusArrival.h"
+#include "shell/ScreenNames.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -68,22 +69,23 @@ void RealtimeMapViewController::viewDidLoad() {
 }
 
 void RealtimeMapViewController::readIntent() {
-    const auto has = [this](const char* key) { return intent.contains(QLatin1String(key)); };
-    const auto at = [this](const char* key) { return intent.value(QLatin1String(key)); };
-    if (has("mapType")) mapType = at("mapType").toLongLong();
-    if (has("rTimeBus")) rTimeBus = at("rTimeBus").value<QList<RTimeBusObj>>();
-    if (has("routeNumber")) routeNumber = at("routeNumber").toString();
-    if (has("upperOrDown")) upperOrDown = at("upperOrDown").toString();
-    if (has("stationNames")) stationNames = at("stationNames").toStringList();
-    if (has("stationLats")) stationLats = at("stationLats").toStringList();
-    if (has("stationLngs")) stationLngs = at("stationLngs").toStringList();
-    if (has("nihePoints")) nihePoints = at("nihePoints").value<QList<PointDouble>>();
-    if (has("focusPointLat")) focusPointLat = at("focusPointLat").toDouble();
-    if (has("focusPointLng")) focusPointLng = at("focusPointLng").toDouble();
-    if (has("selectedStationIndex")) selectedStationIndex = at("selectedStationIndex").toLongLong();
-    if (has("dataList")) dataList = at("dataList").toList();
-    if (has("detail_Transfer_Index")) detail_Transfer_Index = at("detail_Transfer_Index").toLongLong();
-    if (has("poiDict")) poiDict = at("poiDict").toMap();
+    using namespace MapIntent;
+    const auto has = [this](QLatin1String key) { return intent.contains(key); };
+    const auto at = [this](QLatin1String key) { return intent.value(key); };
+    if (has(kMapType)) mapType = at(kMapType).toLongLong();
+    if (has(kRTimeBus)) rTimeBus = at(kRTimeBus).value<QList<RTimeBusObj>>();
+    if (has(kRouteNumber)) routeNumber = at(kRouteNumber).toString();
+    if (has(kUpperOrDown)) upperOrDown = at(kUpperOrDown).toString();
+    if (has(kStationNames)) stationNames = at(kStationNames).toStringList();
+    if (has(kStationLats)) stationLats = at(kStationLats).toStringList();
+    if (has(kStationLngs)) stationLngs = at(kStationLngs).toStringList();
+    if (has(kNihePoints)) nihePoints = at(kNihePoints).value<QList<PointDouble>>();
+    if (has(kFocusPointLat)) focusPointLat = at(kFocusPointLat).toDouble();
+    if (has(kFocusPointLng)) focusPointLng = at(kFocusPointLng).toDouble();
+    if (has(kSelectedStationIndex)) selectedStationIndex = at(kSelectedStationIndex).toLongLong();
+    if (has(kDataList)) dataList = at(kDataList).toList();
+    if (has(kDetailTransferIndex)) detail_Transfer_Index = at(kDetailTransferIndex).toLongLong();
+    if (has(kPoiDict)) poiDict = at(kPoiDict).toMap();
 }
 
 void RealtimeMapViewController::buildViews() {

@@ -10,6 +10,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/AppTour.h"
 #include "shell/ScreenFactory.h"
+#include "shell/ScreenNames.h"
 
 namespace RealtimeScreens {
 
@@ -46,12 +47,10 @@ QPointer<OfflineDetailViewController> tourOffline;
 // The offline-map manager with Hangzhou's package on its way down.
 bool tourOfflineDownloading(ScreenDriver& driver, AppWiring&) {
     UIViewController* top = driver.topScreen();
-    UINavigationController* nav = top ? top->navigationController() : nullptr;
-    if (!nav) return false;
-    auto* offline = new OfflineDetailViewController();
-    offline->setHidesBottomBarWhenPushed(true);
-    nav->pushViewController(offline, false);
-    tourOffline = offline;
+    tourOffline = ScreenFactory::open<OfflineDetailViewController>(ScreenName::kOfflineDetail,
+                                                                   top ? top->navigationController() : nullptr, {},
+                                                                   {.animated = false});
+    if (!tourOffline) return false;
     if (!AppTour::waitFor([] { return tourOffline && !tourOffline->provinces.isEmpty(); }, kTourWaitMs)) return false;
     for (int p = 0; p < tourOffline->provinces.size(); ++p) {
         const OfflineProvince& province = tourOffline->provinces.at(p);
@@ -79,20 +78,20 @@ bool tourOfflineDone(ScreenDriver&, AppWiring&) {
 }  // namespace
 
 void registerScreens() {
-    ScreenFactory::registerScreen(QStringLiteral("RealtimeMapViewController"), [] { return new RealtimeMapViewController(); });
-    ScreenFactory::registerScreen(QStringLiteral("OfflineDetailViewController"), [] { return new OfflineDetailViewController(); });
-    ScreenFactory::registerScreen(QStringLiteral("nearbyMap"), [] {
+    ScreenFactory::registerScreen(ScreenName::kRealtimeMap, [] { return new RealtimeMapViewController(); });
+    ScreenFactory::registerScreen(ScreenName::kOfflineDetail, [] { return new OfflineDetailViewController(); });
+    ScreenFactory::registerScreen(ScreenName::kNearbyMapTab, [] {
         auto* map = new RealtimeMapViewController();
         map->mapType = RealtimeMapViewController::kMapTypeNearby;
-        map->intent.insert(QStringLiteral("mapType"), RealtimeMapViewController::kMapTypeNearby);
+        map->intent.insert(MapIntent::kMapType, RealtimeMapViewController::kMapTypeNearby);
         return map;
     });
     AppTour::addStep(QStringLiteral("line-map"), tourLineMap);
     AppTour::addStep(QStringLiteral("offline-maps-downloading"), tourOfflineDownloading);
     AppTour::addStep(QStringLiteral("offline-maps-installed"), tourOfflineDone);
     // The favourites tab.
-    ScreenFactory::registerScreen(QStringLiteral("favorites"), [] { return new FavViewController(); });
-    ScreenFactory::registerScreen(QStringLiteral("FavViewController"), [] { return new FavViewController(); });
+    ScreenFactory::registerScreen(ScreenName::kFavoritesTab, [] { return new FavViewController(); });
+    ScreenFactory::registerScreen(ScreenName::kFav, [] { return new FavViewController(); });
     FavouritesTour::addSteps();
 }
 

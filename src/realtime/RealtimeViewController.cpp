@@ -18,6 +18,7 @@
 #include "realtime/RouteFavourites.h"
 #include "shell/AppDelegate.h"
 #include "shell/ScreenFactory.h"
+#include "shell/ScreenNames.h"
 
 #include <QPixmap>
 
@@ -330,47 +331,34 @@ void RealtimeViewController::rightButtonAction() { showNotifyConfigActionSheet()
 
 void RealtimeViewController::stationButtonAction(int row) {
     if (row < 0 || row >= m_model.names().size()) return;
-    UIViewController* screen = ScreenFactory::make(QLatin1String(kStationScreen));
-    UINavigationController* nav = navigationController();
-    if (!screen || !nav) {
-        delete screen;
-        Log::line(QStringLiteral("the lines at a stop are not available"));
-        return;
-    }
     BusLineQueryParam param;
     param.stationName = m_model.names()[row];
-    if (auto* base = qobject_cast<BaseUIViewController*>(screen))
-        base->intent.insert(QStringLiteral("busLineQueryParam"), QVariant::fromValue(param));
-    screen->setHidesBottomBarWhenPushed(true);
-    m_stationScreen = screen;
-    nav->pushViewController(screen, true);
+    ScreenFactory::open(ScreenName::kStationResult, navigationController(),
+                        {.intent = {{StationIntent::kBusLineQueryParam, QVariant::fromValue(param)}},
+                         .prepare = [this](UIViewController* screen) {
+                             m_stationScreen = screen;
+                             return true;
+                         }});
 }
 
 void RealtimeViewController::goToMapButtonAction(int row) {
     if (row < 0 || row >= m_model.names().size()) return;
-    UIViewController* screen = ScreenFactory::make(QLatin1String(kMapScreen));
-    UINavigationController* nav = navigationController();
-    if (!screen || !nav) {
-        delete screen;
-        Log::line(QStringLiteral("the map screen is not available"));
-        return;
-    }
-    goToMap = true;
-    if (auto* base = qobject_cast<BaseUIViewController*>(screen)) {
-        QVariantMap& in = base->intent;
-        in.insert(QStringLiteral("mapType"), 1);
-        in.insert(QStringLiteral("rTimeBus"), QVariant::fromValue(m_model.rTimeBus()));
-        in.insert(QStringLiteral("routeNumber"), busLineDirectionObj.routeNumber);
-        in.insert(QStringLiteral("upperOrDown"), busLineDirectionObj.upperOrDown);
-        in.insert(QStringLiteral("stationNames"), m_model.names());
-        in.insert(QStringLiteral("stationLats"), m_model.lats());
-        in.insert(QStringLiteral("stationLngs"), m_model.lngs());
-        in.insert(QStringLiteral("nihePoints"), QVariant::fromValue(m_model.nihePoints()));
-        in.insert(QStringLiteral("focusPointLat"), static_cast<double>(m_model.lats()[row].toFloat()));
-        in.insert(QStringLiteral("focusPointLng"), static_cast<double>(m_model.lngs()[row].toFloat()));
-        in.insert(QStringLiteral("selectedStationIndex"), row);
-    }
-    nav->pushViewController(screen, true);
+    const QVariantMap in{
+        {MapIntent::kMapType, 1},
+        {MapIntent::kRTimeBus, QVariant::fromValue(m_model.rTimeBus())},
+        {MapIntent::kRouteNumber, busLineDirectionObj.routeNumber},
+        {MapIntent::kUpperOrDown, busLineDirectionObj.upperOrDown},
+        {MapIntent::kStationNames, m_model.names()},
+        {MapIntent::kStationLats, m_model.lats()},
+        {MapIntent::kStationLngs, m_model.lngs()},
+        {MapIntent::kNihePoints, QVariant::fromValue(m_model.nihePoints())},
+        {MapIntent::kFocusPointLat, static_cast<double>(m_model.lats()[row].toFloat())},
+        {MapIntent::kFocusPointLng, static_cast<double>(m_model.lngs()[row].toFloat())},
+        {MapIntent::kSelectedStationIndex, row},
+    };
+    goToMap = true;   // before the push, which makes this screen disappear
+    if (!ScreenFactory::open(ScreenName::kRealtimeMap, navigationController(), {.intent = in, .hidesBottomBar = false}))
+        goToMap = false;
 }
 
 void RealtimeViewController::favButtonAction(int row) {

@@ -45,9 +45,6 @@ class UIImageView;
 class RealtimeViewController : public BaseUIViewController, public HttpProcessorDelegate, public UITableViewDataSource {
     Q_OBJECT
 public:
-    static constexpr char kStationScreen[] = "StationResultViewController";
-    static constexpr char kMapScreen[] = "RealtimeMapViewController";
-
     explicit RealtimeViewController(QWidget* parent = nullptr);
     ~RealtimeViewController() override;
 

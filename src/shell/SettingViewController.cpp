@@ -10,6 +10,7 @@
 #include "platform/ui/UITableView.h"
 #include "shell/AppDelegate.h"
 #include "shell/ScreenFactory.h"
+#include "shell/ScreenNames.h"
 #include "shell/SettingItemViewCell.h"
 #include "shell/SettingsChoices.h"
 
@@ -125,17 +126,8 @@ void SettingViewController::clearCache() {
 }
 
 void SettingViewController::openOfflineMaps() {
-    UIViewController* offline = ScreenFactory::make(QStringLiteral("OfflineDetailViewController"));
-    UINavigationController* nav = navigationController();
-    if (!offline) {
-        Log::line(QStringLiteral("offline maps are not available"));
-        return;
-    }
-    if (!nav) {
-        delete offline;
-        return;
-    }
-    offline->setTitle(QStringLiteral("离线地图"));
-    offline->setHidesBottomBarWhenPushed(true);
-    nav->pushViewController(offline, true);
+    ScreenFactory::open(ScreenName::kOfflineDetail, navigationController(), {.prepare = [](UIViewController* offline) {
+                            offline->setTitle(QStringLiteral("离线地图"));
+                            return true;
+                        }});
 }

@@ -227,6 +227,7 @@ TEST_F(StationScreenTest, FailuresOfTheLinesQueryAreToldThoseOfTheRefreshAreNot)
 }
 
 TEST_F(StationScreenTest, ALineOpensItsLineScreenAtThisStop) {
+    QueryScreens::registerScreens();   // the line screen comes through the factory
     auto s = open("龙翔桥", true);
     const BusLineVerObj first = s->tmpLines().lines[0];
     s->stationResultTable->tapRowAtIndexPath(IndexPath{0, 0});

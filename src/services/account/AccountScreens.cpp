@@ -9,20 +9,21 @@
 #include "services/traffic/KKMyOrderController.h"
 #include "services/traffic/KKMyProductViewController.h"
 #include "shell/ScreenFactory.h"
+#include "shell/ScreenNames.h"
 
 namespace AccountScreens {
 
 void registerScreens() {
-    ScreenFactory::registerScreen(QStringLiteral("UserLoginViewController"), [] { return new UserLoginViewController(); });
-    ScreenFactory::registerScreen(QStringLiteral("UserCenterViewController"), [] { return new UserCenterViewController(); });
-    ScreenFactory::registerScreen(QStringLiteral("UserRegisterViewController"),
+    ScreenFactory::registerScreen(ScreenName::kUserLogin, [] { return new UserLoginViewController(); });
+    ScreenFactory::registerScreen(ScreenName::kUserCenter, [] { return new UserCenterViewController(); });
+    ScreenFactory::registerScreen(ScreenName::kUserRegister,
                                   [] { return new UserRegisterViewController(); });
-    ScreenFactory::registerScreen(QStringLiteral("UserFindPWDViewController"),
+    ScreenFactory::registerScreen(ScreenName::kUserFindPWD,
                                   [] { return new UserFindPWDViewController(); });
-    ScreenFactory::registerScreen(QStringLiteral("UserModifyInfoViewController"),
+    ScreenFactory::registerScreen(ScreenName::kUserModifyInfo,
                                   [] { return new UserModifyInfoViewController(); });
-    ScreenFactory::registerScreen(QStringLiteral("KKMyOrderController"), [] { return new KKMyOrderController(); });
-    ScreenFactory::registerScreen(QStringLiteral("KKMyProductViewController"),
+    ScreenFactory::registerScreen(ScreenName::kMyOrder, [] { return new KKMyOrderController(); });
+    ScreenFactory::registerScreen(ScreenName::kMyProduct,
                                   [] { return new KKMyProductViewController(); });
     AccountTour::addSteps();
 }

@@ -12,6 +12,8 @@
 #include "services/account/UserModifyInfoViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/LocalFiles.h"
+#include "shell/ScreenFactory.h"
+#include "shell/ScreenNames.h"
 #include "shell/UserDictionary.h"
 
 #include <QLabel>
@@ -64,11 +66,7 @@ void UserCenterViewController::viewWillAppear(bool animated) {
 }
 
 void UserCenterViewController::editButtonAction() {
-    if (UINavigationController* nav = navigationController()) {
-        auto* next = new UserModifyInfoViewController();
-        next->setHidesBottomBarWhenPushed(true);
-        nav->pushViewController(next, true);
-    }
+    ScreenFactory::open(ScreenName::kUserModifyInfo, navigationController());
 }
 
 void UserCenterViewController::logoutAction() {

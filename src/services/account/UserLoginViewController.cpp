@@ -10,6 +10,8 @@
 #include "services/account/UserRegisterViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/LocalFiles.h"
+#include "shell/ScreenFactory.h"
+#include "shell/ScreenNames.h"
 
 UserLoginViewController::UserLoginViewController(QWidget* parent) : AccountFormViewController(parent) {
     setObjectName(QStringLiteral("UserLoginViewController"));
@@ -29,19 +31,11 @@ void UserLoginViewController::viewDidLoad() {
 }
 
 void UserLoginViewController::registerAction() {
-    if (UINavigationController* nav = navigationController()) {
-        auto* next = new UserRegisterViewController();
-        next->setHidesBottomBarWhenPushed(true);
-        nav->pushViewController(next, true);
-    }
+    ScreenFactory::open(ScreenName::kUserRegister, navigationController());
 }
 
 void UserLoginViewController::findPwdAction() {
-    if (UINavigationController* nav = navigationController()) {
-        auto* next = new UserFindPWDViewController();
-        next->setHidesBottomBarWhenPushed(true);
-        nav->pushViewController(next, true);
-    }
+    ScreenFactory::open(ScreenName::kUserFindPWD, navigationController());
 }
 
 void UserLoginViewController::goBackAction() {

@@ -15,6 +15,7 @@
 #include "shell/AppTour.h"
 #include "shell/AppWiring.h"
 #include "shell/ScreenFactory.h"
+#include "shell/ScreenNames.h"
 
 #include <QLabel>
 
@@ -41,17 +42,16 @@ void useCardCity(AppWiring& wiring) {
 
 template <class Screen> Screen* push(ScreenDriver& driver, const QString& name) {
     UIViewController* top = driver.topScreen();
-    if (!top || !top->navigationController()) return nullptr;
-    auto* screen = qobject_cast<Screen*>(ScreenFactory::make(name));
+    auto* screen = ScreenFactory::open<Screen>(name, top ? top->navigationController() : nullptr, {},
+                                               {.hidesBottomBar = false, .animated = false});
     if (!screen) return nullptr;
-    top->navigationController()->pushViewController(screen, false);
     driver.settle();
     return screen;
 }
 
 bool tourCardQuery(ScreenDriver& driver, AppWiring& wiring) {
     useCardCity(wiring);
-    auto* screen = push<ECardViewController>(driver, QStringLiteral("ECardViewController"));
+    auto* screen = push<ECardViewController>(driver, ScreenName::kECard);
     if (!screen || !driver.type(QStringLiteral("cardNOTextField"), kDemoCard) || !driver.tap(QStringLiteral("queryButton")))
         return false;
     return AppTour::waitFor([&] { return !screen->isRequestInFlight() && screen->consumesTable->numberOfRowsInSection(0) > 0; },
@@ -65,7 +65,7 @@ bool tourTopUp(ScreenDriver& driver, AppWiring& wiring) {
     // The top-up is for a signed-in user; the tour stands in for one when nobody is.
     if (AppDelegate* app = wiring.app(); app && app->user.isEmpty())
         app->user = QVariantMap{{QStringLiteral("mobile"), kDemoMobile}};
-    auto* screen = push<LaKaLaViewController>(driver, QStringLiteral("LaKaLaViewController"));
+    auto* screen = push<LaKaLaViewController>(driver, ScreenName::kLaKaLa);
     if (!screen || !AppTour::waitFor([] { return !BluetoothDiscovery::discoveredDevices().isEmpty(); }, kTourWaitMs)) return false;
     driver.tap(QStringLiteral("connectDevice"));
     if (!AppTour::waitFor([] { return !UIActionSheet::visibleSheets().isEmpty(); }, kTourWaitMs)) return false;
@@ -96,9 +96,9 @@ bool tourCardRecords(ScreenDriver& driver, AppWiring&) {
 }  // namespace
 
 void registerScreens() {
-    ScreenFactory::registerScreen(QStringLiteral("ECardViewController"), [] { return new ECardViewController(); });
-    ScreenFactory::registerScreen(QStringLiteral("LaKaLaViewController"), [] { return new LaKaLaViewController(); });
-    ScreenFactory::registerScreen(QStringLiteral("LaKaLaRecordsViewController"), [] { return new LaKaLaRecordsViewController(); });
+    ScreenFactory::registerScreen(ScreenName::kECard, [] { return new ECardViewController(); });
+    ScreenFactory::registerScreen(ScreenName::kLaKaLa, [] { return new LaKaLaViewController(); });
+    ScreenFactory::registerScreen(ScreenName::kLaKaLaRecords, [] { return new LaKaLaRecordsViewController(); });
     static bool stepsAdded = false;
     if (!std::exchange(stepsAdded, true)) {
         AppTour::addStep(QStringLiteral("card-query"), tourCardQuery);

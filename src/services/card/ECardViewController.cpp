@@ -21,6 +21,7 @@
 #include "services/card/SpendingRecordViewCell.h"
 #include "shell/AppDelegate.h"
 #include "shell/ScreenFactory.h"
+#include "shell/ScreenNames.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -153,9 +154,7 @@ void ECardViewController::chargeAction() {
         Toast::show(this, QStringLiteral("请先打开蓝牙功能"), Toast::kLong);
         return;
     }
-    UIViewController* topUp = ScreenFactory::make(QStringLiteral("LaKaLaViewController"));
-    if (topUp && navigationController()) navigationController()->pushViewController(topUp, true);
-    else delete topUp;
+    ScreenFactory::open(ScreenName::kLaKaLa, navigationController(), {.hidesBottomBar = false});
 }
 
 void ECardViewController::HttpRequestSucess(const HttpReply&, const QByteArray&, int32_t commandType,

@@ -5,6 +5,7 @@
 #include "services/feedback/FeedbackViewController.h"
 #include "shell/AppTour.h"
 #include "shell/ScreenFactory.h"
+#include "shell/ScreenNames.h"
 
 #include <utility>
 
@@ -29,7 +30,7 @@ bool tourFeedback(ScreenDriver& driver, AppWiring&) {
 }  // namespace
 
 void registerScreens() {
-    ScreenFactory::registerScreen(QStringLiteral("FeedbackViewController"), [] { return new FeedbackViewController(); });
+    ScreenFactory::registerScreen(ScreenName::kFeedback, [] { return new FeedbackViewController(); });
     static bool stepsAdded = false;
     if (!std::exchange(stepsAdded, true)) AppTour::addStep(QStringLiteral("feedback"), tourFeedback);
 }

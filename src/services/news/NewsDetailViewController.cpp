@@ -1,5 +1,7 @@
 #include "services/news/NewsDetailViewController.h"
 
+#include "shell/ScreenNames.h"
+
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -10,7 +12,7 @@ NewsDetailViewController::NewsDetailViewController(QWidget* parent) : BaseUIView
 
 void NewsDetailViewController::viewDidLoad() {
     BaseUIViewController::viewDidLoad();
-    const QVariant given = intent.value(QStringLiteral("newsItem"));
+    const QVariant given = intent.value(NewsIntent::kNewsItem);
     if (!newsItem && given.canConvert<NewsItemObj>()) newsItem = given.value<NewsItemObj>();
     titleLabel = new QLabel(this);
     titleLabel->setObjectName(QStringLiteral("titleLabel"));

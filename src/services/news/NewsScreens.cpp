@@ -7,6 +7,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/AppTour.h"
 #include "shell/ScreenFactory.h"
+#include "shell/ScreenNames.h"
 
 #include <QPointer>
 
@@ -16,11 +17,8 @@ constexpr int kTourWaitMs = 20000;
 bool tourNewsList(ScreenDriver& driver, AppWiring&) {
     UIViewController* top = driver.topScreen();
     UINavigationController* nav = top ? top->navigationController() : nullptr;
-    if (!nav) return false;
-    auto* list = new NewsListViewController();
-    list->setHidesBottomBarWhenPushed(true);
-    nav->pushViewController(list, false);
-    const QPointer<NewsListViewController> guard(list);
+    const QPointer<UIViewController> guard = ScreenFactory::open(ScreenName::kNewsList, nav, {.animated = false});
+    if (!guard) return false;
     return AppTour::waitFor([&] {
         const AppDelegate* app = AppDelegate::app();
         return guard && app && app->pendingNewsRequests() == 0 && !app->newsOfTextNews.isEmpty();
@@ -34,11 +32,8 @@ bool tourNewsDetail(ScreenDriver& driver, AppWiring&) {
     if (!app || !nav) return false;
     for (const NewsItemObj& item : app->newsOfTextNews) {
         if (item.imgtype != QLatin1String("2")) continue;
-        auto* detail = new NewsDetailViewController();
-        detail->setNewsItem(item);
-        detail->setHidesBottomBarWhenPushed(true);
-        nav->pushViewController(detail, false);
-        return true;
+        return ScreenFactory::open(ScreenName::kNewsDetail, nav,
+                                   {.intent = {{NewsIntent::kNewsItem, QVariant::fromValue(item)}}, .animated = false});
     }
     return false;
 }
@@ -47,8 +42,8 @@ bool tourNewsDetail(ScreenDriver& driver, AppWiring&) {
 namespace NewsScreens {
 
 void registerScreens() {
-    ScreenFactory::registerScreen(QStringLiteral("NewsListViewController"), [] { return new NewsListViewController(); });
-    ScreenFactory::registerScreen(QStringLiteral("NewsDetailViewController"), [] { return new NewsDetailViewController(); });
+    ScreenFactory::registerScreen(ScreenName::kNewsList, [] { return new NewsListViewController(); });
+    ScreenFactory::registerScreen(ScreenName::kNewsDetail, [] { return new NewsDetailViewController(); });
     AppTour::addStep(QStringLiteral("news-list"), tourNewsList);
     AppTour::addStep(QStringLiteral("news-detail"), tourNewsDetail);
 }

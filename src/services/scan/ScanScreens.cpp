@@ -7,6 +7,7 @@
 #include "services/scan/ScanViewController.h"
 #include "shell/AppTour.h"
 #include "shell/ScreenFactory.h"
+#include "shell/ScreenNames.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -72,7 +73,7 @@ bool tourScanDone(ScreenDriver& driver, AppWiring&) {
 }  // namespace
 
 void registerScreens() {
-    ScreenFactory::registerScreen(QStringLiteral("ScanViewController"), [] { return new ScanViewController(); });
+    ScreenFactory::registerScreen(ScreenName::kScan, [] { return new ScanViewController(); });
     AppTour::addStep(QStringLiteral("scanner"), tourScan);
     AppTour::addStep(QStringLiteral("scan-stop"), tourScanStop);
     AppTour::addStep(QStringLiteral("scan-closed"), tourScanDone);

@@ -13,6 +13,7 @@
 #include "protocol/BusLineQueryParam.h"
 #include "shell/AppDelegate.h"
 #include "shell/ScreenFactory.h"
+#include "shell/ScreenNames.h"
 #include "shell/web/WebHostPolicy.h"
 
 #include <QRegularExpression>
@@ -115,18 +116,9 @@ void ScanViewController::captureOutput(AVCaptureMetadataOutput*, const QList<AVM
         }
         return;
     }
-    UINavigationController* nav = navigationController();
-    if (AppDelegate::isURL(text) && nav) {
-        UIViewController* page = ScreenFactory::make(QStringLiteral("WebViewController"));
-        if (auto* web = qobject_cast<BaseUIViewController*>(page)) {
-            web->intent.insert(QStringLiteral("indexUrl"), text);
-            web->setHidesBottomBarWhenPushed(true);
-            nav->pushViewController(web, true);
-            return;
-        }
-        delete page;
-        Log::line(QStringLiteral("scanner: web pages are not available"));
-    }
+    if (AppDelegate::isURL(text) &&
+        ScreenFactory::open(ScreenName::kWeb, navigationController(), {.intent = {{WebIntent::kIndexUrl, text}}}))
+        return;
     Toast::show(window(), text, Toast::kShort);
     goBackAction();
 }
@@ -141,22 +133,13 @@ bool ScanViewController::scanStationFormURL(const QString& text) {
     static const QRegularExpression kDigits(QStringLiteral("^[0-9]{1,%1}$").arg(kMaxStationIdDigits));
     const QString stationId = AppDelegate::parseDictWithURL(text).value(QStringLiteral("stationid")).toString();
     if (!kDigits.match(stationId).hasMatch()) return false;
-    UINavigationController* nav = navigationController();
-    UIViewController* screen = ScreenFactory::make(QStringLiteral("StationResultViewController"));
-    auto* stop = qobject_cast<BaseUIViewController*>(screen);
-    if (!nav || !stop) {
-        delete screen;
-        return false;
-    }
     BusLineQueryParam param;
     param.stationName = QString();
-    stop->intent.insert(QStringLiteral("busLineQueryParam"), QVariant::fromValue(param));
-    stop->intent.insert(QStringLiteral("NFCTagID"), stationId);
-    stop->intent.insert(QStringLiteral("showType"), 2);
-    stop->intent.insert(QStringLiteral("canQueryRealtime"), true);
-    stop->setHidesBottomBarWhenPushed(true);
-    nav->pushViewController(stop, true);
-    return true;
+    const QVariantMap intent{{StationIntent::kBusLineQueryParam, QVariant::fromValue(param)},
+                             {StationIntent::kNFCTagID, stationId},
+                             {StationIntent::kShowType, 2},
+                             {StationIntent::kCanQueryRealtime, true}};
+    return ScreenFactory::open(ScreenName::kStationResult, navigationController(), {.intent = intent}) != nullptr;
 }
 
 void ScanViewController::refuseAndClose() {

@@ -4,6 +4,7 @@
 #include "platform/ui/Palette.h"
 #include "platform/ui/UIButton.h"
 #include "services/traffic/KKMyOrderTableCell.h"
+#include "shell/ScreenNames.h"
 #include "shell/menus/KKMyOrderUtil.h"
 
 namespace {
@@ -32,9 +33,9 @@ KKMyOrderDelegate* KKMyOrderController::delegate() const { return dynamic_cast<K
 void KKMyOrderController::viewDidLoad() {
     BaseUIViewController::viewDidLoad();
     if (!m_initialised)
-        initWithMyOrderItems(intent.value(QStringLiteral("myOrderItems")).value<QList<KKMyOrderItemModel>>(),
-                             intent.value(QStringLiteral("allFlow")).toLongLong());
-    if (!m_delegateObject) setDelegate(intent.value(QStringLiteral("delegate")).value<QObject*>());
+        initWithMyOrderItems(intent.value(OrderIntent::kMyOrderItems).value<QList<KKMyOrderItemModel>>(),
+                             intent.value(OrderIntent::kAllFlow).toLongLong());
+    if (!m_delegateObject) setDelegate(intent.value(OrderIntent::kDelegate).value<QObject*>());
     setStyleSheet(QStringLiteral("KKMyOrderController { background: rgba(0,0,0,110); }"));
     setAutoFillBackground(false);
 

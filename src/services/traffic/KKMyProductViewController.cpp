@@ -5,6 +5,7 @@
 #include "platform/ui/Toast.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UINavigationController.h"
+#include "shell/ScreenNames.h"
 #include "shell/ServiceSettings.h"
 #include "shell/menus/KKMyOrderUtil.h"
 
@@ -35,8 +36,8 @@ bool KKMyProductViewController::isPlainCode(const QString& code) {
 void KKMyProductViewController::viewDidLoad() {
     BaseUIViewController::viewDidLoad();
     if (!m_initialised)
-        initWithMyorderItems(intent.value(QStringLiteral("myOrderItems")).value<QList<KKMyOrderItemModel>>(),
-                             intent.value(QStringLiteral("ydProductItems")).value<QList<KKProductItemModel>>());
+        initWithMyorderItems(intent.value(OrderIntent::kMyOrderItems).value<QList<KKMyOrderItemModel>>(),
+                             intent.value(OrderIntent::kYdProductItems).value<QList<KKProductItemModel>>());
     ui::palette::fillBackground(this, ui::palette::groupedBackground);
     auto makeTitle = [this](const char* name, const QString& text) {
         auto* label = new QLabel(text, this);

@@ -9,6 +9,7 @@
 #include "platform/ui/URLOpener.h"
 #include "shell/AppDelegate.h"
 #include "shell/ScreenFactory.h"
+#include "shell/ScreenNames.h"
 #include "shell/SettingItemViewCell.h"
 #include "shell/menus/LawServiceViewController.h"
 #include "shell/web/WebHostPolicy.h"
@@ -97,11 +98,7 @@ void AboutUSViewController::didSelectRowAtIndexPath(UITableView* tableView, cons
     if (action == QLatin1String("download")) {
         updateAction();
     } else if (action == QLatin1String("feedback")) {
-        UINavigationController* nav = navigationController();
-        UIViewController* screen = nav ? ScreenFactory::make(QStringLiteral("FeedbackViewController")) : nullptr;
-        if (!screen) return;
-        screen->setHidesBottomBarWhenPushed(true);
-        nav->pushViewController(screen, true);
+        ScreenFactory::open(ScreenName::kFeedback, navigationController());
     } else if (action == QLatin1String("share")) {
         shareWithSubject(QString(), QString(), QString());
     } else if (action == QLatin1String("tel")) {
@@ -128,18 +125,10 @@ void AboutUSViewController::updateAction() {
 }
 
 void AboutUSViewController::openPage(const QString& address) {
-    UINavigationController* nav = navigationController();
-    if (!nav || address.trimmed().isEmpty()) return;
-    auto* page = new WebViewController();
-    page->intent.insert(QStringLiteral("indexUrl"), address.trimmed());
-    page->setHidesBottomBarWhenPushed(true);
-    nav->pushViewController(page, true);
+    if (address.trimmed().isEmpty()) return;
+    ScreenFactory::open(ScreenName::kWeb, navigationController(), {.intent = {{WebIntent::kIndexUrl, address.trimmed()}}});
 }
 
 void AboutUSViewController::showLawServiceAction() {
-    UINavigationController* nav = navigationController();
-    if (!nav) return;
-    auto* terms = new LawServiceViewController();
-    terms->setHidesBottomBarWhenPushed(true);
-    nav->pushViewController(terms, true);
+    ScreenFactory::open(ScreenName::kLawService, navigationController());
 }

@@ -5,6 +5,8 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UITableViewCell.h"
+#include "shell/ScreenFactory.h"
+#include "shell/ScreenNames.h"
 #include "shell/web/WebHostPolicy.h"
 #include "shell/web/WebViewController.h"
 
@@ -92,10 +94,5 @@ void DebugViewController::goAction() {
 }
 
 void DebugViewController::openPage(const QString& address) {
-    UINavigationController* nav = navigationController();
-    if (!nav) return;
-    auto* page = new WebViewController();
-    page->intent.insert(QStringLiteral("indexUrl"), address);
-    page->setHidesBottomBarWhenPushed(true);
-    nav->pushViewController(page, true);
+    ScreenFactory::open(ScreenName::kWeb, navigationController(), {.intent = {{WebIntent::kIndexUrl, address}}});
 }

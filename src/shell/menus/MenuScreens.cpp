@@ -2,6 +2,7 @@
 
 #include "shell/CitySelectorViewController.h"
 #include "shell/ScreenFactory.h"
+#include "shell/ScreenNames.h"
 #include "shell/SettingViewController.h"
 #include "shell/menus/MoreViewController.h"
 
@@ -14,10 +15,10 @@ void registerOnce(const QString& name, ScreenFactory::Maker maker) {
 }  // namespace
 
 void registerScreens() {
-    registerOnce(QStringLiteral("more"), [] { return new MoreViewController(); });
-    registerOnce(QStringLiteral("MoreViewController"), [] { return new MoreViewController(); });
-    registerOnce(QStringLiteral("SettingViewController"), [] { return new SettingViewController(); });
-    registerOnce(QStringLiteral("CitySelectorViewController"), [] { return new CitySelectorViewController(); });
+    registerOnce(ScreenName::kMoreTab, [] { return new MoreViewController(); });
+    registerOnce(ScreenName::kMore, [] { return new MoreViewController(); });
+    registerOnce(ScreenName::kSetting, [] { return new SettingViewController(); });
+    registerOnce(ScreenName::kCitySelector, [] { return new CitySelectorViewController(); });
 }
 
 }  // namespace MenuScreens

@@ -14,6 +14,7 @@
 #include "protocol/HttpProcessor.h"
 #include "shell/AppDelegate.h"
 #include "shell/ScreenFactory.h"
+#include "shell/ScreenNames.h"
 #include "shell/UserDictionary.h"
 #include "shell/menus/KKMyOrderModel.h"
 #include "shell/menus/KKProductModel.h"
@@ -96,7 +97,7 @@ void MoreViewController::buildItems() {
          MoreItemObject(kSettings, QStringLiteral("more_menu_setting"), false),
          MoreItemObject(kAbout, QStringLiteral("more_menu_about"), hasNew)},
     };
-    if (ScreenFactory::has(QStringLiteral("DebugViewController")))
+    if (ScreenFactory::has(ScreenName::kDebug))
         allItems.last().append(MoreItemObject(kDebug, QStringLiteral("more_menu_setting"), false));
 }
 
@@ -139,35 +140,35 @@ void MoreViewController::didSelectRowAtIndexPath(UITableView* tableView, const I
 void MoreViewController::openRow(const QString& title) {
     if (title == kUserCenter) {
         if (userMobile().isEmpty()) {
-            if (UIViewController* login = pushScreen(QStringLiteral("UserLoginViewController")))
+            if (UIViewController* login = pushScreen(ScreenName::kUserLogin))
                 login->setTitle(QStringLiteral("请登录"));
         } else {
-            pushScreen(QStringLiteral("UserCenterViewController"));
+            pushScreen(ScreenName::kUserCenter);
         }
     } else if (title == kCity) {
-        pushScreen(QStringLiteral("CitySelectorViewController"));
+        pushScreen(ScreenName::kCitySelector);
     } else if (title == kNews) {
-        pushScreen(QStringLiteral("NewsListViewController"));
+        pushScreen(ScreenName::kNewsList);
     } else if (title == kDataflow) {
         queryUsedDataflow();
     } else if (title == kBusNumber) {
-        pushScreen(QStringLiteral("QueryBusNumberViewController"));
+        pushScreen(ScreenName::kQueryBusNumber);
     } else if (title == kCard) {
-        pushScreen(QStringLiteral("ECardViewController"));
+        pushScreen(ScreenName::kECard);
     } else if (title == kScan) {
         openScanner();
     } else if (title == kShare) {
         shareWithSubject(QStringLiteral("好友分享"), recommendationText(), QString());
     } else if (title == kSettings) {
-        pushScreen(QStringLiteral("SettingViewController"));
+        pushScreen(ScreenName::kSetting);
     } else if (title == kAbout) {
-        pushScreen(QStringLiteral("AboutUSViewController"));
+        pushScreen(ScreenName::kAboutUS);
     } else if (title == kOfflineMaps) {
-        if (UIViewController* offline = pushScreen(QStringLiteral("OfflineDetailViewController"))) offline->setTitle(kOfflineMaps);
+        if (UIViewController* offline = pushScreen(ScreenName::kOfflineDetail)) offline->setTitle(kOfflineMaps);
     } else if (title == kFeedback) {
-        pushScreen(QStringLiteral("FeedbackViewController"));
+        pushScreen(ScreenName::kFeedback);
     } else if (title == kDebug) {
-        pushScreen(QStringLiteral("DebugViewController"));
+        pushScreen(ScreenName::kDebug);
     }
 }
 
@@ -187,11 +188,8 @@ void MoreViewController::openScanner() {
         return;
     }
     // The scanner comes in a navigation stack of its own.
-    UIViewController* scan = ScreenFactory::make(QStringLiteral("ScanViewController"));
-    if (!scan) {
-        Log::line(QStringLiteral("ScanViewController is not available"));
-        return;
-    }
+    UIViewController* scan = ScreenFactory::create(ScreenName::kScan);
+    if (!scan) return;
     presentViewController(new UINavigationController(scan), true);
 }
 
@@ -203,16 +201,7 @@ void MoreViewController::showCameraRefused() {
 }
 
 UIViewController* MoreViewController::pushScreen(const QString& name, const QVariantMap& parameters) {
-    UINavigationController* nav = navigationController();
-    UIViewController* screen = nav ? ScreenFactory::make(name) : nullptr;
-    if (!screen) {
-        Log::line(QStringLiteral("%1 is not available").arg(name));
-        return nullptr;
-    }
-    if (auto* base = qobject_cast<BaseUIViewController*>(screen)) base->intent.insert(parameters);
-    screen->setHidesBottomBarWhenPushed(true);
-    nav->pushViewController(screen, true);
-    return screen;
+    return ScreenFactory::open(name, navigationController(), {.intent = parameters});
 }
 
 // ---------------------------------------------------------------- data traffic
@@ -270,16 +259,11 @@ void MoreViewController::showOrders(const QByteArray& json) {
         Toast::show(this, kPackageFailed, Toast::kShort);
         return;
     }
-    UIViewController* orders = ScreenFactory::make(QStringLiteral("KKMyOrderController"));
-    auto* base = qobject_cast<BaseUIViewController*>(orders);
-    if (!base) {
-        delete orders;
-        Log::line(QStringLiteral("KKMyOrderController is not available"));
-        return;
-    }
-    base->intent.insert(QStringLiteral("myOrderItems"), QVariant::fromValue(model->dealitems));
-    base->intent.insert(QStringLiteral("allFlow"), static_cast<qint64>(model->allflow));
-    base->intent.insert(QStringLiteral("delegate"), QVariant::fromValue<QObject*>(this));
+    UIViewController* orders = ScreenFactory::create(ScreenName::kMyOrder,
+                                                     {{OrderIntent::kMyOrderItems, QVariant::fromValue(model->dealitems)},
+                                                      {OrderIntent::kAllFlow, static_cast<qint64>(model->allflow)},
+                                                      {OrderIntent::kDelegate, QVariant::fromValue<QObject*>(this)}});
+    if (!orders) return;
     myCtl = orders;
     presentViewController(orders, true);
 }
@@ -290,7 +274,7 @@ void MoreViewController::showProducts(const QByteArray& json) {
         Toast::show(this, kPackageFailed, Toast::kShort);
         return;
     }
-    pushScreen(QStringLiteral("KKMyProductViewController"),
-               {{QStringLiteral("myOrderItems"), QVariant::fromValue(myOrders)},
-                {QStringLiteral("ydProductItems"), QVariant::fromValue(model->productlist)}});
+    pushScreen(ScreenName::kMyProduct,
+               {{OrderIntent::kMyOrderItems, QVariant::fromValue(myOrders)},
+                {OrderIntent::kYdProductItems, QVariant::fromValue(model->productlist)}});
 }

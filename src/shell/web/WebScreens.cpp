@@ -5,6 +5,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/AppTour.h"
 #include "shell/ScreenFactory.h"
+#include "shell/ScreenNames.h"
 #include "shell/web/WebPopupContainer.h"
 #include "shell/menus/AboutUSViewController.h"
 #include "shell/menus/DebugViewController.h"
@@ -51,30 +52,23 @@ bool tourPopUp(ScreenDriver& driver, AppWiring&) {
     return pageShown(page, QStringLiteral("通知"));
 }
 
-bool tourPush(ScreenDriver& driver, UIViewController* screen) {
-    UINavigationController* nav = tourStack(driver);
-    if (!nav) {
-        delete screen;
-        return false;
-    }
-    screen->setHidesBottomBarWhenPushed(true);
-    nav->pushViewController(screen, false);
-    return true;
+bool tourPush(ScreenDriver& driver, const QString& name) {
+    return ScreenFactory::open(name, tourStack(driver), {.animated = false}) != nullptr;
 }
 }  // namespace
 
 namespace WebScreens {
 
 void registerScreens() {
-    ScreenFactory::registerScreen(QStringLiteral("WebViewController"), [] { return new WebViewController(); });
-    ScreenFactory::registerScreen(QStringLiteral("AboutUSViewController"), [] { return new AboutUSViewController(); });
-    ScreenFactory::registerScreen(QStringLiteral("LawServiceViewController"), [] { return new LawServiceViewController(); });
+    ScreenFactory::registerScreen(ScreenName::kWeb, [] { return new WebViewController(); });
+    ScreenFactory::registerScreen(ScreenName::kAboutUS, [] { return new AboutUSViewController(); });
+    ScreenFactory::registerScreen(ScreenName::kLawService, [] { return new LawServiceViewController(); });
     if (DebugViewController::isAvailable())
-        ScreenFactory::registerScreen(QStringLiteral("DebugViewController"), [] { return new DebugViewController(); });
+        ScreenFactory::registerScreen(ScreenName::kDebug, [] { return new DebugViewController(); });
     AppTour::addStep(QStringLiteral("web-page"), tourWebPage);
     AppTour::addStep(QStringLiteral("pop-up"), tourPopUp);
-    AppTour::addStep(QStringLiteral("about"), [](ScreenDriver& d, AppWiring&) { return tourPush(d, new AboutUSViewController()); });
-    AppTour::addStep(QStringLiteral("terms"), [](ScreenDriver& d, AppWiring&) { return tourPush(d, new LawServiceViewController()); });
+    AppTour::addStep(QStringLiteral("about"), [](ScreenDriver& d, AppWiring&) { return tourPush(d, ScreenName::kAboutUS); });
+    AppTour::addStep(QStringLiteral("terms"), [](ScreenDriver& d, AppWiring&) { return tourPush(d, ScreenName::kLawService); });
 }
 
 }  // namespace WebScreens

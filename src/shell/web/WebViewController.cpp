@@ -13,6 +13,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/PopHistory.h"
 #include "shell/ScreenFactory.h"
+#include "shell/ScreenNames.h"
 #include "shell/web/WebBridgeScript.h"
 #include "shell/web/WebHostPolicy.h"
 #include "shell/web/WebPopupContainer.h"
@@ -63,9 +64,9 @@ WebViewController::~WebViewController() {
 
 void WebViewController::viewDidLoad() {
     BaseUIViewController::viewDidLoad();
-    indexUrl = intent.value(QStringLiteral("indexUrl"), indexUrl).toString();
-    isPopWindow = intent.value(QStringLiteral("isPopWindow"), isPopWindow).toBool();
-    const QVariant item = intent.value(QStringLiteral("popNewsItemObj"));
+    indexUrl = intent.value(WebIntent::kIndexUrl, indexUrl).toString();
+    isPopWindow = intent.value(WebIntent::kIsPopWindow, isPopWindow).toBool();
+    const QVariant item = intent.value(WebIntent::kPopNewsItemObj);
     if (item.canConvert<NewsItemObj>()) popNewsItemObj = item.value<NewsItemObj>();
     initWithoutController();
     if (!isPopWindow) loadURL(indexUrl);
@@ -402,22 +403,18 @@ void WebViewController::showNextAlert() {
 }
 
 void WebViewController::login(qint64) {
-    UIViewController* screen = ScreenFactory::make(QStringLiteral("UserLoginViewController"));
     UINavigationController* nav = navigationController();
-    if (!screen) return;
-    if (!nav) {
+    const bool popUp = !nav;
+    if (popUp) {
         // A pop-up has no navigation stack: the sign-in goes onto the screen shown under it.
         UIViewController* under = WebPopupContainer::current() == this ? WebPopupContainer::screenUnder() : nullptr;
         nav = under ? under->navigationController() : nullptr;
-        if (!nav) {
-            delete screen;
-            return;
-        }
-        WebPopupContainer::hide();
     }
-    screen->setTitle(QStringLiteral("用户中心"));
-    screen->setHidesBottomBarWhenPushed(true);
-    nav->pushViewController(screen, true);
+    ScreenFactory::open(ScreenName::kUserLogin, nav, {.prepare = [popUp](UIViewController* screen) {
+                            if (popUp) WebPopupContainer::hide();
+                            screen->setTitle(QStringLiteral("用户中心"));
+                            return true;
+                        }});
 }
 
 void WebViewController::share(const QString& subject, const QString& content, const QString& url) {
