@@ -26,7 +26,6 @@
 #include "shell/LocalListSync.h"
 #include "shell/Pinyin.h"
 #include "shell/ScreenFactory.h"
-#include "shell/SplashViewController.h"
 #include "shell/news/NewsFeed.h"
 
 #include <QCoreApplication>
@@ -173,7 +172,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap& launchOptions
     startLocation();
     // 18. Launch screen as the root of a navigation controller.
     UIViewController* launch = g_splashFactory ? g_splashFactory() : nullptr;
-    if (!launch) launch = new SplashViewController();
+    if (!launch) launch = new UIViewController();
     splash = launch;
     window->setRootViewController(new UINavigationController(launch));
     // 19.-20.

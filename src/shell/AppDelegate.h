@@ -133,7 +133,7 @@ public:
     bool didFinishLaunchingWithOptions(const QVariantMap& launchOptions);
     static constexpr char kRemoteNotificationKey[] = "UIApplicationLaunchOptionsRemoteNotificationKey";
 
-    // Makes the launch screen (default: a SplashViewController as it comes).
+    // Makes the launch screen (default: a plain screen until the launch screen is registered).
     static void setSplashFactory(std::function<UIViewController*()> factory);
 
     // --- lifecycle and platform callbacks
