@@ -9,7 +9,6 @@
 #include "platform/NotificationCenter.h"
 #include "platform/PushService.h"
 #include "platform/Resources.h"
-#include "platform/RunLoop.h"
 #include "platform/ShareService.h"
 #include "platform/ui/AudioPlayer.h"
 #include "platform/ui/MKMapView.h"
@@ -20,20 +19,14 @@
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/URLOpener.h"
-#include "protocol/CommandTypes.h"
 #include "protocol/HttpProcessor.h"
-#include "protocol/OnlineStationObj.h"
-#include "protocol/RoutesVersionAndData.h"
-#include "protocol/VersionParamObj.h"
-#include "shell/BaseUIViewController.h"
-#include "shell/CityList.h"
-#include "shell/LocalFiles.h"
+#include "shell/CityListSync.h"
 #include "shell/DecimalText.h"
-#include "shell/LocalLists.h"
-#include "shell/CityListRequest.h"
 #include "shell/EditionTable.h"
+#include "shell/LocalListSync.h"
 #include "shell/Pinyin.h"
 #include "shell/ScreenFactory.h"
+#include "shell/news/NewsFeed.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -67,7 +60,11 @@ private:
 
 }  // namespace
 
-AppDelegate::AppDelegate() : m_requestContext(std::make_unique<AppRequestContext>(*this)) {
+AppDelegate::AppDelegate()
+    : m_requestContext(std::make_unique<AppRequestContext>(*this)),
+      m_cityList(std::make_unique<CityListSync>(*this)),
+      m_localLists(std::make_unique<LocalListSync>(*this)),
+      m_news(std::make_unique<NewsFeed>(*this)) {
     g_app = this;
     RequestContext::setCurrent(m_requestContext.get());
 }
@@ -77,9 +74,8 @@ AppDelegate::~AppDelegate() {
     if (g_app == this) HttpProcessor::setUpdateAlertHook({});
     if (RequestContext::current() == m_requestContext.get()) RequestContext::setCurrent(nullptr);
     if (g_app == this) g_app = nullptr;
-    delete m_cityRequest;
-    if (m_stationRequest) m_stationRequest->cancel();
-    if (m_routeRequest) m_routeRequest->cancel();
+    m_cityList.reset();     // a download in flight goes
+    m_localLists.reset();   // version checks in flight are cancelled
     delete mapView;
     delete window;   // owns the screens; search and player are children of this
 }
@@ -375,20 +371,6 @@ void AppDelegate::commonNotificationAction(const Notification& notification) {
     applicationIconBadgeNumber = 0;
 }
 
-void AppDelegate::checkVersionOnce() {
-    if (m_versionChecked || versionInfo.isEmpty()) return;
-    m_versionChecked = true;
-    // What "以后再说" recorded in an earlier run; the settings are loaded later, at the city change.
-    if (configs.isEmpty()) LocalFiles::reloadConfigs(*this);
-    QPointer<AppDelegate> self(this);
-    RunLoop::post(this, [self] {
-        if (!self) return;
-        auto* screen = qobject_cast<BaseUIViewController*>(self->currentView.data());
-        if (!screen) screen = qobject_cast<BaseUIViewController*>(self->splash.data());
-        if (screen) screen->checkAppVersionAndAlert(self->versionInfo);
-    });
-}
-
 void AppDelegate::showUpdateAlert(const HttpProcessor::UpdateAlert& alert) {
     if (m_updateAlertShown) return;   // once per run, however many requests met the old version
     m_updateAlertShown = true;
@@ -412,81 +394,15 @@ void AppDelegate::openAppStore() {
 
 // ---------------------------------------------------------------- city list
 
-QUrl AppDelegate::cityListUrl() const {
-    const QString address =
-        configsOfDefine.value(BundleInfo::mainBundle().displayName).toMap().value(QStringLiteral("CITYS_FILE_URL")).toString();
-    if (address.isEmpty()) return {};
-    QUrl url(address, QUrl::StrictMode);
-    if (!cityListHost.isEmpty()) {
-        const QUrl host(QStringLiteral("http://") + cityListHost, QUrl::StrictMode);
-        if (!host.isValid() || host.host().isEmpty() || !host.path().isEmpty() || !host.userInfo().isEmpty()) {
-            Log::line(QStringLiteral("city list host setting is not a host[:port]; ignored"));
-        } else {
-            url.setHost(host.host());
-            if (host.port() > 0) url.setPort(host.port());
-        }
-    }
-    return url;
-}
+QUrl AppDelegate::cityListUrl() const { return m_cityList->url(); }
 
-void AppDelegate::loadSavedCities() {
-    QVariantList list;
-    for (const QVariant& v : LocalFiles::loadList(QString::fromLatin1(LocalFiles::kCities)))
-        if (auto city = CityList::checkedCity(v.toMap())) list.append(*city);
-    cities = list;
-}
+void AppDelegate::reloadCitys() { m_cityList->reload(); }
 
-void AppDelegate::reloadCitys() {
-    if (cities.isEmpty()) loadSavedCities();
-    Log::line(QStringLiteral("加载城市配置列表"));
-    delete m_cityRequest;   // a newer request supersedes one in flight
-    QPointer<AppDelegate> self(this);
-    auto* request = new CityListRequest(
-        cityListUrl(), this, [self](const QByteArray& body) { if (self) self->requestFinished(body); },
-        [self](const QString& message) { if (self) self->requestFailed(message); });
-    m_cityRequest = request;
-    request->start();
-}
+void AppDelegate::requestFinished(const QByteArray& body) { m_cityList->finished(body); }
 
-void AppDelegate::requestFinished(const QByteArray& body) {
-    QString error;
-    // The chosen city stays marked: the current one, or before the first city change of a run
-    // the one the saved list marks.
-    QString selected = currentCity.value(QStringLiteral("citycode")).toString();
-    for (qsizetype i = 0; selected.isEmpty() && i < cities.size(); ++i)
-        if (cities.at(i).toMap().value(QStringLiteral("selected")).toString() == QLatin1String("1"))
-            selected = cities.at(i).toMap().value(QStringLiteral("citycode")).toString();
-    const auto parsed = CityList::parse(body, selected, &error);
-    if (!parsed) {
-        requestFailed(error);
-        return;
-    }
-    for (const QString& why : parsed->dropped) Log::line(QStringLiteral("city list: dropped %1").arg(why));
-    if (parsed->cities.isEmpty()) {
-        requestFailed(QStringLiteral("city list holds no usable city"));
-        return;
-    }
-    cities = parsed->cities;
-    versionInfo = parsed->versionInfo;
-    checkVersionOnce();
-    LocalFiles::saveList(QString::fromLatin1(LocalFiles::kCities), cities);
-    Log::line(QStringLiteral("城市列表获取成功"));
-    NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("reloadCityResult"), QStringLiteral("1"));
-}
+void AppDelegate::requestFailed(const QString& statusMessage) { m_cityList->failed(statusMessage); }
 
-void AppDelegate::requestFailed(const QString& statusMessage) {
-    Log::line(statusMessage);
-    NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("reloadCityResult"), QStringLiteral("0"));
-    Log::line(QStringLiteral("城市列表获取失败"));
-}
-
-void AppDelegate::setCities(const QVariantList& list) {
-    QVariantList checked;
-    for (const QVariant& v : list)
-        if (auto city = CityList::checkedCity(v.toMap())) checked.append(*city);
-    cities = checked;
-    LocalFiles::saveList(QString::fromLatin1(LocalFiles::kCities), cities);
-}
+void AppDelegate::setCities(const QVariantList& list) { m_cityList->setCities(list); }
 
 // ---------------------------------------------------------------- local stop and line lists
 
@@ -495,129 +411,40 @@ void AppDelegate::loadLocalData() {
     checkServerRouteData();
 }
 
-void AppDelegate::checkServerStationData() {
-    if (m_stationRequest) m_stationRequest->cancel();
-    const QString code = currentCity.value(QStringLiteral("citycode")).toString();
-    if (!CityList::isSafeCityCode(code)) {
-        localStations.clear();
-        localStationVersion.clear();
-        announceLocalListsChanged();
-        return;
-    }
-    LocalLists::Stations saved = LocalLists::loadStations(code);
-    localStations = std::move(saved.stations);
-    localStationVersion = saved.version;
-    announceLocalListsChanged();
+void AppDelegate::checkServerStationData() { m_localLists->checkStations(); }
 
-    VersionParamObj param;
-    param.stationVersion = localStationVersion;
-    auto* processor = new HttpProcessor(param, CommandType::kStationVersion, this);
-    processor->setRequestParam(code);
-    processor->expectReply<OnlineStationObj>();
-    m_stationRequest = processor;
-    processor->beginRequest();
+void AppDelegate::checkServerRouteData() { m_localLists->checkRoutes(); }
+
+bool AppDelegate::isLoadingLocalData() const { return m_localLists->isChecking(); }
+
+bool AppDelegate::isCheckingLocalData() const { return m_localLists->isChecking(); }
+
+// ---------------------------------------------------------------- news
+
+void AppDelegate::reloadNewsForQuanGuo(bool quanGuo) { m_news->reload(quanGuo); }
+
+int AppDelegate::pendingNewsRequests() const { return m_news->pendingRequests(); }
+
+void AppDelegate::initBigBanners() { m_news->initBigBanners(); }
+
+QWidget* AppDelegate::showBigADForView(QWidget* view) { return m_news->showBigADForView(view); }
+
+int AppDelegate::slotForList(const QList<NewsItemObj>& list) const { return m_news->slotForList(list); }
+
+void AppDelegate::actionForNews(QList<NewsItemObj>& list, int row, UIViewController* controller) {
+    m_news->actionForNews(list, row, controller);
 }
 
-void AppDelegate::checkServerRouteData() {
-    if (m_routeRequest) m_routeRequest->cancel();
-    const QString code = currentCity.value(QStringLiteral("citycode")).toString();
-    if (!CityList::isSafeCityCode(code)) {
-        localRoutes.clear();
-        localRouteVersion.clear();
-        announceLocalListsChanged();
-        return;
-    }
-    LocalLists::Routes saved = LocalLists::loadRoutes(code, currentCity.value(QStringLiteral("cityname")).toString());
-    localRoutes = std::move(saved.routes);
-    localRouteVersion = saved.version;
-    announceLocalListsChanged();
-
-    VersionParamObj param;
-    param.iPhoneVersion = BundleInfo::mainBundle().buildVersion;
-    const QString mobile = user.value(QStringLiteral("mobile")).toString();
-    if (!mobile.isEmpty()) param.userPhone = mobile;
-    param.stationVersion = localRouteVersion;
-    auto* processor = new HttpProcessor(param, CommandType::kRouteVersion, this);
-    processor->setRequestParam(code);
-    processor->expectReply<RoutesVersionAndData>();
-    m_routeRequest = processor;
-    processor->beginRequest();
-}
-
-void AppDelegate::announceLocalListsChanged() {
-    NotificationCenter::defaultCenter().postNotificationName(QLatin1String(kLocalListsChanged));
-}
-
-bool AppDelegate::isCheckingLocalData() const { return m_stationRequest || m_routeRequest; }
-
-void AppDelegate::forgetRequest(HttpProcessor* processor) {
-    if (processor && processor == m_stationRequest) m_stationRequest = nullptr;
-    if (processor && processor == m_routeRequest) m_routeRequest = nullptr;
-}
-
-bool AppDelegate::belongsToCurrentCity(HttpProcessor* processor) const {
-    return processor && processor->requestParam().toString() == currentCity.value(QStringLiteral("citycode")).toString();
-}
+// ---------------------------------------------------------------- bus-server replies
 
 void AppDelegate::HttpRequestSucess(const HttpReply& reply, const QByteArray&, int32_t commandType,
                                     HttpProcessor* processor) {
-    forgetRequest(processor);
-    if (commandType == CommandType::kStationVersion) handleStationReply(reply, processor);
-    else if (commandType == CommandType::kRouteVersion) handleRouteReply(reply, processor);
-    else if (commandType == CommandType::kNewsList || commandType == CommandType::kBannerList)
-        handleNewsReply(processor, true);
+    if (LocalListSync::handles(commandType)) m_localLists->replied(reply, commandType, processor);
+    else if (NewsFeed::handles(commandType)) m_news->replied(processor, true);
 }
 
 void AppDelegate::HttpRequestFaild(const HttpReply& reply, HttpProcessor* processor) {
-    forgetRequest(processor);
     if (!processor) return;
-    if (processor->cmdType() == CommandType::kNewsList || processor->cmdType() == CommandType::kBannerList) {
-        handleNewsReply(processor, false);
-        return;
-    }
-    if (processor->cmdType() == CommandType::kStationVersion || processor->cmdType() == CommandType::kRouteVersion)
-        Log::line(QStringLiteral("数据异常: %1").arg(QString::fromLatin1(toString(reply.failure))));
-}
-
-void AppDelegate::handleStationReply(const HttpReply&, HttpProcessor* processor) {
-    const OnlineStationObj* obj = processor ? processor->reply<OnlineStationObj>() : nullptr;
-    if (!obj) {
-        Log::line(QStringLiteral("数据异常"));
-        return;
-    }
-    if (!belongsToCurrentCity(processor)) {
-        Log::line(QStringLiteral("stop list reply of an earlier city dropped"));
-        return;
-    }
-    const QString code = processor->requestParam().toString();
-    if (obj->stationVersion.isEmpty() || obj->stationVersion == localStationVersion) return;
-    LocalLists::Stations fresh = LocalLists::stationsFromNames(obj->stations, code);
-    if (fresh.stations.isEmpty()) return;   // never replace a list with nothing
-    fresh.version = obj->stationVersion;
-    LocalLists::saveStations(code, fresh);
-    localStations = std::move(fresh.stations);
-    localStationVersion = fresh.version;
-    announceLocalListsChanged();
-}
-
-void AppDelegate::handleRouteReply(const HttpReply&, HttpProcessor* processor) {
-    const RoutesVersionAndData* obj = processor ? processor->reply<RoutesVersionAndData>() : nullptr;
-    if (!obj) {
-        Log::line(QStringLiteral("数据异常"));
-        return;
-    }
-    if (!belongsToCurrentCity(processor)) {
-        Log::line(QStringLiteral("line list reply of an earlier city dropped"));
-        return;
-    }
-    const QString code = processor->requestParam().toString();
-    if (obj->routesVersion.isEmpty() || obj->routesVersion == localRouteVersion) return;
-    LocalLists::Routes fresh = LocalLists::routesFromLines(obj->busLineQueryResultVer2.lines, code,
-                                                           currentCity.value(QStringLiteral("cityname")).toString());
-    if (fresh.routes.isEmpty()) return;
-    fresh.version = obj->routesVersion;
-    LocalLists::saveRoutes(code, fresh);
-    localRoutes = std::move(fresh.routes);
-    localRouteVersion = fresh.version;
-    announceLocalListsChanged();
+    if (NewsFeed::handles(processor->cmdType())) m_news->replied(processor, false);
+    else if (LocalListSync::handles(processor->cmdType())) m_localLists->failed(reply, processor);
 }

@@ -36,10 +36,12 @@
 #include <utility>
 
 class AudioPlayer;
-class CityListRequest;
+class CityListSync;
 class HttpProcessor;
+class LocalListSync;
 class MapSearch;
 class MKMapView;
+class NewsFeed;
 class UIViewController;
 class UIWindow;
 struct Notification;
@@ -182,7 +184,7 @@ public:
     void checkServerStationData();
     void checkServerRouteData();
     // Whether a request of loadLocalData is still out.
-    [[nodiscard]] bool isLoadingLocalData() const { return !m_stationRequest.isNull() || !m_routeRequest.isNull(); }
+    [[nodiscard]] bool isLoadingLocalData() const;
     [[nodiscard]] static QString string2Pinyin(const QString& text);
     // Whether a stop or line version check is still waiting for its reply.
     [[nodiscard]] bool isCheckingLocalData() const;
@@ -214,33 +216,17 @@ private:
     void showAlert(const QString& title, const QString& message, const QStringList& buttons,
                    std::function<void(int)> action);
     void openAppStore();
-    // The new-version alert of the city list's version information, once per run, on the screen
-    // shown when the list arrives.
-    void checkVersionOnce();
+    // The alert of a server that speaks an unsupported version, once per run.
     void showUpdateAlert(const HttpProcessor::UpdateAlert& alert);
-    void loadSavedCities();
-    void handleStationReply(const HttpReply& reply, HttpProcessor* processor);
-    void handleRouteReply(const HttpReply& reply, HttpProcessor* processor);
-    [[nodiscard]] bool belongsToCurrentCity(HttpProcessor* processor) const;
-    void forgetRequest(HttpProcessor* processor);
-    void announceLocalListsChanged();
-    void handleNewsReply(HttpProcessor* processor, bool ok);
-    void openWebPage(UIViewController* target, const QString& address);
-
-    struct NewsSource {
-        quint64 generation = 0;
-        QString cityCode;
-        QList<QPointer<HttpProcessor>> requests;
-    };
-    NewsSource m_newsSources[2];   // [0] the city's server, [1] the nationwide one
 
     bool m_editionKnown = false;
-    bool m_versionChecked = false;
     bool m_updateAlertShown = false;
     ProtocolSettings m_protocolSettings;
     std::unique_ptr<RequestContext> m_requestContext;
-    QPointer<CityListRequest> m_cityRequest;
-    QPointer<HttpProcessor> m_stationRequest;
-    QPointer<HttpProcessor> m_routeRequest;
+    // The workflows on the state above: the city list's download, the local lists' version
+    // checks, the news.
+    std::unique_ptr<CityListSync> m_cityList;
+    std::unique_ptr<LocalListSync> m_localLists;
+    std::unique_ptr<NewsFeed> m_news;
     LocationManager* m_locationManager = nullptr;
 };

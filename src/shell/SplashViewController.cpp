@@ -6,7 +6,6 @@
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PushService.h"
-#include "platform/RunLoop.h"
 #include "platform/Timer.h"
 #include "platform/ui/MKMapView.h"
 #include "platform/ui/Toast.h"
@@ -20,7 +19,6 @@
 #include "protocol/CounterParam.h"
 #include "protocol/HttpProcessor.h"
 #include "shell/AppDelegate.h"
-#include "shell/CityList.h"
 #include "shell/CitySelectorViewController.h"
 #include "shell/LaunchArtwork.h"
 #include "shell/LocalFiles.h"
@@ -53,15 +51,6 @@ bool isInside(const QObject* obj, const QObject* root) {
     return false;
 }
 
-QVariantMap cityNamed(const QVariantList& cities, const QString& key, const QString& value) {
-    if (value.isEmpty()) return {};
-    for (const QVariant& v : cities) {
-        const QVariantMap city = v.toMap();
-        if (city.value(key).toString() == value) return city;
-    }
-    return {};
-}
-
 // The tab items: title and picture names (normal, selected).
 struct TabLook {
     const char* title;
@@ -77,7 +66,8 @@ constexpr TabLook kTabLooks[] = {
 
 }  // namespace
 
-SplashViewController::SplashViewController(QWidget* parent) : BaseUIViewController(parent) {
+SplashViewController::SplashViewController(QWidget* parent)
+    : BaseUIViewController(parent), m_cityChange(new CityChange(*this, oldCityName, this)) {
     setObjectName(QStringLiteral("SplashViewController"));
     setBackEnable(false);
 }
@@ -119,13 +109,7 @@ void SplashViewController::viewDidLoad() {
     layoutParts();
 
     oldCityName = getCityNameFromOldVersion();
-    // The saved choice as it stands before this run's download replaces the list.
-    if (const AppDelegate* app = AppDelegate::app()) {
-        const QVariantMap old = cityNamed(app->cities, QStringLiteral("cityname"), oldCityName);
-        const QVariantMap saved =
-            old.isEmpty() ? cityNamed(app->cities, QStringLiteral("selected"), QStringLiteral("1")) : old;
-        m_savedCityCode = saved.value(QStringLiteral("citycode")).toString();
-    }
+    m_cityChange->begin();
     if (UINavigationController* nav = navigationController()) nav->setNavigationBarHidden(true);
     QPointer<SplashViewController> self(this);
     Timer::scheduledTimer(this, 0, false, [self] {
@@ -193,42 +177,7 @@ void SplashViewController::resizeEvent(QResizeEvent* event) {
 
 // ---------------------------------------------------------------- first city
 
-void SplashViewController::delayMethod() {
-    AppDelegate* app = AppDelegate::app();
-    if (!app || m_settle != Settle::Waiting) return;
-    m_settle = Settle::WaitingForList;
-    if (m_listResult) {
-        settleSavedCity(true);
-        return;
-    }
-    if (m_savedCityCode.isEmpty()) return;   // the city choice opens when the download ends
-    QPointer<SplashViewController> self(this);
-    m_listWait = Timer::scheduledTimer(this, kCityListWait, false, [self] {
-        if (self) self->settleSavedCity(false);
-    });
-}
-
-void SplashViewController::cityListArrived(bool ok) {
-    m_listResult = ok;
-    if (m_settle == Settle::WaitingForList) settleSavedCity(true);
-}
-
-void SplashViewController::settleSavedCity(bool listArrived) {
-    AppDelegate* app = AppDelegate::app();
-    if (!app || m_settle != Settle::WaitingForList) return;
-    if (m_listWait) m_listWait->invalidate();
-    // The freshest entry of the city: the previous version's city by name, else the saved one.
-    QVariantMap city = cityNamed(app->cities, QStringLiteral("cityname"), oldCityName);
-    if (city.isEmpty()) city = cityNamed(app->cities, QStringLiteral("citycode"), m_savedCityCode);
-    if (!city.isEmpty()) {
-        m_settle = Settle::Settled;
-        NotificationCenter::defaultCenter().postNotificationName(kChangeCity, city);
-        return;
-    }
-    if (!listArrived) return;   // nothing saved to go on: wait for the download
-    m_settle = Settle::Settled;
-    showCityChoice(!m_listResult.value_or(false));
-}
+void SplashViewController::delayMethod() { m_cityChange->delayMethod(); }
 
 void SplashViewController::showCityChoice(bool downloadFailed) {
     UINavigationController* nav = navigationController();
@@ -246,9 +195,9 @@ void SplashViewController::showCityChoice(bool downloadFailed) {
 void SplashViewController::receviceNotification(const Notification& notification) {
     const QString& name = notification.name;
     if (name == kChangeCity) {
-        changeCity(notification.object.toMap());
+        m_cityChange->change(notification.object.toMap());
     } else if (name == kReloadCityResult) {
-        cityListArrived(notification.object.toString() != QLatin1String("0"));
+        m_cityChange->cityListArrived(notification.object.toString() != QLatin1String("0"));
     } else if (name == QLatin1String("loadLaunchImage")) {
         if (beforeFirstOpening() && notification.object.canConvert<NewsItemObj>())
             loadLoadingImage(notification.object.value<NewsItemObj>());
@@ -264,59 +213,26 @@ void SplashViewController::receviceNotification(const Notification& notification
     // "favObserver" and "showAllDataflow": nothing posts them.
 }
 
-void SplashViewController::changeCity(const QVariantMap& posted) {
-    AppDelegate* app = AppDelegate::app();
-    if (!app) return;
-    const auto city = CityList::checkedCity(posted);
-    if (!city) {
-        Log::line(QStringLiteral("city change ignored: the city dictionary is not usable"));
-        return;
-    }
-    m_settle = Settle::Settled;
-    if (m_listWait) m_listWait->invalidate();
-
-    reloadConfigs();
-    app->currentCity = *city;
-    saveSelectedCity(*city);
-    app->user = LocalFiles::loadUser().value_or(QVariantMap{});
-    reloadFav();
-    reloadHistory();
-    reloadPopHistory();
-    app->busLineAndStations.clear();
-    // The city's stop and line lists (files of thousands of entries in a big city) are read on
-    // the next turn, once the tab bar is up; meanwhile the lists are empty, not the last city's.
-    app->localStations.clear();
-    app->localRoutes.clear();
-    app->localStationVersion.clear();
-    app->localRouteVersion.clear();
-    const QString code = city->value(QStringLiteral("citycode")).toString();
-    RunLoop::post(this, [code] {
-        AppDelegate* a = AppDelegate::app();
-        if (a && a->currentCity.value(QStringLiteral("citycode")).toString() == code) a->loadLocalData();
-    });
-    app->reloadNewsForQuanGuo(false);
+void SplashViewController::cityChanged(const QVariantMap& city) {
     sendUserVisitCount();
     setUpPushAliasAndTags();
-    if (!oldCityName.isEmpty()) {
-        // A city is settled: the previous version's setting has served.
-        deleteDataFile();
-        oldCityName.clear();
-    }
-    districtSearch(city->value(QStringLiteral("cityname")).toString());
+    districtSearch(city.value(QStringLiteral("cityname")).toString());
+}
 
-    if (app->isFirstChangeCity && m_firstOpenDelay > 0) {
-        if (timer) timer->invalidate();
-        if (skipButton) {
-            skipButton->show();
-            skipButton->raise();
-        }
-        QPointer<SplashViewController> self(this);
-        timer = Timer::scheduledTimer(this, m_firstOpenDelay, false, [self] {
-            if (self) self->toMain();
-        });
+void SplashViewController::openMain(double delaySeconds) {
+    if (delaySeconds <= 0) {
+        toMain();
         return;
     }
-    toMain();
+    if (timer) timer->invalidate();
+    if (skipButton) {
+        skipButton->show();
+        skipButton->raise();
+    }
+    QPointer<SplashViewController> self(this);
+    timer = Timer::scheduledTimer(this, delaySeconds, false, [self] {
+        if (self) self->toMain();
+    });
 }
 
 void SplashViewController::addHistory(const QVariantMap& entry) {
@@ -448,8 +364,7 @@ void SplashViewController::toMain() {
     // The tab bar covers the launch screen for good: its picture's memory goes.
     if (loadImage) loadImage->setImage({});
 
-    app->isFirstChangeCity = false;
-    LocalFiles::saveConfigs(*app);
+    m_cityChange->mainOpened();
     QPointer<SplashViewController> self(this);
     Timer::scheduledTimer(this, kPopWindowDelay, false, [self] {
         if (self) self->popWindow();
@@ -498,27 +413,7 @@ void SplashViewController::setUpPushAliasAndTags() {
     });
 }
 
-void SplashViewController::saveSelectedCity(const QVariantMap& city) {
-    AppDelegate* app = AppDelegate::app();
-    if (!app) return;
-    const QString code = city.value(QStringLiteral("citycode")).toString();
-    QVariantList list;
-    bool found = false;
-    for (const QVariant& v : app->cities) {
-        QVariantMap entry = v.toMap();
-        const bool chosen = entry.value(QStringLiteral("citycode")).toString() == code;
-        found = found || chosen;
-        entry.insert(QStringLiteral("selected"), chosen ? QStringLiteral("1") : QStringLiteral("0"));
-        list << entry;
-    }
-    if (!found) {
-        QVariantMap entry = city;
-        entry.insert(QStringLiteral("selected"), QStringLiteral("1"));
-        list << entry;
-    }
-    app->setCities(list);
-    app->currentCity.insert(QStringLiteral("selected"), QStringLiteral("1"));
-}
+void SplashViewController::saveSelectedCity(const QVariantMap& city) { CityChange::saveSelectedCity(city); }
 
 void SplashViewController::loadLoadingImage(const NewsItemObj& item) {
     loadNewItem = item;

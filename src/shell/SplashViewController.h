@@ -1,15 +1,12 @@
 #pragma once
 // The launch screen, root of the window's navigation stack for the whole run: shows the launch
 // picture and the launch advertisement (skip button, tap), settles the first city, carries out
-// every city change ("changeCity") and opens the main tab bar over itself. A city change
-// replaces the tab bar: exactly one is on the stack, and the old one's timers and observers
-// end with it. Ten seconds after each opening of the tab bar it runs popWindow.
-//
-// First city: a city saved as selected (or named by the previous version's "settinglist") is
-// taken again once the fresh city list arrived or after kCityListWait seconds; without one the
-// city choice opens once the download ended, also when it failed (its refresh button is the
-// way forward). The first opening of a run waits firstOpenDelay() seconds with the launch
-// picture (skippable); a city the person chose opens at once.
+// every city change ("changeCity", carried out by CityChange) and opens the main tab bar over
+// itself. A city change replaces the tab bar: exactly one is on the stack, and the old one's
+// timers and observers end with it. Ten seconds after each opening of the tab bar it runs
+// popWindow. The first opening of a run waits firstOpenDelay() seconds with the launch picture
+// (skippable); a city the person chose opens at once. Without a saved city the city choice
+// opens (its refresh button is the way forward after a failed download).
 //
 // Main thread only. Timers are children of the screen; the visit report holds it weakly.
 #include "protocol/HttpProcessorDelegate.h"
@@ -19,6 +16,7 @@
 #include "platform/ui/UITabBarController.h"
 #include "protocol/NewsItemObj.h"
 #include "shell/BaseUIViewController.h"
+#include "shell/CityChange.h"
 
 #include <QPointer>
 #include <QString>
@@ -29,11 +27,11 @@
 
 class QNetworkReply;
 
-class SplashViewController : public BaseUIViewController, public HttpProcessorDelegate {
+class SplashViewController : public BaseUIViewController, public HttpProcessorDelegate, private CityChange::Screen {
     Q_OBJECT
 public:
-    static constexpr double kFirstOpenDelay = 2.0;   // launch picture before the first tab bar
-    static constexpr double kCityListWait = 3.0;     // a saved city waits this long for a fresh list
+    static constexpr double kFirstOpenDelay = CityChange::kFirstOpenDelay;
+    static constexpr double kCityListWait = CityChange::kCityListWait;
     static constexpr double kPopWindowDelay = 10.0;  // tab bar opened -> popWindow
     static constexpr double kReachabilityDelay = 1.0;
     static constexpr int kHistoryLimit = 30;         // entries kept per history list
@@ -89,8 +87,8 @@ public:
     static bool deleteDataFile();
 
     // --- state
-    [[nodiscard]] double firstOpenDelay() const { return m_firstOpenDelay; }
-    void setFirstOpenDelay(double seconds) { m_firstOpenDelay = seconds < 0 ? 0 : seconds; }
+    [[nodiscard]] double firstOpenDelay() const { return m_cityChange->firstOpenDelay(); }
+    void setFirstOpenDelay(double seconds) { m_cityChange->setFirstOpenDelay(seconds); }
     [[nodiscard]] bool isShowingMain() const;
     [[nodiscard]] bool isShowingCityChoice() const;
     [[nodiscard]] int popWindowRuns() const { return m_popWindowRuns; }
@@ -104,12 +102,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    enum class Settle { Waiting, WaitingForList, Settled };
+    // CityChange::Screen
+    void showCityChoice(bool downloadFailed) override;
+    void cityChanged(const QVariantMap& city) override;
+    void openMain(double delaySeconds) override;
 
-    void changeCity(const QVariantMap& city);
-    void cityListArrived(bool ok);
-    void settleSavedCity(bool listArrived);
-    void showCityChoice(bool downloadFailed);
     void retireMain();
     void addHistory(const QVariantMap& entry);
     void loggedIn(const QVariant& object);
@@ -120,11 +117,7 @@ private:
     void layoutParts();
     [[nodiscard]] bool beforeFirstOpening() const { return !main; }
 
-    double m_firstOpenDelay = kFirstOpenDelay;
-    Settle m_settle = Settle::Waiting;
-    std::optional<bool> m_listResult;      // outcome of the launch download, once known
-    QString m_savedCityCode;               // the city waited for while WaitingForList
-    QPointer<Timer> m_listWait;
+    CityChange* m_cityChange;              // child of the screen
     QPointer<QNetworkReply> m_adReply;
     qint64 m_lastPopShownMs = -1;          // when popWindow last showed a notice
     int m_popWindowRuns = 0;

@@ -26,9 +26,8 @@ class MKAnnotationView;
 class MKCalloutView;
 class MKOverlay;
 class MKOverlayRenderer;
-class MKPolylineRenderer;
-class QPainter;
-class Timer;
+class MapGestures;
+class MapPainter;
 
 // The map view: a Web Mercator viewport (zoom level, centre, turn) over a neutral background
 // (there are no tiles: a light graticule and a note of its spacing), with annotations drawn by
@@ -193,17 +192,7 @@ private:
     void viewportChanged(bool byUser);
     void placeCallout();
 
-    void paintBackground(QPainter& p, const QRect& dirty) const;
-    void paintTiles(QPainter& p);
-    void paintOverlays(QPainter& p);
-    static const QBrush& strokeBrush(OverlayState& state, const MKPolylineRenderer& renderer);
-    void paintAnnotations(QPainter& p, const QRect& dirty);
-    void paintMarker(QPainter& p, const MKAnnotationView* view, const QPointF& point, bool userMark) const;
-    void paintNotes(QPainter& p) const;
-
-    void pressAt(const QPointF& point);
-    void moveTo(const QPointF& point);
-    void releaseAt(const QPointF& point);
+    friend class MapPainter;   // draws from the state below
 
     MapViewport m_viewport;
     CLLocationCoordinate2D m_center;
@@ -222,28 +211,10 @@ private:
     MKCalloutView* m_callout = nullptr;
     const MKAnnotation* m_calloutFor = nullptr;   // whose texts the callout shows (compared only)
 
-    // The tiles of the last frame at their drawn size (scaled once, not every frame).
-    struct ScaledTile {
-        qint64 sourceKey = 0;   // the tile image it was scaled from
-        QImage image;
-    };
-    QHash<quint64, ScaledTile> m_scaledTiles;   // by tile (zoom, x, y)
-    double m_lastTileZoom = -1;                  // the zoom of the last frame's tiles
-    std::vector<QPointF> m_stretch;              // the part of a line being stroked
-
     QList<std::shared_ptr<MKOverlay>> m_overlays;
     QHash<const MKOverlay*, OverlayState> m_overlayStates;
     PaintStats m_stats;
 
-    // gesture state
-    bool m_pressed = false;
-    bool m_dragging = false;
-    bool m_longPressed = false;
-    QPointF m_pressPoint;
-    QPointF m_lastPoint;
-    QPointer<Timer> m_longPressTimer;
-    int m_touchPoints = 0;
-    double m_pinchDistance = 0;
-    double m_pinchAngle = 0;
-    QPointF m_pinchCentre;
+    std::unique_ptr<MapPainter> m_painter;
+    std::unique_ptr<MapGestures> m_gestures;
 };

@@ -1,6 +1,4 @@
-// AppDelegate's news: the reload of the four lists from the city's and the nationwide server,
-// the banner views, and the dispatch of a tap on any news item.
-#include "shell/AppDelegate.h"
+#include "shell/news/NewsFeed.h"
 
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
@@ -14,6 +12,7 @@
 #include "protocol/GuangGaoItems.h"
 #include "protocol/HttpProcessor.h"
 #include "protocol/NewsItemObjs.h"
+#include "shell/AppDelegate.h"
 #include "shell/BaseUIViewController.h"
 #include "shell/ScreenFactory.h"
 #include "shell/news/BannerFlowView.h"
@@ -44,24 +43,24 @@ QByteArray newsQueryBody() {
 }
 }  // namespace
 
-void AppDelegate::reloadNewsForQuanGuo(bool quanGuo) {
+void NewsFeed::reload(bool quanGuo) {
     NewsSource& source = m_newsSources[quanGuo ? 1 : 0];
     for (const QPointer<HttpProcessor>& p : source.requests)
         if (p) p->cancel();
     source.requests.clear();
     ++source.generation;
-    source.cityCode = currentCity.value(QStringLiteral("citycode")).toString();
-    removeSource(newsOfTextNews, quanGuo);
-    removeSource(newsOfBigBanner, quanGuo);
-    removeSource(newsOfSmallBanner, quanGuo);
-    removeSource(newsOfPopWindow, quanGuo);
-    if (exceptionItem && exceptionItem->isQuanGuo == quanGuo) exceptionItem.reset();
-    if (auto* big = qobject_cast<BannerFlowView*>(bigADImageFlowView.data())) big->setItems(newsOfBigBanner);
-    if (auto* small = qobject_cast<BannerFlowView*>(smallADImageFlowView.data())) small->setItems(newsOfSmallBanner);
+    source.cityCode = m_app.currentCity.value(QStringLiteral("citycode")).toString();
+    removeSource(m_app.newsOfTextNews, quanGuo);
+    removeSource(m_app.newsOfBigBanner, quanGuo);
+    removeSource(m_app.newsOfSmallBanner, quanGuo);
+    removeSource(m_app.newsOfPopWindow, quanGuo);
+    if (m_app.exceptionItem && m_app.exceptionItem->isQuanGuo == quanGuo) m_app.exceptionItem.reset();
+    if (auto* big = qobject_cast<BannerFlowView*>(m_app.bigADImageFlowView.data())) big->setItems(m_app.newsOfBigBanner);
+    if (auto* small = qobject_cast<BannerFlowView*>(m_app.smallADImageFlowView.data())) small->setItems(m_app.newsOfSmallBanner);
 
     const QByteArray body = newsQueryBody();
     for (int32_t command : {CommandType::kNewsList, CommandType::kBannerList}) {
-        auto* processor = new HttpProcessor(body, command, this);
+        auto* processor = new HttpProcessor(body, command, &m_app);
         processor->setIsQuanGuo(quanGuo);
         processor->setRequestParam(QVariantList{quanGuo, source.generation});
         if (command == CommandType::kNewsList) processor->expectReply<NewsItemObjs>();
@@ -71,14 +70,18 @@ void AppDelegate::reloadNewsForQuanGuo(bool quanGuo) {
     }
 }
 
-int AppDelegate::pendingNewsRequests() const {
+bool NewsFeed::handles(int32_t commandType) {
+    return commandType == CommandType::kNewsList || commandType == CommandType::kBannerList;
+}
+
+int NewsFeed::pendingRequests() const {
     int n = 0;
     for (const NewsSource& s : m_newsSources)
         for (const QPointer<HttpProcessor>& p : s.requests) n += p ? 1 : 0;
     return n;
 }
 
-void AppDelegate::handleNewsReply(HttpProcessor* processor, bool ok) {
+void NewsFeed::replied(HttpProcessor* processor, bool ok) {
     const QVariantList tag = processor->requestParam().toList();
     if (tag.size() != 2) return;
     const bool quanGuo = tag[0].toBool();
@@ -87,7 +90,7 @@ void AppDelegate::handleNewsReply(HttpProcessor* processor, bool ok) {
     // A reply of an earlier reload or city is dropped. One of an earlier city still ends the
     // wait of whoever is waiting for it; an earlier reload's successor will announce itself.
     const bool sameReload = tag[1].toULongLong() == source.generation;
-    const bool sameCity = source.cityCode == currentCity.value(QStringLiteral("citycode")).toString();
+    const bool sameCity = source.cityCode == m_app.currentCity.value(QStringLiteral("citycode")).toString();
     if (!sameReload || !sameCity) {
         Log::line(QStringLiteral("news reply of an earlier reload dropped"));
         if (sameReload) NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("newsLoaded"));
@@ -99,16 +102,16 @@ void AppDelegate::handleNewsReply(HttpProcessor* processor, bool ok) {
             for (NewsItemObj item : reply->items) {
                 item.isQuanGuo = quanGuo;
                 switch (NewsRouting::destinationOf(item)) {
-                case NewsRouting::Destination::TextNews: newsOfTextNews << item; break;
-                case NewsRouting::Destination::BigBanner: newsOfBigBanner << item; break;
-                case NewsRouting::Destination::PopWindow: newsOfPopWindow << item; break;
-                case NewsRouting::Destination::Exception: exceptionItem = item; break;
+                case NewsRouting::Destination::TextNews: m_app.newsOfTextNews << item; break;
+                case NewsRouting::Destination::BigBanner: m_app.newsOfBigBanner << item; break;
+                case NewsRouting::Destination::PopWindow: m_app.newsOfPopWindow << item; break;
+                case NewsRouting::Destination::Exception: m_app.exceptionItem = item; break;
                 case NewsRouting::Destination::Launch:
                     if (!launch) launch = item;
                     break;
                 }
             }
-            if (launch && isFirstChangeCity)
+            if (launch && m_app.isFirstChangeCity)
                 NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("loadLaunchImage"),
                                                                          QVariant::fromValue(*launch));
         }
@@ -117,63 +120,63 @@ void AppDelegate::handleNewsReply(HttpProcessor* processor, bool ok) {
             for (const GuangGaoItem& banner : reply->items) {
                 NewsItemObj item = NewsRouting::fromBanner(banner);
                 item.isQuanGuo = quanGuo;
-                newsOfSmallBanner << item;
+                m_app.newsOfSmallBanner << item;
             }
         }
     } else if (!ok) {
         Log::line(QStringLiteral("news request %1 failed").arg(processor->cmdType()));
     }
-    if (auto* big = qobject_cast<BannerFlowView*>(bigADImageFlowView.data())) big->setItems(newsOfBigBanner);
-    if (auto* small = qobject_cast<BannerFlowView*>(smallADImageFlowView.data())) small->setItems(newsOfSmallBanner);
+    if (auto* big = qobject_cast<BannerFlowView*>(m_app.bigADImageFlowView.data())) big->setItems(m_app.newsOfBigBanner);
+    if (auto* small = qobject_cast<BannerFlowView*>(m_app.smallADImageFlowView.data())) small->setItems(m_app.newsOfSmallBanner);
     NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("newsLoaded"));
 }
 
 // ---------------------------------------------------------------- banners
 
-void AppDelegate::initBigBanners() {
+void NewsFeed::initBigBanners() {
     auto* big = new BannerFlowView();
     big->setObjectName(QStringLiteral("bigADImageFlowView"));
     big->didTapPage = [this](int index) {
         // The list shown, and a row it still has.
-        if (index >= 0 && index < newsOfBigBanner.size()) actionForNews(newsOfBigBanner, index, nullptr);
+        if (index >= 0 && index < m_app.newsOfBigBanner.size()) m_app.actionForNews(m_app.newsOfBigBanner, index, nullptr);
     };
     auto* small = new BannerFlowView();
     small->setObjectName(QStringLiteral("smallADImageFlowView"));
     small->didTapPage = [this](int index) {
-        if (index >= 0 && index < newsOfSmallBanner.size()) actionForNews(newsOfSmallBanner, index, nullptr);
+        if (index >= 0 && index < m_app.newsOfSmallBanner.size()) m_app.actionForNews(m_app.newsOfSmallBanner, index, nullptr);
     };
-    // Owned by this object until a screen takes them in; they go with it at the latest.
-    connect(this, &QObject::destroyed, big, [big] { delete big; });
-    connect(this, &QObject::destroyed, small, [small] { delete small; });
-    bigADImageFlowView = big;
-    smallADImageFlowView = small;
-    big->setItems(newsOfBigBanner);
-    small->setItems(newsOfSmallBanner);
-    bigImages.clear();
-    smallImages.clear();
+    // Owned by the application object until a screen takes them in; they go with it at the latest.
+    QObject::connect(&m_app, &QObject::destroyed, big, [big] { delete big; });
+    QObject::connect(&m_app, &QObject::destroyed, small, [small] { delete small; });
+    m_app.bigADImageFlowView = big;
+    m_app.smallADImageFlowView = small;
+    big->setItems(m_app.newsOfBigBanner);
+    small->setItems(m_app.newsOfSmallBanner);
+    m_app.bigImages.clear();
+    m_app.smallImages.clear();
 }
 
-QWidget* AppDelegate::showBigADForView(QWidget* view) {
-    if (!bigADImageFlowView) initBigBanners();
-    if (!view) return bigADImageFlowView;
+QWidget* NewsFeed::showBigADForView(QWidget* view) {
+    if (!m_app.bigADImageFlowView) initBigBanners();
+    if (!view) return m_app.bigADImageFlowView;
     Log::line(QStringLiteral("高度%1").arg(view->height()));
-    bigADImageFlowView->setParent(view);
-    bigADImageFlowView->setGeometry(0, 0, view->width(), view->height() > 0 ? view->height() : kBigBannerHeight);
-    bigADImageFlowView->show();
-    return bigADImageFlowView;
+    m_app.bigADImageFlowView->setParent(view);
+    m_app.bigADImageFlowView->setGeometry(0, 0, view->width(), view->height() > 0 ? view->height() : kBigBannerHeight);
+    m_app.bigADImageFlowView->show();
+    return m_app.bigADImageFlowView;
 }
 
 // ---------------------------------------------------------------- taps
 
-int AppDelegate::slotForList(const QList<NewsItemObj>& list) const {
-    if (&list == &newsOfPopWindow) return 20;
-    if (&list == &newsOfTextNews) return 3;
-    if (&list == &newsOfBigBanner) return 2;
-    if (&list == &newsOfSmallBanner) return 1;
+int NewsFeed::slotForList(const QList<NewsItemObj>& list) const {
+    if (&list == &m_app.newsOfPopWindow) return 20;
+    if (&list == &m_app.newsOfTextNews) return 3;
+    if (&list == &m_app.newsOfBigBanner) return 2;
+    if (&list == &m_app.newsOfSmallBanner) return 1;
     return 5;
 }
 
-void AppDelegate::openWebPage(UIViewController* target, const QString& address) {
+void NewsFeed::openWebPage(UIViewController* target, const QString& address) {
     UINavigationController* nav = target ? target->navigationController() : nullptr;
     if (!nav) return;
     UIViewController* page = ScreenFactory::make(QStringLiteral("WebViewController"));
@@ -183,13 +186,13 @@ void AppDelegate::openWebPage(UIViewController* target, const QString& address) 
     nav->pushViewController(page, true);
 }
 
-void AppDelegate::actionForNews(QList<NewsItemObj>& list, int row, UIViewController* controller) {
-    UIViewController* target = controller ? controller : currentView.data();
+void NewsFeed::actionForNews(QList<NewsItemObj>& list, int row, UIViewController* controller) {
+    UIViewController* target = controller ? controller : m_app.currentView.data();
     const int slot = slotForList(list);
     if (row < 0 || row >= list.size()) return;
     NewsItemObj& item = list[row];
 
-    if (item.loginflag == QLatin1String("1") && user.isEmpty()) {
+    if (item.loginflag == QLatin1String("1") && m_app.user.isEmpty()) {
         UINavigationController* nav = target ? target->navigationController() : nullptr;
         UIViewController* login = nav ? ScreenFactory::make(QStringLiteral("UserLoginViewController")) : nullptr;
         if (!login) {
@@ -243,7 +246,7 @@ void AppDelegate::actionForNews(QList<NewsItemObj>& list, int row, UIViewControl
             return;
         }
         const QString inner =
-            QUrl::fromPercentEncoding(parseDictWithURL(address).value(QStringLiteral("clickUrl")).toString().toUtf8());
+            QUrl::fromPercentEncoding(AppDelegate::parseDictWithURL(address).value(QStringLiteral("clickUrl")).toString().toUtf8());
         const QUrl url(inner.trimmed(), QUrl::StrictMode);
         const QString scheme = url.scheme().toLower();
         if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
