@@ -333,7 +333,6 @@ void RealtimeViewController::stationButtonAction(int row) {
     UINavigationController* nav = navigationController();
     if (!screen || !nav) {
         delete screen;
-        Log::line(QStringLiteral("the lines at a stop are not available"));
         return;
     }
     BusLineQueryParam param;
@@ -351,7 +350,6 @@ void RealtimeViewController::goToMapButtonAction(int row) {
     UINavigationController* nav = navigationController();
     if (!screen || !nav) {
         delete screen;
-        Log::line(QStringLiteral("the map screen is not available"));
         return;
     }
     goToMap = true;

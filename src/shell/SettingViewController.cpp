@@ -126,10 +126,7 @@ void SettingViewController::clearCache() {
 void SettingViewController::openOfflineMaps() {
     UIViewController* offline = ScreenFactory::make(QStringLiteral("OfflineDetailViewController"));
     UINavigationController* nav = navigationController();
-    if (!offline) {
-        Log::line(QStringLiteral("offline maps are not available"));
-        return;
-    }
+    if (!offline) return;
     if (!nav) {
         delete offline;
         return;

@@ -125,7 +125,6 @@ void ScanViewController::captureOutput(AVCaptureMetadataOutput*, const QList<AVM
             return;
         }
         delete page;
-        Log::line(QStringLiteral("scanner: web pages are not available"));
     }
     Toast::show(window(), text, Toast::kShort);
     goBackAction();

@@ -4,7 +4,6 @@
 #include "platform/ui/AVCaptureDevice.h"
 #include "platform/ui/UIAlertView.h"
 
-#include "platform/Log.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/UINavigationController.h"
@@ -190,10 +189,7 @@ void MoreViewController::openScanner() {
     }
     // The scanner comes in a navigation stack of its own.
     UIViewController* scan = ScreenFactory::make(QStringLiteral("ScanViewController"));
-    if (!scan) {
-        Log::line(QStringLiteral("ScanViewController is not available"));
-        return;
-    }
+    if (!scan) return;
     presentViewController(new UINavigationController(scan), true);
 }
 
@@ -207,10 +203,7 @@ void MoreViewController::showCameraRefused() {
 UIViewController* MoreViewController::pushScreen(const QString& name, const QVariantMap& parameters) {
     UINavigationController* nav = navigationController();
     UIViewController* screen = nav ? ScreenFactory::make(name) : nullptr;
-    if (!screen) {
-        Log::line(QStringLiteral("%1 is not available").arg(name));
-        return nullptr;
-    }
+    if (!screen) return nullptr;
     if (auto* base = qobject_cast<BaseUIViewController*>(screen)) base->intent.insert(parameters);
     screen->setHidesBottomBarWhenPushed(true);
     nav->pushViewController(screen, true);
@@ -276,7 +269,6 @@ void MoreViewController::showOrders(const QByteArray& json) {
     auto* base = qobject_cast<BaseUIViewController*>(orders);
     if (!base) {
         delete orders;
-        Log::line(QStringLiteral("KKMyOrderController is not available"));
         return;
     }
     base->intent.insert(QStringLiteral("myOrderItems"), QVariant::fromValue(model->dealitems));
