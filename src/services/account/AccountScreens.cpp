@@ -1,6 +1,5 @@
 #include "services/account/AccountScreens.h"
 
-#include "services/account/AccountTour.h"
 #include "services/account/UserCenterViewController.h"
 #include "services/account/UserFindPWDViewController.h"
 #include "services/account/UserLoginViewController.h"
@@ -24,7 +23,6 @@ void registerScreens() {
     ScreenFactory::registerScreen(QStringLiteral("KKMyOrderController"), [] { return new KKMyOrderController(); });
     ScreenFactory::registerScreen(QStringLiteral("KKMyProductViewController"),
                                   [] { return new KKMyProductViewController(); });
-    AccountTour::addSteps();
 }
 
 }  // namespace AccountScreens

@@ -2,55 +2,13 @@
 
 #include "services/news/NewsDetailViewController.h"
 #include "services/news/NewsListViewController.h"
-#include "platform/ui/ScreenDriver.h"
-#include "platform/ui/UINavigationController.h"
-#include "shell/AppDelegate.h"
-#include "shell/AppTour.h"
 #include "shell/ScreenFactory.h"
-
-#include <QPointer>
-
-namespace {
-constexpr int kTourWaitMs = 20000;
-
-bool tourNewsList(ScreenDriver& driver, AppWiring&) {
-    UIViewController* top = driver.topScreen();
-    UINavigationController* nav = top ? top->navigationController() : nullptr;
-    if (!nav) return false;
-    auto* list = new NewsListViewController();
-    list->setHidesBottomBarWhenPushed(true);
-    nav->pushViewController(list, false);
-    const QPointer<NewsListViewController> guard(list);
-    return AppTour::waitFor([&] {
-        const AppDelegate* app = AppDelegate::app();
-        return guard && app && app->pendingNewsRequests() == 0 && !app->newsOfTextNews.isEmpty();
-    }, kTourWaitMs);
-}
-
-bool tourNewsDetail(ScreenDriver& driver, AppWiring&) {
-    AppDelegate* app = AppDelegate::app();
-    UIViewController* top = driver.topScreen();
-    UINavigationController* nav = top ? top->navigationController() : nullptr;
-    if (!app || !nav) return false;
-    for (const NewsItemObj& item : app->newsOfTextNews) {
-        if (item.imgtype != QLatin1String("2")) continue;
-        auto* detail = new NewsDetailViewController();
-        detail->setNewsItem(item);
-        detail->setHidesBottomBarWhenPushed(true);
-        nav->pushViewController(detail, false);
-        return true;
-    }
-    return false;
-}
-}  // namespace
 
 namespace NewsScreens {
 
 void registerScreens() {
     ScreenFactory::registerScreen(QStringLiteral("NewsListViewController"), [] { return new NewsListViewController(); });
     ScreenFactory::registerScreen(QStringLiteral("NewsDetailViewController"), [] { return new NewsDetailViewController(); });
-    AppTour::addStep(QStringLiteral("news-list"), tourNewsList);
-    AppTour::addStep(QStringLiteral("news-detail"), tourNewsDetail);
 }
 
 }  // namespace NewsScreens

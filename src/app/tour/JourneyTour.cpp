@@ -1,4 +1,4 @@
-#include "query/JourneyTour.h"
+#include "app/tour/JourneyTour.h"
 
 #include "platform/ui/MKMapView.h"
 #include "platform/ui/ScreenDriver.h"
@@ -8,7 +8,7 @@
 #include "query/ZhanZhanResultViewController.h"
 #include "realtime/RealtimeMapViewController.h"
 #include "shell/AppDelegate.h"
-#include "shell/AppTour.h"
+#include "app/tour/AppTour.h"
 #include "shell/ScreenFactory.h"
 
 #include <utility>
@@ -79,8 +79,6 @@ bool tourPlanMap(ScreenDriver& driver, AppWiring&) {
 }  // namespace
 
 void addSteps() {
-    static bool added = false;
-    if (std::exchange(added, true)) return;
     AppTour::addStep(QStringLiteral("plans"), tourPlans);
     AppTour::addStep(QStringLiteral("plan-detail"), tourDetail);
     AppTour::addStep(QStringLiteral("plan-map"), tourPlanMap);
