@@ -84,6 +84,11 @@ TEST_F(MoreTab, ListsItsRowsInFourSectionsAndEachOpensItsScreen) {
     EXPECT_TRUE(driver->isShowing(QStringLiteral("未登录")));
     EXPECT_TRUE(driver->isShowing(QStringLiteral("厦门")));
 
+    ASSERT_TRUE(driver->tap(QStringLiteral("好友分享")));
+    settle();
+    ASSERT_EQ(ShareService::shared().presentedSheets.size(), 1);
+    EXPECT_FALSE(ShareService::shared().presentedSheets[0].text.isEmpty());
+
     // Every screen the program registers (the debug row's, which comes with them, is not listed above).
     registerAppScreens();
     // A camera allowed, for the scanner; put back as the other tests expect it.
@@ -105,11 +110,11 @@ TEST_F(MoreTab, ListsItsRowsInFourSectionsAndEachOpensItsScreen) {
         {"用户中心", "UserLoginViewController"},
         {"城市选择", "CitySelectorViewController"},
         {"系统设置", "SettingViewController"},
-        {"资讯公告", "NewsListViewController"},
         {"车号查询", "QueryBusNumberViewController"},
         {"一卡通查询 | 充值", "ECardViewController"},
         {"扫一扫", "ScanViewController"},
         {"关于我们", "AboutUSViewController"},
+        {"资讯公告", "NewsListViewController"},   // last: its loading notice covers the rows a while
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -119,12 +124,7 @@ TEST_F(MoreTab, ListsItsRowsInFourSectionsAndEachOpensItsScreen) {
         if (screen->presentedViewController()) screen->dismissViewController(false);
         screen->navigationController()->popToRootViewControllerAnimated(false);
         settle();
-        ASSERT_TRUE(waitFor([] { return !ProgressHUD::isShown(); }));   // the news list's loading notice
     }
-    ASSERT_TRUE(driver->tap(QStringLiteral("好友分享")));
-    settle();
-    ASSERT_EQ(ShareService::shared().presentedSheets.size(), 1);
-    EXPECT_FALSE(ShareService::shared().presentedSheets[0].text.isEmpty());
 }
 
 TEST_F(MoreTab, ASignedInUsersAvatarShowsWholeInTheUserCentreRow) {
