@@ -1,10 +1,10 @@
 #include "app/tour/AccountTour.h"
 
+#include "app/tour/AppTour.h"
 #include "platform/ui/ScreenDriver.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UITabBarController.h"
 #include "shell/AppDelegate.h"
-#include "app/tour/AppTour.h"
 #include "shell/AppWiring.h"
 #include "shell/SplashViewController.h"
 

@@ -1,13 +1,11 @@
 #include "app/tour/FavouritesTour.h"
 
+#include "app/tour/AppTour.h"
 #include "platform/ui/ScreenDriver.h"
 #include "platform/ui/UINavigationController.h"
 #include "realtime/FavViewController.h"
 #include "realtime/RouteFavourites.h"
 #include "shell/AppDelegate.h"
-#include "app/tour/AppTour.h"
-
-#include <utility>
 
 namespace FavouritesTour {
 

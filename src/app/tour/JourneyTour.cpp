@@ -1,5 +1,6 @@
 #include "app/tour/JourneyTour.h"
 
+#include "app/tour/AppTour.h"
 #include "platform/ui/MKMapView.h"
 #include "platform/ui/ScreenDriver.h"
 #include "platform/ui/Toast.h"
@@ -8,10 +9,7 @@
 #include "query/ZhanZhanResultViewController.h"
 #include "realtime/RealtimeMapViewController.h"
 #include "shell/AppDelegate.h"
-#include "app/tour/AppTour.h"
 #include "shell/ScreenFactory.h"
-
-#include <utility>
 
 namespace JourneyTour {
 
