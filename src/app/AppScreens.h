@@ -2,7 +2,7 @@
 // Registers the screens of the later folders (realtime, query, services) with the shell's
 // screen factory, under the names the shell opens them by ("favorites", "query",
 // "nearbyMap", "more" for the main tabs). main() and the end-to-end tests call it before
-// the application starts; a name left unregistered gets a stand-in screen.
+// the application starts.
 #include "query/QueryScreens.h"
 #include "realtime/RealtimeScreens.h"
 #include "services/account/AccountScreens.h"
@@ -20,5 +20,5 @@ inline void registerAppScreens() {
     NewsScreens::registerScreens();       // news list and detail
     FeedbackScreens::registerScreens();   // feedback
     ScanScreens::registerScreens();       // the QR scanner
-    CardScreens::registerScreens();       // card query, bracelet top-up, card records (the tour's last: they change city)
+    CardScreens::registerScreens();       // card query, bracelet top-up, card records
 }

@@ -1,7 +1,8 @@
 // Program entry: reads the command line, wires the platform and launches the application.
 #include "app/AppScreens.h"
 #include "platform/ui/AppFont.h"
-#include "shell/AppTour.h"
+#include "app/tour/AppTour.h"
+#include "app/tour/TourSteps.h"
 #include "shell/AppWiring.h"
 
 #include <QApplication>
@@ -43,6 +44,9 @@ int main(int argc, char** argv) {
     AppWiring wiring(*options);
     if (!wiring.start()) return 1;
     if (options->selfTest) return wiring.runSelfTest();
-    if (!options->tourDir.isEmpty()) return AppTour(wiring, options->tourDir).run();
+    if (!options->tourDir.isEmpty()) {
+        TourSteps::addAll();
+        return AppTour(wiring, options->tourDir).run();
+    }
     return qapp.exec();
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/Palette.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UINavigationController.h"
+#include "platform/ui/UISwipeGestureRecognizer.h"
 #include "protocol/CommandTypes.h"
 #include "protocol/HttpProcessor.h"
 #include "query/TransferDetailViewController.h"
@@ -20,15 +21,12 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
 constexpr int kHeaderHeight = 96;
-constexpr int kSwipeDistance = 40;
 const QString kMapTitle = QStringLiteral("换乘地图");
 
 QString s(const char* key) { return QString::fromLatin1(key); }
@@ -434,19 +432,6 @@ void ZhanZhanResultDetailViewController::didSelectRowAtIndexPath(UITableView* ta
 
 // ---------------------------------------------------------------- views
 
-bool ZhanZhanResultDetailViewController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == selectorView) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            m_pressX = static_cast<QMouseEvent*>(event)->position().toPoint().x();
-        } else if (event->type() == QEvent::MouseButtonRelease && m_pressX >= 0) {
-            const int dx = static_cast<QMouseEvent*>(event)->position().toPoint().x() - m_pressX;
-            m_pressX = -1;
-            if (std::abs(dx) >= kSwipeDistance) handleSwipeFrom(dx > 0 ? Swipe::Right : Swipe::Left);
-        }
-    }
-    return BaseUIViewController::eventFilter(watched, event);
-}
-
 void ZhanZhanResultDetailViewController::buildViews() {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -457,7 +442,6 @@ void ZhanZhanResultDetailViewController::buildViews() {
     topView->setStyleSheet(QStringLiteral("#topView { border-bottom: 1px solid %1; }").arg(ui::palette::css(ui::palette::separator)));
     selectorView = new QWidget(topView);
     selectorView->setObjectName(QStringLiteral("selectorView"));
-    selectorView->installEventFilter(this);
     fanganLabel = ui::makeLabel(selectorView, "fanganLabel", 15, ui::palette::primaryText);
     huanchengLabel = ui::makeLabel(selectorView, "huanchengLabel", 15, ui::palette::accent);
     commentsLabel = ui::makeLabel(selectorView, "commentsLabel", 11, ui::palette::tertiaryText);
@@ -477,6 +461,10 @@ void ZhanZhanResultDetailViewController::buildViews() {
     nextButton->setFixedWidth(32);
     connect(previousButton, &QPushButton::clicked, this, [this] { handleSwipeFrom(Swipe::Right); });
     connect(nextButton, &QPushButton::clicked, this, [this] { handleSwipeFrom(Swipe::Left); });
+    new UISwipeGestureRecognizer(selectorView, UISwipeGestureRecognizer::Direction::Right,
+                                 [this](QPoint) { handleSwipeFrom(Swipe::Right); });
+    new UISwipeGestureRecognizer(selectorView, UISwipeGestureRecognizer::Direction::Left,
+                                 [this](QPoint) { handleSwipeFrom(Swipe::Left); });
     connect(transferDetailButton, &QPushButton::clicked, this, [this] { showTransferDetail(); });
     connect(mapButton, &QPushButton::clicked, this, [this] { showInMapAction(); });
     for (QLabel* l : {huanchengLabel.data(), commentsLabel.data(), startPointNameLabel.data(), endPointNameLabel.data()}) {

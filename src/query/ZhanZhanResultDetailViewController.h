@@ -96,7 +96,6 @@ public:
     void didSelectRowAtIndexPath(UITableView* tableView, const IndexPath& indexPath) override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -116,5 +115,4 @@ private:
     QPointer<HttpProcessor> m_request;
     QPointer<ZhanZhanResultDetailItemViewCell> m_measure;   // a hidden row that measures the rows' heights
     quint64 m_generation = 0;
-    int m_pressX = -1;
 };

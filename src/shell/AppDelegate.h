@@ -137,6 +137,7 @@ public:
     static void setSplashFactory(std::function<UIViewController*()> factory);
 
     // --- lifecycle and platform callbacks
+    // The five lifecycle operations: nothing on the desktop calls them.
     void applicationDidBecomeActive();
     void applicationWillResignActive() {}
     void applicationDidEnterBackground() {}

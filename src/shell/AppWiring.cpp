@@ -26,9 +26,7 @@
 #include "protocol/RequestContext.h"
 #include "shell/AppDelegate.h"
 #include "shell/EditionTable.h"
-#include "shell/PlaceholderViewController.h"
 #include "shell/PluginCheck.h"
-#include "shell/ScreenFactory.h"
 #include "shell/ServiceSettings.h"
 #include "shell/SplashViewController.h"
 #include "shell/menus/MenuScreens.h"
@@ -98,18 +96,6 @@ bool isPosition(const QString& text) {
     const double lng = parts[1].trimmed().toDouble(&okLng);
     return okLat && okLng && std::isfinite(lat) && std::isfinite(lng) && std::fabs(lat) <= 90 && std::fabs(lng) <= 180;
 }
-
-// The tabs of the main tab bar; a later folder registers its screen under the same name.
-struct StandIn {
-    const char* key;
-    const char* title;
-};
-constexpr StandIn kStandIns[] = {
-    {"favorites", "关注"},
-    {"query", "查询"},
-    {"nearbyMap", "周边"},
-    {"more", "更多"},
-};
 
 }  // namespace
 
@@ -320,20 +306,10 @@ void AppWiring::logResources() const {
     Log::line(QStringLiteral("protocol settings: %1").arg(protocol.isEmpty() ? QStringLiteral("not found") : protocol));
 }
 
-void AppWiring::registerStandInScreens() {
-    MenuScreens::registerScreens();
-    for (const StandIn& s : kStandIns) {
-        const QString key = QString::fromLatin1(s.key);
-        if (ScreenFactory::has(key)) continue;
-        const QString title = QString::fromUtf8(s.title);
-        ScreenFactory::registerScreen(key, [title] { return new PlaceholderViewController(title); });
-    }
-}
-
 bool AppWiring::start(const QVariantMap& launchOptions) {
     if (m_app) return true;
     if (!applySettings()) return false;
-    registerStandInScreens();
+    MenuScreens::registerScreens();
     const bool noWait = m_options.noLaunchWait;
     AppDelegate::setSplashFactory([noWait] {
         auto* splash = new SplashViewController();

@@ -1,8 +1,8 @@
 #pragma once
 // The program's wiring, shared by main() and the end-to-end tests: reads the command line,
 // points the platform at the documents directory, the edition, the city-list host, the bus
-// server and the map search service, registers stand-in screens for tabs whose screens are
-// not built yet, and launches the application object with the launch screen as its root.
+// server and the map search service, registers the shell's menu screens, and launches the
+// application object with the launch screen as its root.
 //
 // Main thread only. One at a time; it owns the application object (and so the window and
 // every screen) and gives the bus-server request context back when it goes.
@@ -81,7 +81,6 @@ public:
     [[nodiscard]] static qint64 residentMemoryKb();
 
 private:
-    void registerStandInScreens();
     bool applySettings();
     void logResources() const;
 

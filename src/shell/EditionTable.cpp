@@ -32,6 +32,7 @@ bool isAlphanumeric(char16_t c) { return isDigit(c) || isLower(c) || (c >= u'A' 
 }  // namespace
 
 const QStringList& keys() {
+    // SHARE_WEIBO_ID and SHARE_WEIBO_KEY are held in the table only: nothing reads them.
     static const QStringList k{
         QStringLiteral("AMAPKEY"),           QStringLiteral("UMENGKEY"),           QStringLiteral("BUGLY_ID"),
         QStringLiteral("JPUSHKEY"),          QStringLiteral("SHARE_QQ_QZONE_ID"),  QStringLiteral("SHARE_QQ_QZONE_KEY"),

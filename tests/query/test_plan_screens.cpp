@@ -399,11 +399,16 @@ TEST_F(PlanDetailTest, SwipesStayInsideThePlanList) {
     auto list = openPlans(point("火车东站"), point("浙大紫金港"));
     auto d = openDetail(list, 0);
     ASSERT_TRUE(d);
-    d->handleSwipeFrom(ZhanZhanResultDetailViewController::Swipe::Right);
+    // A finger across the plan header: to the right the previous plan, to the left the next.
+    ASSERT_TRUE(driver().swipe("selectorView", false));
     EXPECT_EQ(d->detail_Transfer_Index, 0);
-    for (int i = 0; i < list->dataArray.size() + 3; ++i) d->handleSwipeFrom(ZhanZhanResultDetailViewController::Swipe::Left);
+    ASSERT_TRUE(driver().swipe("selectorView", true));
+    EXPECT_EQ(d->detail_Transfer_Index, 1);
+    for (int i = 0; i < list->dataArray.size() + 3; ++i) ASSERT_TRUE(driver().swipe("selectorView", true));
     EXPECT_EQ(d->detail_Transfer_Index, list->dataArray.size() - 1);
     EXPECT_FALSE(d->nextButton->isEnabled());
+    ASSERT_TRUE(driver().swipe("selectorView", false));
+    EXPECT_EQ(d->detail_Transfer_Index, list->dataArray.size() - 2);
     EXPECT_FALSE(d->allDataList.isEmpty());
 }
 

@@ -2,6 +2,8 @@
 // answers, through the real wiring.
 #include "account_fixture.h"
 
+#include "app/AppScreens.h"
+#include "platform/ui/AVCaptureDevice.h"
 #include "platform/ShareService.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/UIAlertView.h"
@@ -66,7 +68,7 @@ protected:
     }
 };
 
-TEST_F(MoreTab, ListsItsRowsInFourSectionsAndEachOpensItsScreenOrStays) {
+TEST_F(MoreTab, ListsItsRowsInFourSectionsAndEachOpensItsScreen) {
     startOnMore();
     MoreViewController* screen = more();
     ASSERT_TRUE(screen);
@@ -82,39 +84,47 @@ TEST_F(MoreTab, ListsItsRowsInFourSectionsAndEachOpensItsScreenOrStays) {
     EXPECT_TRUE(driver->isShowing(QStringLiteral("未登录")));
     EXPECT_TRUE(driver->isShowing(QStringLiteral("厦门")));
 
-    struct Case {
-        const char* title;
-        const char* opens;   // empty: stays, with a log line naming the screen
-        const char* logged;
-    };
-    const Case cases[] = {
-        {"用户中心", "UserLoginViewController", ""},
-        {"城市选择", "CitySelectorViewController", ""},
-        {"系统设置", "SettingViewController", ""},
-        {"资讯公告", "", "NewsListViewController is not available"},
-        {"车号查询", "", "QueryBusNumberViewController is not available"},
-        {"一卡通查询 | 充值", "", "ECardViewController is not available"},
-        {"扫一扫", "", "ScanViewController is not available"},
-        {"关于我们", "", "AboutUSViewController is not available"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.title);
-        logLines.clear();
-        ASSERT_TRUE(driver->tap(QString::fromUtf8(c.title)));
-        settle();
-        if (*c.opens) {
-            EXPECT_EQ(topName(), c.opens);
-            screen->navigationController()->popToRootViewControllerAnimated(false);
-            settle();
-        } else {
-            EXPECT_EQ(topName(), "MoreViewController");
-            EXPECT_TRUE(logged(QString::fromLatin1(c.logged)));
-        }
-    }
     ASSERT_TRUE(driver->tap(QStringLiteral("好友分享")));
     settle();
     ASSERT_EQ(ShareService::shared().presentedSheets.size(), 1);
     EXPECT_FALSE(ShareService::shared().presentedSheets[0].text.isEmpty());
+
+    // Every screen the program registers (the debug row's, which comes with them, is not listed above).
+    registerAppScreens();
+    // A camera allowed, for the scanner; put back as the other tests expect it.
+    struct Camera {
+        Camera() {
+            AVCaptureDevice::setAvailable(true);
+            AVCaptureDevice::setAuthorizationStatus(AVAuthorizationStatus::Authorized);
+        }
+        ~Camera() {
+            AVCaptureDevice::setAvailable(false);
+            AVCaptureDevice::setAuthorizationStatus(AVAuthorizationStatus::NotDetermined);
+        }
+    } camera;
+    struct Case {
+        const char* title;
+        const char* opens;
+    };
+    const Case cases[] = {
+        {"用户中心", "UserLoginViewController"},
+        {"城市选择", "CitySelectorViewController"},
+        {"系统设置", "SettingViewController"},
+        {"车号查询", "QueryBusNumberViewController"},
+        {"一卡通查询 | 充值", "ECardViewController"},
+        {"扫一扫", "ScanViewController"},
+        {"关于我们", "AboutUSViewController"},
+        {"资讯公告", "NewsListViewController"},   // last: its loading notice covers the rows a while
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        ASSERT_TRUE(driver->tap(QString::fromUtf8(c.title)));
+        settle();
+        EXPECT_EQ(topName(), c.opens);
+        if (screen->presentedViewController()) screen->dismissViewController(false);
+        screen->navigationController()->popToRootViewControllerAnimated(false);
+        settle();
+    }
 }
 
 TEST_F(MoreTab, ASignedInUsersAvatarShowsWholeInTheUserCentreRow) {

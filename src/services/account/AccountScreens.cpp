@@ -1,6 +1,5 @@
 #include "services/account/AccountScreens.h"
 
-#include "services/account/AccountTour.h"
 #include "services/account/UserCenterViewController.h"
 #include "services/account/UserFindPWDViewController.h"
 #include "services/account/UserLoginViewController.h"
@@ -25,7 +24,6 @@ void registerScreens() {
     ScreenFactory::registerScreen(ScreenName::kMyOrder, [] { return new KKMyOrderController(); });
     ScreenFactory::registerScreen(ScreenName::kMyProduct,
                                   [] { return new KKMyProductViewController(); });
-    AccountTour::addSteps();
 }
 
 }  // namespace AccountScreens

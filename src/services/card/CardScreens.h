@@ -1,6 +1,6 @@
 #pragma once
 // Registers the card screens under their class names ("ECardViewController",
-// "LaKaLaViewController", "LaKaLaRecordsViewController") and their tour steps.
+// "LaKaLaViewController", "LaKaLaRecordsViewController").
 namespace CardScreens {
 void registerScreens();
 }

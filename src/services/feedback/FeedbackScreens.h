@@ -1,5 +1,5 @@
 #pragma once
-// Registers "FeedbackViewController" and its tour step.
+// Registers "FeedbackViewController" with the screen factory.
 namespace FeedbackScreens {
 void registerScreens();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Registers the QR scanner with the screen factory ("ScanViewController") and its tour steps.
+// Registers the QR scanner with the screen factory ("ScanViewController").
 namespace ScanScreens {
 void registerScreens();
 }

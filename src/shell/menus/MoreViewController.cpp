@@ -5,7 +5,6 @@
 #include "platform/ui/Palette.h"
 #include "platform/ui/UIAlertView.h"
 
-#include "platform/Log.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/UINavigationController.h"

@@ -1,5 +1,6 @@
-#include "query/JourneyTour.h"
+#include "app/tour/JourneyTour.h"
 
+#include "app/tour/AppTour.h"
 #include "platform/ui/MKMapView.h"
 #include "platform/ui/ScreenDriver.h"
 #include "platform/ui/Toast.h"
@@ -8,11 +9,8 @@
 #include "query/ZhanZhanResultViewController.h"
 #include "realtime/RealtimeMapViewController.h"
 #include "shell/AppDelegate.h"
-#include "shell/AppTour.h"
 #include "shell/ScreenFactory.h"
 #include "shell/ScreenNames.h"
-
-#include <utility>
 
 namespace JourneyTour {
 
@@ -81,8 +79,6 @@ bool tourPlanMap(ScreenDriver& driver, AppWiring&) {
 }  // namespace
 
 void addSteps() {
-    static bool added = false;
-    if (std::exchange(added, true)) return;
     AppTour::addStep(QStringLiteral("plans"), tourPlans);
     AppTour::addStep(QStringLiteral("plan-detail"), tourDetail);
     AppTour::addStep(QStringLiteral("plan-map"), tourPlanMap);

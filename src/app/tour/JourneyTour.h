@@ -4,7 +4,6 @@
 // detail ("plan-detail") and on the map ("plan-map"). Main thread only.
 namespace JourneyTour {
 
-// Adds the steps once, however often it is called.
 void addSteps();
 
 }  // namespace JourneyTour

@@ -4,7 +4,6 @@
 // Main thread only.
 namespace FavouritesTour {
 
-// Adds the step once, however often it is called.
 void addSteps();
 
 }  // namespace FavouritesTour

@@ -1,4 +1,4 @@
-#include "shell/AppTour.h"
+#include "app/tour/AppTour.h"
 
 #include "platform/RunLoop.h"
 #include "platform/ui/MapTileLayer.h"

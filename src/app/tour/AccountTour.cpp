@@ -1,10 +1,10 @@
-#include "services/account/AccountTour.h"
+#include "app/tour/AccountTour.h"
 
+#include "app/tour/AppTour.h"
 #include "platform/ui/ScreenDriver.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UITabBarController.h"
 #include "shell/AppDelegate.h"
-#include "shell/AppTour.h"
 #include "shell/AppWiring.h"
 #include "shell/SplashViewController.h"
 
@@ -64,9 +64,6 @@ bool packages(ScreenDriver& driver, AppWiring&) {
 }  // namespace
 
 void addSteps() {
-    static bool added = false;
-    if (added) return;
-    added = true;
     AppTour::addStep(QStringLiteral("sign-in"), signIn);
     AppTour::addStep(QStringLiteral("registration"), registration);
     AppTour::addStep(QStringLiteral("user-centre"), userCentre);

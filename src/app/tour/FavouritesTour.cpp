@@ -1,13 +1,11 @@
-#include "realtime/FavouritesTour.h"
+#include "app/tour/FavouritesTour.h"
 
+#include "app/tour/AppTour.h"
 #include "platform/ui/ScreenDriver.h"
 #include "platform/ui/UINavigationController.h"
 #include "realtime/FavViewController.h"
 #include "realtime/RouteFavourites.h"
 #include "shell/AppDelegate.h"
-#include "shell/AppTour.h"
-
-#include <utility>
 
 namespace FavouritesTour {
 
@@ -34,8 +32,6 @@ bool tourFavourites(ScreenDriver& driver, AppWiring&) {
 }  // namespace
 
 void addSteps() {
-    static bool added = false;
-    if (std::exchange(added, true)) return;
     AppTour::addStep(QStringLiteral("favorites-live"), tourFavourites);
 }
 

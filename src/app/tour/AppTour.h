@@ -1,7 +1,7 @@
 #pragma once
 // --tour DIR: walks the launch screen, the city choice and the main tabs as a person would
-// (through the test driver, in real time) and saves a PNG of each in DIR. Later screens add
-// their own steps with addStep. Main thread only.
+// (through the test driver, in real time) and saves a PNG of each in DIR, then the steps added
+// with addStep (TourSteps). Main thread only.
 #include <QList>
 #include <QString>
 #include <QStringList>
