@@ -27,6 +27,7 @@
 #include "shell/Pinyin.h"
 #include "shell/ScreenFactory.h"
 #include "shell/news/NewsFeed.h"
+#include "shell/ScreenNames.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -342,16 +343,12 @@ void AppDelegate::commonNotificationAction(const Notification& notification) {
         showAlert({}, QStringLiteral("您有一条新消息，是否现在查看？"), {QStringLiteral("否"), QStringLiteral("是")},
                   [this](int button) {
                       if (button != 1) return;
-                      UIViewController* feedback = ScreenFactory::make(QStringLiteral("FeedbackViewController"));
-                      UINavigationController* nav = currentView ? currentView->navigationController() : nullptr;
-                      if (!feedback) return;
-                      if (!nav) {
-                          delete feedback;
-                          return;
-                      }
-                      feedback->setTitle(QStringLiteral("意见反馈"));
-                      feedback->setHidesBottomBarWhenPushed(true);
-                      nav->pushViewController(feedback, true);
+                      ScreenFactory::open(ScreenName::kFeedback,
+                                          currentView ? currentView->navigationController() : nullptr,
+                                          {.prepare = [](UIViewController* feedback) {
+                                              feedback->setTitle(QStringLiteral("意见反馈"));
+                                              return true;
+                                          }});
                   });
     } else if (type == QLatin1String("2")) {
         // A new version of the application.

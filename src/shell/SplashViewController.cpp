@@ -24,6 +24,7 @@
 #include "shell/LocalFiles.h"
 #include "shell/PlaceholderViewController.h"
 #include "shell/ScreenFactory.h"
+#include "shell/ScreenNames.h"
 
 #include <QEasingCurve>
 #include <QEvent>
@@ -264,18 +265,8 @@ void SplashViewController::loggedIn(const QVariant& object) {
     const QUrl redirect(object.toMap().value(QStringLiteral("redirect")).toString(), QUrl::StrictMode);
     if (!redirect.isValid() || (redirect.scheme() != QLatin1String("http") && redirect.scheme() != QLatin1String("https")))
         return;
-    UIViewController* page = ScreenFactory::make(QStringLiteral("WebViewController"));
-    if (!page) return;
-    if (auto* base = qobject_cast<BaseUIViewController*>(page))
-        base->intent.insert(QStringLiteral("indexUrl"), redirect.toString());
     UIViewController* from = app->currentView ? app->currentView.data() : this;
-    UINavigationController* nav = from->navigationController();
-    if (!nav) {
-        delete page;
-        return;
-    }
-    page->setHidesBottomBarWhenPushed(true);
-    nav->pushViewController(page, true);
+    ScreenFactory::open(ScreenName::kWeb, from->navigationController(), {.intent = {{WebIntent::kIndexUrl, redirect.toString()}}});
 }
 
 void SplashViewController::loggedOut() {

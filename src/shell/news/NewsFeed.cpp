@@ -18,6 +18,7 @@
 #include "shell/news/BannerFlowView.h"
 #include "shell/news/NewsRouting.h"
 #include "shell/web/WebViewController.h"
+#include "shell/ScreenNames.h"
 
 #include <QScreen>
 #include <QGuiApplication>
@@ -177,13 +178,8 @@ int NewsFeed::slotForList(const QList<NewsItemObj>& list) const {
 }
 
 void NewsFeed::openWebPage(UIViewController* target, const QString& address) {
-    UINavigationController* nav = target ? target->navigationController() : nullptr;
-    if (!nav) return;
-    UIViewController* page = ScreenFactory::make(QStringLiteral("WebViewController"));
-    if (!page) return;
-    if (auto* web = qobject_cast<BaseUIViewController*>(page)) web->intent.insert(QStringLiteral("indexUrl"), address);
-    page->setHidesBottomBarWhenPushed(true);
-    nav->pushViewController(page, true);
+    ScreenFactory::open(ScreenName::kWeb, target ? target->navigationController() : nullptr,
+                        {.intent = {{WebIntent::kIndexUrl, address}}});
 }
 
 void NewsFeed::actionForNews(QList<NewsItemObj>& list, int row, UIViewController* controller) {
@@ -193,15 +189,11 @@ void NewsFeed::actionForNews(QList<NewsItemObj>& list, int row, UIViewController
     NewsItemObj& item = list[row];
 
     if (item.loginflag == QLatin1String("1") && m_app.user.isEmpty()) {
-        UINavigationController* nav = target ? target->navigationController() : nullptr;
-        UIViewController* login = nav ? ScreenFactory::make(QStringLiteral("UserLoginViewController")) : nullptr;
-        if (!login) {
-            Log::line(QStringLiteral("news item needs sign-in; no sign-in screen"));
-            return;
-        }
-        login->setTitle(QStringLiteral("用户中心"));
-        login->setHidesBottomBarWhenPushed(true);
-        nav->pushViewController(login, true);
+        ScreenFactory::open(ScreenName::kUserLogin, target ? target->navigationController() : nullptr,
+                            {.prepare = [](UIViewController* login) {
+                                login->setTitle(QStringLiteral("用户中心"));
+                                return true;
+                            }});
         return;
     }
 
@@ -214,13 +206,8 @@ void NewsFeed::actionForNews(QList<NewsItemObj>& list, int row, UIViewController
 
     const QString& code = item.imgtype;
     if (anyOf(code, {"2", "12", "92"})) {
-        UINavigationController* nav = target ? target->navigationController() : nullptr;
-        UIViewController* detail = nav ? ScreenFactory::make(QStringLiteral("NewsDetailViewController")) : nullptr;
-        if (!detail) return;
-        if (auto* base = qobject_cast<BaseUIViewController*>(detail))
-            base->intent.insert(QStringLiteral("newsItem"), QVariant::fromValue(item));
-        detail->setHidesBottomBarWhenPushed(true);
-        nav->pushViewController(detail, true);
+        ScreenFactory::open(ScreenName::kNewsDetail, target ? target->navigationController() : nullptr,
+                            {.intent = {{NewsIntent::kNewsItem, QVariant::fromValue(item)}}});
     } else if (anyOf(code, {"3", "13", "93"})) {
         const QString address = item.clickurl.trimmed();
         if (address.isEmpty()) return;
