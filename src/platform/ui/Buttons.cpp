@@ -1,5 +1,6 @@
 #include "platform/ui/Buttons.h"
 
+#include "platform/ui/Labels.h"
 #include "platform/ui/Palette.h"
 #include "platform/ui/UIButton.h"
 
@@ -13,17 +14,13 @@ UIButton* makeButton(QWidget* parent, const char* name, const QString& title) {
 
 UIButton* makeButton(QWidget* parent, const char* name, const QString& title, qreal pointSize) {
     UIButton* button = makeButton(parent, name, title);
-    QFont f = button->font();
-    f.setPointSizeF(pointSize);
-    button->setFont(f);
+    setPointSize(button, pointSize);
     return button;
 }
 
 UIButton* makePixelButton(QWidget* parent, const char* name, const QString& title, int pixelSize) {
     UIButton* button = makeButton(parent, name, title);
-    QFont f = button->font();
-    f.setPixelSize(pixelSize);
-    button->setFont(f);
+    setPixelSize(button, pixelSize);
     return button;
 }
 

@@ -13,19 +13,27 @@ QLabel* coloured(QWidget* parent, const char* name, const QColor& colour) {
 }
 }  // namespace
 
+void setPointSize(QWidget* widget, qreal pointSize) {
+    QFont f = widget->font();
+    f.setPointSizeF(pointSize);
+    widget->setFont(f);
+}
+
+void setPixelSize(QWidget* widget, int pixelSize) {
+    QFont f = widget->font();
+    f.setPixelSize(pixelSize);
+    widget->setFont(f);
+}
+
 QLabel* makeLabel(QWidget* parent, const char* name, qreal pointSize, const QColor& colour) {
     QLabel* label = coloured(parent, name, colour);
-    QFont f = label->font();
-    f.setPointSizeF(pointSize);
-    label->setFont(f);
+    setPointSize(label, pointSize);
     return label;
 }
 
 QLabel* makePixelLabel(QWidget* parent, const char* name, int pixelSize, const QColor& colour) {
     QLabel* label = coloured(parent, name, colour);
-    QFont f = label->font();
-    f.setPixelSize(pixelSize);
-    label->setFont(f);
+    setPixelSize(label, pixelSize);
     return label;
 }
 

@@ -10,4 +10,8 @@ QLabel* makeLabel(QWidget* parent, const char* name, qreal pointSize, const QCol
 // The same with a pixel size.
 QLabel* makePixelLabel(QWidget* parent, const char* name, int pixelSize, const QColor& colour);
 
+// A widget's font at a point size, or at a pixel size.
+void setPointSize(QWidget* widget, qreal pointSize);
+void setPixelSize(QWidget* widget, int pixelSize);
+
 }  // namespace ui
