@@ -173,7 +173,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap& launchOptions
     startLocation();
     // 18. Launch screen as the root of a navigation controller.
     UIViewController* launch = g_splashFactory ? g_splashFactory() : nullptr;
-    if (!launch) launch = new UIViewController();
+    if (!launch) launch = new UIViewController();   // tests that launch the application object alone
     splash = launch;
     window->setRootViewController(new UINavigationController(launch));
     // 19.-20.
