@@ -11,6 +11,8 @@
 #include <QJsonObject>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 BraceletService::BraceletService(const QByteArray& loadKey, const QByteArray& tacKey, const QString& pin, QObject* parent)
     : QObject(parent) {
     Device d;
@@ -38,7 +40,12 @@ PurseCard* BraceletService::card(const QString& cardCode) const {
     return nullptr;
 }
 
+int BraceletService::heldCount() const {
+    return static_cast<int>(std::count_if(m_held.begin(), m_held.end(), [](const auto& h) { return h->isOpen(); }));
+}
+
 void BraceletService::serve(const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+    ++m_received;
     const QString path = request.url().path();
     if (path == QLatin1String("/bracelet/devices")) {
         QJsonArray list;
@@ -98,5 +105,9 @@ void BraceletService::serve(const QHttpServerRequest& request, QHttpServerRespon
         return;
     }
     auto late = std::make_shared<LateReply>(std::move(responder));
-    Timer::scheduledTimer(this, fault.latencySeconds, false, [late, body] { late->write(body, "text/plain"); });
+    m_held.push_back(late);
+    Timer::scheduledTimer(this, fault.latencySeconds, false, [this, late, body] {
+        late->write(body, "text/plain");
+        std::erase(m_held, late);
+    });
 }

@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+class LateReply;
 class QHttpServerResponder;
 
 class BraceletService : public QObject {
@@ -54,6 +55,9 @@ public:
     void clearFaults() { m_faults.clear(); }
     [[nodiscard]] int commandCount() const { return m_commands; }
     [[nodiscard]] const QStringList& commandLog() const { return m_log; }   // commands that reached a card
+    // Requests received so far, and late answers waiting with their connection open.
+    [[nodiscard]] int receivedCount() const { return m_received; }
+    [[nodiscard]] int heldCount() const;
 
     static constexpr char kDemoCardCode[] = "0791000000012345";
 
@@ -66,5 +70,6 @@ private:
     QList<Fault> m_faults;
     int m_commands = 0;
     QStringList m_log;
-    std::vector<std::unique_ptr<QHttpServerResponder>> m_held;
+    int m_received = 0;
+    std::vector<std::shared_ptr<LateReply>> m_held;   // late answers
 };

@@ -12,6 +12,8 @@ public:
 
     // Writes the answer if the request's connection is still open; returns whether it did.
     bool write(const QByteArray& body, const QByteArray& mimeType);
+    // Whether the request's connection is still open.
+    [[nodiscard]] bool isOpen() const;
 
 private:
     QHttpServerResponder m_responder;

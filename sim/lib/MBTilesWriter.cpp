@@ -12,7 +12,8 @@
 namespace sim {
 
 bool MBTilesWriter::write(const QString& path, const TileRenderer& renderer, const QList<MapArea>& areas, int minZoom,
-                          int maxZoom, const QString& name, const QString& version, QString* error) {
+                          int maxZoom, const QString& name, const QString& version, QString* error,
+                          const std::atomic<bool>* stop) {
     static QAtomicInt serial;
     const QString connection = QStringLiteral("mbtiles-writer-%1").arg(serial.fetchAndAddRelaxed(1));
     QFile::remove(path);
@@ -71,6 +72,7 @@ bool MBTilesWriter::write(const QString& path, const TileRenderer& renderer, con
                     for (int x = x0; x <= x1; ++x)
                         for (int y = y0; y <= y1; ++y) {
                             if (!TileRenderer::isValid(z, x, y) || !done.insert({x, y}).second) continue;
+                            if (stop && *stop) return fail(QStringLiteral("stopped"));
                             insert.addBindValue(z);
                             insert.addBindValue(x);
                             insert.addBindValue((1 << z) - 1 - y);

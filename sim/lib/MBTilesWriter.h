@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
+
 namespace sim {
 
 struct MapArea {
@@ -17,9 +19,10 @@ struct MapArea {
 
 class MBTilesWriter {
 public:
-    // Tiles of the areas' bounding squares; false (and no file) on failure.
+    // Tiles of the areas' bounding squares; false (and no file) on failure, or once *stop is set.
     static bool write(const QString& path, const TileRenderer& renderer, const QList<MapArea>& areas, int minZoom,
-                      int maxZoom, const QString& name, const QString& version, QString* error = nullptr);
+                      int maxZoom, const QString& name, const QString& version, QString* error = nullptr,
+                      const std::atomic<bool>* stop = nullptr);
 };
 
 }  // namespace sim

@@ -89,7 +89,10 @@ quint16 OfflineMapService::listen(quint16 port) {
     return m_server.serverPort();
 }
 
-OfflineMapService::~OfflineMapService() { m_build.waitForFinished(); }
+OfflineMapService::~OfflineMapService() {
+    *m_stop = true;   // packages not yet drawn are left out: the program is ending
+    m_build.waitForFinished();
+}
 
 void OfflineMapService::build() {
     if (m_building) return;
@@ -104,15 +107,18 @@ void OfflineMapService::build() {
     const int zoomCap = m_zoomCap;
     const QString version = m_version;
     const sim::TileRenderer* renderer = &m_renderer;
+    const std::shared_ptr<const std::atomic<bool>> stop = m_stop;
     // Each package on a thread of the pool; only that thread touches its package until done.
-    m_build = QtConcurrent::run([all, zoomCap, version, renderer] {
-        QtConcurrent::blockingMap(all, [zoomCap, version, renderer](Package* p) {
+    m_build = QtConcurrent::run([all, zoomCap, version, renderer, stop] {
+        QtConcurrent::blockingMap(all, [zoomCap, version, renderer, stop](Package* p) {
+            if (*stop) return;
             QTemporaryDir dir;
             const QString path = dir.filePath(QStringLiteral("package.mbtiles"));
             QString error;
             const int maxZoom = std::min(p->maxZoom, zoomCap);
             if (!sim::MBTilesWriter::write(path, *renderer, p->areas, std::min(p->minZoom, maxZoom), maxZoom, p->name,
-                                           version, &error)) {
+                                           version, &error, stop.get())) {
+                if (*stop) return;
                 std::fprintf(stderr, "trovu-sim: offline package %s not built: %s\n", qPrintable(p->adcode),
                              qPrintable(error));
                 return;

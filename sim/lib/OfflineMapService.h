@@ -28,6 +28,7 @@
 #include <QStringList>
 #include <QTcpServer>
 
+#include <atomic>
 #include <memory>
 
 class QTcpSocket;
@@ -115,6 +116,7 @@ private:
     QHash<QString, Fault> m_faults;
     QFuture<void> m_build;
     QFutureWatcher<void> m_buildWatcher;
+    std::shared_ptr<std::atomic<bool>> m_stop = std::make_shared<std::atomic<bool>>(false);   // set on destruction
     bool m_building = false;
     QList<std::pair<QPointer<QTcpSocket>, QByteArray>> m_parked;   // requests waiting for the build
     int m_requests = 0;

@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -49,7 +50,12 @@ bool TopUpService::pay(const QString& orderId, const QString& sessionId) {
     return true;
 }
 
+int TopUpService::heldCount() const {
+    return static_cast<int>(std::count_if(m_held.begin(), m_held.end(), [](const auto& h) { return h->isOpen(); }));
+}
+
 void TopUpService::serve(const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+    ++m_received;
     const QString path = request.url().path();
     QMap<QString, QString> params;
     for (const auto& [name, value] : QUrlQuery(request.url()).queryItems(QUrl::FullyDecoded)) params.insert(name, value);
@@ -68,7 +74,7 @@ void TopUpService::serve(const QHttpServerRequest& request, QHttpServerResponder
         if (--it->times <= 0) m_faults.erase(it);
     }
     if (fault.noAnswer) {
-        m_held.push_back(std::make_shared<QHttpServerResponder>(std::move(responder)));
+        m_held.push_back(std::make_shared<LateReply>(std::move(responder)));
         return;
     }
     if (fault.status) {
@@ -78,7 +84,7 @@ void TopUpService::serve(const QHttpServerRequest& request, QHttpServerResponder
     QJsonObject reply = fault.refuse ? refusal(exchange == QLatin1String("order") ? "status" : "result", QStringLiteral("refused"))
                                      : answer(exchange, params);
     if (fault.answerLost) {
-        m_held.push_back(std::make_shared<QHttpServerResponder>(std::move(responder)));
+        m_held.push_back(std::make_shared<LateReply>(std::move(responder)));
         return;
     }
     const QByteArray body = QJsonDocument(reply).toJson(QJsonDocument::Compact);
@@ -87,7 +93,11 @@ void TopUpService::serve(const QHttpServerRequest& request, QHttpServerResponder
         return;
     }
     auto late = std::make_shared<LateReply>(std::move(responder));
-    Timer::scheduledTimer(this, fault.lateSeconds, false, [late, body] { late->write(body, "application/json"); });
+    m_held.push_back(late);
+    Timer::scheduledTimer(this, fault.lateSeconds, false, [this, late, body] {
+        late->write(body, "application/json");
+        std::erase(m_held, late);
+    });
 }
 
 QString TopUpService::checkSigned(const QMap<QString, QString>& params) {

@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+class LateReply;
 class QHttpServerResponder;
 
 class TopUpService : public QObject {
@@ -67,6 +68,9 @@ public:
     [[nodiscard]] const QList<Payment>& payments() const { return m_payments; }
     [[nodiscard]] int refusedCount() const { return m_refused; }
     [[nodiscard]] int requestCount(const QString& exchange) const { return m_counts.value(exchange); }
+    // Requests received so far, and those held on purpose (a fault) with their connection open.
+    [[nodiscard]] int receivedCount() const { return m_received; }
+    [[nodiscard]] int heldCount() const;
     [[nodiscard]] Order* order(const QString& orderId);
     // Marks an order paid as the wallet does (tests).
     bool pay(const QString& orderId, const QString& sessionId);
@@ -94,6 +98,7 @@ private:
     QMap<QString, Fault> m_faults;
     QMap<QString, int> m_counts;
     int m_refused = 0;
+    int m_received = 0;
     int m_nextOrder = 1;
-    std::vector<std::shared_ptr<QHttpServerResponder>> m_held;
+    std::vector<std::shared_ptr<LateReply>> m_held;   // unanswered, lost, or late answers
 };

@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <atomic>
+
 namespace CardBraceletLink {
 
 namespace {
@@ -19,6 +21,8 @@ QString& address() {
     static QString a;
     return a;
 }
+std::atomic<int> sent{0};
+std::atomic<int> inFlight{0};
 
 Result run(bool isPost, const QString& path, const QString& uuid, const QByteArray& body, int timeoutMs) {
     const QString host = serviceAddress();
@@ -28,6 +32,8 @@ Result run(bool isPost, const QString& path, const QString& uuid, const QByteArr
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/plain"));
+    ++sent;
+    ++inFlight;
     QNetworkReply* reply = isPost ? manager.post(request, body) : manager.get(request);
     QEventLoop loop;
     QTimer bound;
@@ -49,6 +55,7 @@ Result run(bool isPost, const QString& path, const QString& uuid, const QByteArr
         else result.outcome = Outcome::Failed;
     }
     delete reply;
+    --inFlight;
     return result;
 }
 }  // namespace
@@ -68,5 +75,8 @@ Result post(const QString& path, const QString& deviceUuid, const QByteArray& bo
 }
 
 Result get(const QString& path, int timeoutMs) { return run(false, path, {}, {}, timeoutMs); }
+
+int sentCount() { return sent; }
+int inFlightCount() { return inFlight; }
 
 }  // namespace CardBraceletLink

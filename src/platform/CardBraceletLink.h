@@ -25,4 +25,8 @@ void setServiceAddress(const QString& hostPort);
 // GET path.
 [[nodiscard]] Result get(const QString& path, int timeoutMs = 15000);
 
+// Tests: requests sent so far, and those of them still waiting for their answer (all threads).
+[[nodiscard]] int sentCount();
+[[nodiscard]] int inFlightCount();
+
 }  // namespace CardBraceletLink

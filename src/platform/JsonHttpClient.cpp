@@ -15,6 +15,14 @@ int& started() {
     static int count = 0;
     return count;
 }
+int& sent() {
+    static int count = 0;
+    return count;
+}
+int& inFlight() {
+    static int count = 0;
+    return count;
+}
 }  // namespace
 
 const char* toString(JsonHttpFailure failure) {
@@ -55,6 +63,8 @@ void JsonHttpClient::setDelegate(QObject* object, JsonHttpDelegate* delegate) {
 }
 
 int JsonHttpClient::startedCount() { return started(); }
+int JsonHttpClient::sentCount() { return sent(); }
+int JsonHttpClient::inFlightCount() { return inFlight(); }
 
 QNetworkAccessManager* JsonHttpClient::networkManager() {
     static QPointer<QNetworkAccessManager> manager;
@@ -77,6 +87,9 @@ void JsonHttpClient::startAsynchronous() {
     QNetworkReply* reply = networkManager()->get(request);
     reply->setParent(this);
     m_reply = reply;
+    ++sent();
+    ++inFlight();
+    m_inFlight = true;
     connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
         if (received > m_maxReplyBytes || total > m_maxReplyBytes)
             fail(JsonHttpFailure::TooLarge, QStringLiteral("reply larger than %1 bytes").arg(m_maxReplyBytes));
@@ -155,6 +168,8 @@ void JsonHttpClient::finish(bool ok) {
 
 void JsonHttpClient::dropReply() {
     if (m_timer) m_timer->invalidate();
+    if (m_inFlight) --inFlight();
+    m_inFlight = false;
     if (!m_reply) return;
     QNetworkReply* reply = m_reply;
     m_reply = nullptr;

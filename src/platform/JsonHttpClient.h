@@ -103,6 +103,9 @@ public:
 
     // Tests: requests started so far (whatever their outcome).
     [[nodiscard]] static int startedCount();
+    // Tests: requests put on the network so far, and those of them still waiting for their answer.
+    [[nodiscard]] static int sentCount();
+    [[nodiscard]] static int inFlightCount();
 
 private:
     [[nodiscard]] static QNetworkAccessManager* networkManager();
@@ -121,6 +124,7 @@ private:
     JsonHttpDelegate* m_delegate = nullptr;
     bool m_started = false;
     bool m_over = false;
+    bool m_inFlight = false;
     QPointer<QNetworkReply> m_reply;
     QPointer<Timer> m_timer;
     int m_status = 0;

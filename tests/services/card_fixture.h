@@ -7,6 +7,7 @@
 
 #include "platform/BluetoothDiscovery.h"
 #include "platform/CardBraceletLink.h"
+#include "platform/JsonHttpClient.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
 #include "platform/ui/ProgressHUD.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 class CardTest : public ::testing::Test {
@@ -52,6 +54,8 @@ protected:
         window->resize(375, 667);
         window->show();
         startBalance = card()->balanceCents();
+        sentAtStart = JsonHttpClient::sentCount();
+        linkSentAtStart = CardBraceletLink::sentCount();
     }
 
     void TearDown() override {
@@ -114,11 +118,35 @@ protected:
         ASSERT_NE(alert, nullptr);
         alert->clickButtonAtIndex(confirm ? 1 : 0);
     }
-    // Runs until the flow is idle; virtual time moves in steps of `step` seconds (time-outs).
-    static bool idle(ECardLoadFlow& flow, double step = 0) {
+    // Quiet: every request sent has reached its service and each one still waiting is held
+    // there on purpose (a fault, or a late answer on the virtual clock); no card job is between
+    // two commands. Then only virtual time can move things on. Real time plays no part, so a
+    // slow machine never lets a virtual time-out overtake an answer under way.
+    [[nodiscard]] bool quiet() const {
+        const int sent = JsonHttpClient::sentCount() - sentAtStart + CardBraceletLink::sentCount() - linkSentAtStart;
+        const int received = topUp->receivedCount() + bracelets->receivedCount();
+        const int waiting = JsonHttpClient::inFlightCount() + CardBraceletLink::inFlightCount();
+        return sent == received && waiting == topUp->heldCount() + bracelets->heldCount() &&
+               QThreadPool::globalInstance()->activeThreadCount() == CardBraceletLink::inFlightCount();
+    }
+    // Runs until quiet, or until `done` holds; then takes what was already posted and checks again.
+    bool settle(const std::function<bool()>& done = [] { return false; }) const {
+        for (;;) {
+            if (!TestEnvironment::spinUntil([&] { return done() || quiet(); }, 30000)) return false;
+            if (done()) return true;
+            QCoreApplication::processEvents();
+            RunLoop::processEvents();
+            if (done() || quiet()) return true;
+        }
+    }
+    // Runs until the flow is idle; virtual time moves in steps of `step` seconds (time-outs),
+    // each once everything under way has come to rest.
+    bool idle(ECardLoadFlow& flow, double step = 0) const {
         for (int i = 0; i < 10; ++i) {
-            if (TestEnvironment::spinUntil([&] { return !flow.busy(); }, step > 0 ? 300 : 5000)) return true;
-            if (step > 0) RunLoop::advance(step);
+            if (!settle([&] { return !flow.busy(); })) return false;
+            if (!flow.busy()) return true;
+            if (step <= 0) return TestEnvironment::spinUntil([&] { return !flow.busy(); }, 30000);
+            RunLoop::advance(step);
         }
         return !flow.busy();
     }
@@ -176,6 +204,8 @@ protected:
     std::unique_ptr<TopUpService> topUp;
     std::unique_ptr<QWidget> window;
     int64_t startBalance = 0;
+    int sentAtStart = 0;
+    int linkSentAtStart = 0;
     QStringList logLines;
     QList<QPair<ECardLoadFlow::Outcome, QString>> outcomes;
 };

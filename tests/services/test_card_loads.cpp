@@ -39,7 +39,7 @@ TEST_F(CardTest, ALostConfirmationIsSentAgainWhileTheScreenStaysOpen) {
     // Nobody taps anything and the card is not read again: only time passes.
     for (int i = 0; i < 8 && !ECardLoadJournal::entries().isEmpty(); ++i) {
         RunLoop::advance(16);
-        TestEnvironment::spinUntil([&] { return !flow->busy(); }, 300);
+        ASSERT_TRUE(settle());
     }
     EXPECT_TRUE(ECardLoadJournal::entries().isEmpty());
     EXPECT_EQ(ledgers().confirmed, 1);

@@ -64,7 +64,7 @@ TEST_P(CardCloseBetweenSteps, ReopeningSettlesEveryPaidOrder) {
         wallet->clickButtonAtIndex(1);
     }
     // Let the step in progress reach the services, then close in the middle of it.
-    TestEnvironment::spinUntil([] { return false; }, 300);
+    ASSERT_TRUE(settle());
     reopenAndLoadUnfinished(flow);
     EXPECT_EQ(ledgers().confirmed, c.confirmed);
     EXPECT_EQ(ledgers().revoked, c.revoked);
