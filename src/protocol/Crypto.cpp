@@ -31,11 +31,7 @@ std::optional<QByteArray> ivBytes(const QString& iv) {
 // The cipher module, looked up once in the modules' search path (PluginModule::searchPath).
 Aes128CbcFunction cipher() {
     static const Aes128CbcFunction function = []() -> Aes128CbcFunction {
-#ifdef TROVU_CRYPTO_MODULE
-        const QString builtAt = QStringLiteral(TROVU_CRYPTO_MODULE);
-#else
-        const QString builtAt;
-#endif
+        const QString builtAt = QStringLiteral(TROVU_CRYPTO_MODULE);   // set by the build
         const auto found = PluginModule::resolve(PluginModule::searchPath(QStringLiteral("libtrovu_crypto.so"), builtAt),
                                                  kAes128CbcSymbol, QStringLiteral("cipher module"));
         if (found.function) return reinterpret_cast<Aes128CbcFunction>(found.function);

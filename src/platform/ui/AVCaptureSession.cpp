@@ -13,11 +13,7 @@ namespace {
 // in the modules' search path (PluginModule::searchPath).
 QrCodeReaderFunction qrCodeReader() {
     static const QrCodeReaderFunction function = []() -> QrCodeReaderFunction {
-#ifdef TROVU_QRCODE_MODULE
-        const QString builtAt = QStringLiteral(TROVU_QRCODE_MODULE);
-#else
-        const QString builtAt;
-#endif
+        const QString builtAt = QStringLiteral(TROVU_QRCODE_MODULE);   // set by the build
         const QStringList candidates = PluginModule::searchPath(QStringLiteral("libtrovu_qrcode.so"), builtAt);
         const auto found = PluginModule::resolve(candidates, kQrCodeReaderSymbol, QStringLiteral("QR-code module"));
         if (found.function) return reinterpret_cast<QrCodeReaderFunction>(found.function);

@@ -16,11 +16,7 @@ QString g_modulePath;
 // The module's factory, looked up once in the modules' search path (PluginModule::searchPath).
 AudioBackendFactory backendFactory() {
     static const AudioBackendFactory factory = [] () -> AudioBackendFactory {
-#ifdef TROVU_AUDIO_MODULE
-        const QString builtAt = QStringLiteral(TROVU_AUDIO_MODULE);
-#else
-        const QString builtAt;
-#endif
+        const QString builtAt = QStringLiteral(TROVU_AUDIO_MODULE);   // set by the build
         const auto found = PluginModule::resolve(
             PluginModule::searchPath(QStringLiteral("libtrovu_audio.so"), builtAt),
             kAudioBackendFactory, QStringLiteral("audio module"));

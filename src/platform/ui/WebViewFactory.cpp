@@ -21,11 +21,7 @@ QStringList candidates() {
     QStringList list;
     const QString env = qEnvironmentVariable("TROVU_WEBENGINE_LIB");
     if (!env.isEmpty()) list << env;
-#ifdef TROVU_WEBENGINE_MODULE
-    const QString builtAt = QStringLiteral(TROVU_WEBENGINE_MODULE);
-#else
-    const QString builtAt;
-#endif
+    const QString builtAt = QStringLiteral(TROVU_WEBENGINE_MODULE);   // set by the build
     return list + PluginModule::searchPath(QStringLiteral("libtrovu_webengine.so"), builtAt);
 }
 
