@@ -1,5 +1,6 @@
 #pragma once
-// The loopback listener under every simulated HTTP service: it caps what a client may send for
+// The loopback listener under the bus server, the city-list host and the map search service
+// (the other simulated services listen directly): it caps what a client may send for
 // one request (the bytes received since the connection's last reply) and closes a connection
 // on which nothing has moved for the idle time, so a half-open or endless request cannot hold
 // the service. A request over the cap is answered 413 and the connection closed before the

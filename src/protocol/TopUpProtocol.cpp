@@ -21,16 +21,31 @@ QString unsignedAddress(const QString& base, const Params& params) {
     return base + QLatin1Char('?') + query + QStringLiteral("sign=");
 }
 
-QString signingText(const QMap<QString, QString>& decodedParams) {
+QString signingText(const Params& sortedDecodedPairs) {
     QStringList pairs;
-    for (auto it = decodedParams.cbegin(); it != decodedParams.cend(); ++it)   // QMap: sorted by name
-        if (it.key() != QLatin1String("sign")) pairs << it.key() + QLatin1Char('=') + it.value();
+    for (const auto& [name, value] : sortedDecodedPairs)
+        if (name != QLatin1String("sign")) pairs << name + QLatin1Char('=') + value;
     return pairs.join(QLatin1Char('&'));
 }
 
-QString signature(const QMap<QString, QString>& decodedParams, const QByteArray& secret) {
+QString signature(const Params& sortedDecodedPairs, const QByteArray& secret) {
     return QString::fromLatin1(
-        QMessageAuthenticationCode::hash(signingText(decodedParams).toUtf8(), secret, QCryptographicHash::Sha256).toHex());
+        QMessageAuthenticationCode::hash(signingText(sortedDecodedPairs).toUtf8(), secret, QCryptographicHash::Sha256).toHex());
+}
+
+namespace {
+Params inOrder(const QMap<QString, QString>& decodedParams) {   // QMap: sorted by name
+    Params pairs;
+    pairs.reserve(decodedParams.size());
+    for (auto it = decodedParams.cbegin(); it != decodedParams.cend(); ++it) pairs.append({it.key(), it.value()});
+    return pairs;
+}
+}  // namespace
+
+QString signingText(const QMap<QString, QString>& decodedParams) { return signingText(inOrder(decodedParams)); }
+
+QString signature(const QMap<QString, QString>& decodedParams, const QByteArray& secret) {
+    return signature(inOrder(decodedParams), secret);
 }
 
 bool verifySignature(const QMap<QString, QString>& decodedParams, const QString& sign, const QByteArray& secret) {

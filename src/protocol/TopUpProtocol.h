@@ -41,6 +41,9 @@ using Params = QList<QPair<QString, QString>>;
 [[nodiscard]] QString unsignedAddress(const QString& base, const Params& params);
 [[nodiscard]] QString signingText(const QMap<QString, QString>& decodedParams);
 [[nodiscard]] QString signature(const QMap<QString, QString>& decodedParams, const QByteArray& secret);
+// The same over pairs the caller has already sorted by name (decoded values).
+[[nodiscard]] QString signingText(const Params& sortedDecodedPairs);
+[[nodiscard]] QString signature(const Params& sortedDecodedPairs, const QByteArray& secret);
 // Constant-time comparison with the expected signature.
 [[nodiscard]] bool verifySignature(const QMap<QString, QString>& decodedParams, const QString& sign,
                                    const QByteArray& secret);

@@ -7,7 +7,7 @@
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UITextField.h"
 #include "query/HistoryItemViewCell.h"
-#include "realtime/RealtimeViewController.h"
+#include "protocol/BusSearchParamObj.h"
 #include "shell/AppDelegate.h"
 #include "shell/LocalFiles.h"
 #include "shell/ScreenFactory.h"
@@ -77,13 +77,12 @@ void QueryBusNumberViewController::showBusNumberRealtime(const QString& number) 
     QString bounded = number.trimmed().left(kMaxNumberLength);
     if (!bounded.isEmpty() && bounded.back().isHighSurrogate()) bounded.chop(1);
     if (bounded.isEmpty()) return;
-    ScreenFactory::open<RealtimeViewController>(ScreenName::kRealtime, nav, [&](RealtimeViewController& line) {
-        line.busSearchParamObj = BusSearchParamObj{};
-        line.busSearchParamObj.cityName = app->currentCity.value(QStringLiteral("cityname")).toString();
-        line.busSearchParamObj.busNumber = bounded;
-        line.busSearchParamObj.isFirstSearch = true;
-        line.showType = 1;
-    });
+    BusSearchParamObj vehicle;
+    vehicle.cityName = app->currentCity.value(QStringLiteral("cityname")).toString();
+    vehicle.busNumber = bounded;
+    vehicle.isFirstSearch = true;
+    ScreenFactory::open(ScreenName::kRealtime, nav,
+                        {.intent = {{LineIntent::kShowType, 1}, {LineIntent::kBusSearchParamObj, QVariant::fromValue(vehicle)}}});
 }
 
 int QueryBusNumberViewController::numberOfRowsInSection(UITableView*, int) {

@@ -7,12 +7,10 @@
 
 namespace QueryOpeners {
 
-bool openLine(UINavigationController* nav, const QString& routeNumber, const QString& upperOrDown) {
-    return ScreenFactory::open<RealtimeViewController>(ScreenName::kRealtime, nav, [&](RealtimeViewController& line) {
-        line.busLineDirectionObj.routeNumber = routeNumber;
-        line.busLineDirectionObj.upperOrDown = upperOrDown;
-        line.busLineDirectionObj.readAllStation = true;
-    });
+bool openLine(UINavigationController* nav, const QString& routeNumber, const QString& upperOrDown,
+              const QString& stationName) {
+    return ScreenFactory::open(ScreenName::kRealtime, nav,
+                               {.intent = RealtimeViewController::lineIntent(routeNumber, upperOrDown, stationName)});
 }
 
 bool openStation(UINavigationController* nav, const QString& stationName, const QList<Merchant>& nearStations) {

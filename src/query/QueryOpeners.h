@@ -12,7 +12,9 @@ class UINavigationController;
 namespace QueryOpeners {
 
 // Each returns false (and pushes nothing) when there is no stack.
-bool openLine(UINavigationController* nav, const QString& routeNumber, const QString& upperOrDown);
+// stationName: the stop to show selected (empty: the one nearest the user).
+bool openLine(UINavigationController* nav, const QString& routeNumber, const QString& upperOrDown,
+              const QString& stationName = {});
 // nearStations: the stops found around the user (the stop screen offers the others).
 bool openStation(UINavigationController* nav, const QString& stationName, const QList<Merchant>& nearStations = {});
 // A place on the map screen (mapType 2); lat and lng in map coordinates.

@@ -12,8 +12,8 @@
 #include "protocol/CommandTypes.h"
 #include "protocol/GeneralParam.h"
 #include "protocol/HttpProcessor.h"
+#include "query/QueryOpeners.h"
 #include "query/StationForNearListViewCell.h"
-#include "realtime/RealtimeViewController.h"
 #include "realtime/RouteFavourites.h"
 #include "shell/AppDelegate.h"
 #include "shell/ScreenFactory.h"
@@ -275,10 +275,7 @@ void StationResultViewController::didSelectRowAtIndexPath(UITableView* tableView
     UINavigationController* nav = navigationController();
     if (!nav) return;
     if (canQueryRealtime) {
-        ScreenFactory::open<RealtimeViewController>(ScreenName::kRealtime, nav, [&](RealtimeViewController& line) {
-            line.busLineDirectionObj = direction;
-            line.selectedStationName = m_model.stationName();
-        });
+        QueryOpeners::openLine(nav, direction.routeNumber, direction.upperOrDown, m_model.stationName());
         return;
     }
     // Opened from a line screen's stop: the line goes back to it.

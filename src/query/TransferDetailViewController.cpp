@@ -3,7 +3,8 @@
 #include "query/TransferResultDetailViewCell.h"
 
 #include "platform/ui/UINavigationController.h"
-#include "realtime/RealtimeViewController.h"
+#include "query/QueryOpeners.h"
+#include "shell/ScreenNames.h"
 #include "shell/TransferNames.h"
 
 #include <QLabel>
@@ -14,6 +15,8 @@ TransferDetailViewController::TransferDetailViewController(QWidget* parent) : Ba
 
 void TransferDetailViewController::viewDidLoad() {
     BaseUIViewController::viewDidLoad();
+    const QVariant handed = intent.value(TransferIntent::kCurrentTransfer);
+    if (handed.canConvert<Transfer>()) currentTransfer = handed.value<Transfer>();
     setTitle(QStringLiteral("换乘详情"));
     resultTable = new UITableView(this);
     resultTable->setObjectName(QStringLiteral("resultTable"));
@@ -49,11 +52,7 @@ void TransferDetailViewController::didSelectRowAtIndexPath(UITableView* tableVie
     if (!nav) return;
     const Transfer& t = currentTransfer;
     const bool first = indexPath.row == 0;
-    auto* line = new RealtimeViewController();
-    line->busLineDirectionObj.routeNumber = first ? TransferNames::getStartRouteNumber(t) : TransferNames::getEndRouteNumber(t);
-    line->busLineDirectionObj.upperOrDown = first ? t.startUpperOrDown : t.endUpperOrDown;
-    line->busLineDirectionObj.stationName = first ? t.startStationName : TransferNames::getEndChangeStationName(t);
-    line->busLineDirectionObj.readAllStation = true;
-    line->selectedStationName = line->busLineDirectionObj.stationName;
-    nav->pushViewController(line, true);
+    QueryOpeners::openLine(nav, first ? TransferNames::getStartRouteNumber(t) : TransferNames::getEndRouteNumber(t),
+                           first ? t.startUpperOrDown : t.endUpperOrDown,
+                           first ? t.startStationName : TransferNames::getEndChangeStationName(t));
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The short transfer detail of a plan with a change: two rows, one per line, each with the
 // line, the stop where it is boarded, the stops ridden and the stop where it is left. A row
-// opens that line's screen at its boarding stop. Set currentTransfer before it is shown.
-// Main thread only.
+// opens that line's screen at its boarding stop. It takes the plan from intent "currentTransfer"
+// (TransferIntent) when its view loads. Main thread only.
 #include "platform/ui/UITableView.h"
 #include "platform/ui/UITableViewDataSource.h"
 #include "protocol/Transfer.h"

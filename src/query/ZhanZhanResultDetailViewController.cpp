@@ -9,9 +9,8 @@
 #include "platform/ui/UISwipeGestureRecognizer.h"
 #include "protocol/CommandTypes.h"
 #include "protocol/HttpProcessor.h"
-#include "query/TransferDetailViewController.h"
+#include "query/QueryOpeners.h"
 #include "query/ZhanZhanResultDetailItemViewCell.h"
-#include "realtime/RealtimeViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/BusArrival.h"
 #include "shell/JourneyRows.h"
@@ -381,9 +380,8 @@ void ZhanZhanResultDetailViewController::showInMapAction() {
 void ZhanZhanResultDetailViewController::showTransferDetail() {
     UINavigationController* nav = navigationController();
     if (!nav || !ti || ti->transferType != 1) return;
-    auto* detail = new TransferDetailViewController();
-    detail->currentTransfer = *ti;
-    nav->pushViewController(detail, true);
+    ScreenFactory::open(ScreenName::kTransferDetail, nav,
+                        {.intent = {{TransferIntent::kCurrentTransfer, QVariant::fromValue(*ti)}}});
 }
 
 // ---------------------------------------------------------------- table
@@ -415,13 +413,8 @@ void ZhanZhanResultDetailViewController::didSelectRowAtIndexPath(UITableView* ta
     UINavigationController* nav = navigationController();
     if (row.isEmpty() || !nav) return;
     if (row.value(s("ListItemType")).toString() == s(kBusRoute)) {
-        auto* line = new RealtimeViewController();
-        line->busLineDirectionObj.routeNumber = row.value(s("RouteNumber")).toString();
-        line->busLineDirectionObj.upperOrDown = row.value(s("UpperOrDown")).toString();
-        line->busLineDirectionObj.stationName = row.value(s("StartStationName")).toString();
-        line->busLineDirectionObj.readAllStation = true;
-        line->selectedStationName = row.value(s("StartStationName")).toString();
-        nav->pushViewController(line, true);
+        QueryOpeners::openLine(nav, row.value(s("RouteNumber")).toString(), row.value(s("UpperOrDown")).toString(),
+                               row.value(s("StartStationName")).toString());
         return;
     }
     bool okLat = false, okLng = false;

@@ -13,11 +13,11 @@
 #include "platform/ui/UINavigationItem.h"
 #include "protocol/CommandTypes.h"
 #include "protocol/HttpProcessor.h"
+#include "query/QueryOpeners.h"
 #include "query/StationItemViewCell.h"
 #include "query/ZhanZhanResultDetailViewController.h"
 #include "query/ZhanZhanResultItemViewCell.h"
 #include "realtime/JourneyFavourites.h"
-#include "realtime/RealtimeViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/JourneyRows.h"
 #include "shell/ScreenFactory.h"
@@ -383,13 +383,7 @@ void ZhanZhanResultViewController::didSelectRowAtIndexPath(UITableView* tableVie
     }
     const LineAt line = linesOf(indexPath.section).value(indexPath.row - 1);
     if (line.route.isEmpty()) return;
-    ScreenFactory::open<RealtimeViewController>(ScreenName::kRealtime, nav, [&](RealtimeViewController& screen) {
-        screen.busLineDirectionObj.routeNumber = line.route;
-        screen.busLineDirectionObj.upperOrDown = line.direction;
-        screen.busLineDirectionObj.stationName = line.station;
-        screen.busLineDirectionObj.readAllStation = true;
-        screen.selectedStationName = line.station;
-    });
+    QueryOpeners::openLine(nav, line.route, line.direction, line.station);
 }
 
 // ---------------------------------------------------------------- views

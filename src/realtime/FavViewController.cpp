@@ -319,14 +319,9 @@ void FavViewController::didSelectRowAtIndexPath(UITableView* tableView, const In
     }
     const QVariantMap entry = app->routeFav.value(indexPath.row).toMap();
     if (entry.isEmpty()) return;
-    auto* line = new RealtimeViewController();
-    line->busLineDirectionObj.routeNumber = text(entry, "routenumber");
-    line->busLineDirectionObj.upperOrDown = text(entry, "upperordown");
-    line->busLineDirectionObj.stationName = text(entry, "stationname");
-    line->busLineDirectionObj.readAllStation = true;
-    line->selectedStationName = text(entry, "stationname");
-    line->setHidesBottomBarWhenPushed(true);
-    nav->pushViewController(line, true);
+    ScreenFactory::open(ScreenName::kRealtime, nav,
+                        {.intent = RealtimeViewController::lineIntent(text(entry, "routenumber"), text(entry, "upperordown"),
+                                                                      text(entry, "stationname"))});
 }
 
 // ---------------------------------------------------------------- views

@@ -53,10 +53,29 @@ bool RealtimeViewController::isAddFavMode() const {
     return app && app->isAddFav;
 }
 
+QVariantMap RealtimeViewController::lineIntent(const QString& routeNumber, const QString& upperOrDown,
+                                              const QString& stationName) {
+    BusLineDirectionObj direction;
+    direction.routeNumber = routeNumber;
+    direction.upperOrDown = upperOrDown;
+    direction.stationName = stationName;
+    direction.readAllStation = true;
+    QVariantMap in{{LineIntent::kBusLineDirectionObj, QVariant::fromValue(direction)}};
+    if (!stationName.isEmpty()) in.insert(LineIntent::kSelectedStationName, stationName);
+    return in;
+}
+
 // ---------------------------------------------------------------- lifecycle
 
 void RealtimeViewController::viewDidLoad() {
     BaseUIViewController::viewDidLoad();
+    const QVariant direction = intent.value(LineIntent::kBusLineDirectionObj);
+    if (direction.canConvert<BusLineDirectionObj>()) busLineDirectionObj = direction.value<BusLineDirectionObj>();
+    if (intent.contains(LineIntent::kSelectedStationName))
+        selectedStationName = intent.value(LineIntent::kSelectedStationName).toString();
+    if (intent.contains(LineIntent::kShowType)) showType = intent.value(LineIntent::kShowType).toLongLong();
+    const QVariant vehicle = intent.value(LineIntent::kBusSearchParamObj);
+    if (vehicle.canConvert<BusSearchParamObj>()) busSearchParamObj = vehicle.value<BusSearchParamObj>();
     buildViews();
     auto& center = NotificationCenter::defaultCenter();
     for (const char* name : {"notifyChanged", "stopTimer", "changeQueryParam", "receviceRealtime", "rateChanged"})
@@ -147,7 +166,7 @@ void RealtimeViewController::load(Trigger trigger) {
     processor->beginRequest();
 }
 
-void RealtimeViewController::HttpRequestSucess(const HttpReply&, const QByteArray& sourceBin, int32_t,
+void RealtimeViewController::HttpRequestSucess(const HttpReply&, const QByteArray&, int32_t,
                                                HttpProcessor* processor) {
     if (processor != m_request) return;   // an earlier line, direction or vehicle
     m_request = nullptr;
@@ -155,15 +174,8 @@ void RealtimeViewController::HttpRequestSucess(const HttpReply&, const QByteArra
     if (param.value(QStringLiteral("generation")).toULongLong() != m_generation) return;
     const auto trigger = static_cast<Trigger>(param.value(QStringLiteral("trigger")).toInt());
     if (trigger == Trigger::User) hideProgress();
-    if (const auto* reply = processor->reply<RouteRTimeInfoVector>()) {
-        applyReply(*reply, trigger);
-        return;
-    }
-    try {
-        applyReply(RouteRTimeInfoVector::deserialize(sourceBin), trigger);
-    } catch (const std::exception&) {
-        reportFailure(kFailed, trigger, false);
-    }
+    // The processor decoded the reply before this call (expectReply).
+    if (const auto* reply = processor->reply<RouteRTimeInfoVector>()) applyReply(*reply, trigger);
 }
 
 void RealtimeViewController::HttpRequestFaild(const HttpReply& reply, HttpProcessor* processor) {

@@ -11,7 +11,8 @@
 // replies are tagged with a generation that a change of line or direction moves on, so a
 // reply for an earlier line is dropped. Failures of timer-driven refreshes are silent.
 //
-// Screens opened through the factory get their parameters in `intent`:
+// It takes its line, stop or vehicle from `intent` (LineIntent). Screens opened through the
+// factory get their parameters in `intent`:
 //   "StationResultViewController": "busLineQueryParam" (BusLineQueryParam with the stop name).
 //   "RealtimeMapViewController": "mapType" 1, "rTimeBus" (QList<RTimeBusObj>), "routeNumber",
 //     "upperOrDown", "stationNames", "stationLats", "stationLngs" (QStringList, map
@@ -48,7 +49,7 @@ public:
     explicit RealtimeViewController(QWidget* parent = nullptr);
     ~RealtimeViewController() override;
 
-    // --- set by the opener
+    // --- from the opener's intent (LineIntent in shell/ScreenNames.h), read when the view loads
     BusLineDirectionObj busLineDirectionObj;
     BusSearchParamObj busSearchParamObj;
     qint64 showType = 0;   // 1: bus-number mode
@@ -107,6 +108,9 @@ public:
     // The line's other direction: another direction of the line in the local line list, else
     // "0" -> "1", "1" -> "2", "2" -> "1".
     [[nodiscard]] static QString otherDirection(const QString& routeNumber, const QString& upperOrDown);
+    // The intent that opens one direction of a line, at stationName when one is given.
+    [[nodiscard]] static QVariantMap lineIntent(const QString& routeNumber, const QString& upperOrDown,
+                                                const QString& stationName = {});
 
     // --- tips panel and rows
     void showTips();

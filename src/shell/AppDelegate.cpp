@@ -117,7 +117,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap& launchOptions
     configsOfDefine.clear();
     // 5. Edition table.
     initConfigsOfDefine();
-    // 6.
+    // 6. The lines kept for the map, and the encryption versions the bus server may use.
     busLineAndStations.clear();
     encryptSupportVersions = QStringList{QStringLiteral("1.0")};
     if (m_protocolSettings.signText.isEmpty()) {
@@ -164,9 +164,9 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap& launchOptions
     mapView->showsUserLocation = true;
     mapView->logoCenter = QPointF(0, 0);
     mapView->setZoomLevel(15, true);
-    // 16.
+    // 16. The located city's name until the position is known.
     locationCityName = QStringLiteral("定位中...");
-    // 17.
+    // 17. The banners, the city list's download, push registration and location.
     initBigBanners();
     reloadCitys();
     setUpJPush(launchOptions);
@@ -176,7 +176,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap& launchOptions
     if (!launch) launch = new UIViewController();   // tests that launch the application object alone
     splash = launch;
     window->setRootViewController(new UINavigationController(launch));
-    // 19.-20.
+    // 19.-20. The arrival reminder's sound, and no badge.
     initAudioPlayer();
     applicationIconBadgeNumber = 0;
     // 21. A launch from a push message is announced once.
@@ -411,8 +411,6 @@ void AppDelegate::loadLocalData() {
 void AppDelegate::checkServerStationData() { m_localLists->checkStations(); }
 
 void AppDelegate::checkServerRouteData() { m_localLists->checkRoutes(); }
-
-bool AppDelegate::isLoadingLocalData() const { return m_localLists->isChecking(); }
 
 bool AppDelegate::isCheckingLocalData() const { return m_localLists->isChecking(); }
 

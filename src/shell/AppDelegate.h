@@ -99,7 +99,7 @@ public:
     QVariantList popHistory;
     std::optional<NewsItemObj> exceptionItem;
     QPointer<QWidget> bigADImageFlowView, smallADImageFlowView;
-    QList<NewsItemObj> bigImages, smallImages;
+    QList<NewsItemObj> bigImages, smallImages;   // the items the two banner views show
     // Reloads the news of one source (quanGuo: the nationwide server, else the current city's):
     // that source's items leave all four lists and the exception item, then commands 153 (news)
     // and 154 (banners) go out; each reply files its items (NewsRouting) beside the other
@@ -126,8 +126,8 @@ public:
     int statusBarStyle = 0;
 
     // --- start-up
-    // The edition row of the display name was found (false: reported at start-up, and no
-    // service is started with an empty key).
+    // The edition row of the display name was found, so its services were started at launch
+    // (false: reported at start-up, and no service is started with an empty key).
     [[nodiscard]] bool editionKnown() const { return m_editionKnown; }
     // Launch sequence. launchOptions may hold "UIApplicationLaunchOptionsRemoteNotificationKey".
     bool didFinishLaunchingWithOptions(const QVariantMap& launchOptions);
@@ -162,9 +162,6 @@ public:
     // The value under key in the row of the display name; empty when either is unknown.
     [[nodiscard]] static QString getConfigOfDefine(const QString& key);
 
-    // Whether the edition is in the edition table, so its services were started at launch.
-    [[nodiscard]] bool servicesStarted() const { return m_editionKnown; }
-
     // --- city list
     // "host" or "host:port" that replaces the host of the edition's city-list address
     // (empty: the address as the edition settings give it).
@@ -184,10 +181,8 @@ public:
     void loadLocalData();
     void checkServerStationData();
     void checkServerRouteData();
-    // Whether a request of loadLocalData is still out.
-    [[nodiscard]] bool isLoadingLocalData() const;
     [[nodiscard]] static QString string2Pinyin(const QString& text);
-    // Whether a stop or line version check is still waiting for its reply.
+    // Whether a stop or line version check of loadLocalData is still waiting for its reply.
     [[nodiscard]] bool isCheckingLocalData() const;
 
     // --- bus-server replies of the application object's own requests

@@ -372,7 +372,7 @@ int AppWiring::runSelfTest(int realTimeoutMs) {
                      m_cityListResult.isEmpty() ? "the download did not end" : "the download failed");
         return 1;
     }
-    if (!m_app || !m_app->servicesStarted()) {
+    if (!m_app || !m_app->editionKnown()) {
         std::fprintf(stderr, "self-test: the edition's services did not start (edition settings missing or unknown edition)\n");
         return 1;
     }

@@ -10,6 +10,8 @@ inline constexpr QLatin1String kFavoritesTab("favorites");
 inline constexpr QLatin1String kQueryTab("query");
 inline constexpr QLatin1String kNearbyMapTab("nearbyMap");
 inline constexpr QLatin1String kMoreTab("more");
+// The four tabs' screens, in tab order.
+inline constexpr QLatin1String kTabs[] = {kFavoritesTab, kQueryTab, kNearbyMapTab, kMoreTab};
 // shell
 inline constexpr QLatin1String kMore("MoreViewController");
 inline constexpr QLatin1String kSetting("SettingViewController");
@@ -75,6 +77,24 @@ inline constexpr QLatin1String kNFCTagID("NFCTagID");
 inline constexpr QLatin1String kShowType("showType");
 inline constexpr QLatin1String kCanQueryRealtime("canQueryRealtime");
 }  // namespace StationIntent
+
+// RealtimeViewController
+namespace LineIntent {
+inline constexpr QLatin1String kBusLineDirectionObj("busLineDirectionObj");   // BusLineDirectionObj: line, direction, stop
+inline constexpr QLatin1String kSelectedStationName("selectedStationName");   // the stop to select, when not that one
+inline constexpr QLatin1String kShowType("showType");                         // 1: the line of one vehicle
+inline constexpr QLatin1String kBusSearchParamObj("busSearchParamObj");       // BusSearchParamObj of showType 1
+}  // namespace LineIntent
+
+// TransferDetailViewController
+namespace TransferIntent {
+inline constexpr QLatin1String kCurrentTransfer("currentTransfer");   // Transfer
+}  // namespace TransferIntent
+
+// LaKaLaRecordsViewController
+namespace CardIntent {
+inline constexpr QLatin1String kConsumes("consumes");   // QList<ECardRecord>
+}  // namespace CardIntent
 
 // CommonQueryViewController
 namespace SearchIntent {

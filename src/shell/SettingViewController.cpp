@@ -112,7 +112,7 @@ void SettingViewController::resync() {
     m_resyncTimer = Timer::scheduledTimer(this, kResyncPoll, true, [self, waited] {
         AppDelegate* a = AppDelegate::app();
         *waited += kResyncPoll;
-        if (!self || (a && a->isLoadingLocalData() && *waited < kResyncLimitSeconds)) return;
+        if (!self || (a && a->isCheckingLocalData() && *waited < kResyncLimitSeconds)) return;
         ProgressHUD::dismiss();
         self->m_resyncTimer->invalidate();
         self->m_resyncTimer = nullptr;

@@ -9,6 +9,8 @@
 #include "platform/ui/UITabBarController.h"
 #include "shell/AppDelegate.h"
 #include "shell/PopHistory.h"
+#include "shell/ScreenFactory.h"
+#include "shell/ScreenNames.h"
 #include "shell/news/PopNotice.h"
 #include "shell/web/WebPopupContainer.h"
 #include "shell/web/WebViewController.h"
@@ -75,7 +77,12 @@ void SplashViewController::popWindow() {
     }
     if (!chosen) return;
 
-    auto* page = new WebViewController();
+    UIViewController* made = ScreenFactory::create(ScreenName::kWeb);
+    auto* page = qobject_cast<WebViewController*>(made);
+    if (!page) {
+        delete made;
+        return;
+    }
     page->setIsPopWindow(true);
     page->setPopNewsItemObj(*chosen);
     page->setIndexUrl(chosen->clickurl);

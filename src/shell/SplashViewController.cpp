@@ -22,7 +22,6 @@
 #include "shell/CitySelectorViewController.h"
 #include "shell/LaunchArtwork.h"
 #include "shell/LocalFiles.h"
-#include "shell/PlaceholderViewController.h"
 #include "shell/ScreenFactory.h"
 #include "shell/ScreenNames.h"
 
@@ -36,6 +35,8 @@
 #include <QNetworkRequest>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
+
+#include <iterator>
 
 namespace {
 
@@ -52,7 +53,7 @@ bool isInside(const QObject* obj, const QObject* root) {
     return false;
 }
 
-// The tab items: title and picture names (normal, selected).
+// The tab items of ScreenName::kTabs: title and picture names (normal, selected).
 struct TabLook {
     const char* title;
     const char* normal;
@@ -183,10 +184,15 @@ void SplashViewController::delayMethod() { m_cityChange->delayMethod(); }
 void SplashViewController::showCityChoice(bool downloadFailed) {
     UINavigationController* nav = navigationController();
     if (!nav) return;
-    auto* chooser = new CitySelectorViewController();
-    chooser->setBackEnable(false);   // nothing to go back to before a city is chosen
     nav->setNavigationBarHidden(false);
-    nav->pushViewController(chooser, false);
+    const auto noBack = [](UIViewController* screen) {
+        auto* base = qobject_cast<BaseUIViewController*>(screen);
+        if (base) base->setBackEnable(false);   // nothing to go back to before a city is chosen
+        return base != nullptr;
+    };
+    UIViewController* chooser =
+        ScreenFactory::open(ScreenName::kCitySelector, nav, {.hidesBottomBar = false, .animated = false, .prepare = noBack});
+    if (!chooser) return;
     if (loadImage) loadImage->setImage({});   // covered until the tab bar replaces the chooser
     if (downloadFailed) Toast::show(chooser, QStringLiteral("数据加载失败,请稍候再试..."), Toast::kLong);
 }
@@ -302,14 +308,15 @@ UITabBarController* SplashViewController::initMainViewController() {
     auto* tabs = new UITabBarController();
     tabs->setObjectName(QStringLiteral("mainTabBar"));
     QList<UIViewController*> stacks;
-    for (int i = 0; i < 4; ++i) {
+    static_assert(std::size(kTabLooks) == std::size(ScreenName::kTabs));
+    for (size_t i = 0; i < std::size(ScreenName::kTabs); ++i) {
         const TabLook& look = kTabLooks[i];
-        const QString title = QString::fromUtf8(look.title);
-        UIViewController* screen = ScreenFactory::make(QString::fromLatin1(kTabKeys[i]));
-        if (!screen) screen = new PlaceholderViewController(title);
+        // The program registers every tab (a name nobody registered is logged and left out).
+        UIViewController* screen = ScreenFactory::create(ScreenName::kTabs[i]);
+        if (!screen) continue;
         auto* stack = new UINavigationController(screen);
-        UITabBarItem item{title, QString::fromLatin1(look.normal), QString::fromLatin1(look.selected), {}};
-        if (i == 3 && hasNew) {
+        UITabBarItem item{QString::fromUtf8(look.title), QString::fromLatin1(look.normal), QString::fromLatin1(look.selected), {}};
+        if (ScreenName::kTabs[i] == ScreenName::kMoreTab && hasNew) {
             item.imageName = QStringLiteral("common_tabBarMoreHasNewNormal");
             item.selectedImageName = QStringLiteral("common_tabBarMoreHasNewSelect");
         }

@@ -94,9 +94,6 @@ public:
     [[nodiscard]] int popWindowRuns() const { return m_popWindowRuns; }
     [[nodiscard]] int visitReports() const { return m_visitReports; }
 
-    // The keys of the four tabs' screens in the screen factory, in tab order.
-    static constexpr const char* kTabKeys[] = {"favorites", "query", "nearbyMap", "more"};
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

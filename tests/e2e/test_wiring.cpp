@@ -73,7 +73,7 @@ TEST_F(WiringE2E, TheSearchScreenFindsLinesOfListsThatArriveAfterItAppeared) {
     // The lists come while the screen is shown (as a data resync from the settings brings them).
     bus->clearFaults();
     app().loadLocalData();
-    ASSERT_TRUE(waitFor([&] { return !app().isLoadingLocalData(); }));
+    ASSERT_TRUE(waitFor([&] { return !app().isCheckingLocalData(); }));
     ASSERT_FALSE(app().localRoutes.isEmpty());
     EXPECT_FALSE(search->searchResult.isEmpty());
 }
@@ -185,12 +185,12 @@ TEST_F(WiringE2E, AnUnsupportedServerVersionShowsTheUpdateAlertOncePerRun) {
     bus->setFault(CommandType::kRouteVersion, newer);
     start();
     openMainOn(QStringLiteral("杭州"));
-    ASSERT_TRUE(waitFor([&] { return !app().isLoadingLocalData(); }));
+    ASSERT_TRUE(waitFor([&] { return !app().isCheckingLocalData(); }));
     settle();
     // Two requests met the unsupported version: one alert.
     EXPECT_EQ(alertsSaying(QStringLiteral("此版本不受支持，是否更新至最新版本？")), 1);
     app().loadLocalData();
-    ASSERT_TRUE(waitFor([&] { return !app().isLoadingLocalData(); }));
+    ASSERT_TRUE(waitFor([&] { return !app().isCheckingLocalData(); }));
     settle();
     EXPECT_EQ(alertsSaying(QStringLiteral("此版本不受支持，是否更新至最新版本？")), 1);
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/UINavigationItem.h"
 #include "query/StationItemViewCell.h"
 #include "query/TransferDetailViewController.h"
+#include "query/TransferResultDetailViewCell.h"
 #include "query/ZhanZhanResultDetailItemViewCell.h"
 #include "query/ZhanZhanResultDetailViewController.h"
 #include "query/ZhanZhanResultItemViewCell.h"
@@ -318,6 +319,46 @@ TEST_F(PlanDetailTest, RowsOfADirectAndAChangePlanWithLiveArrivals) {
     ASSERT_NE(brief, nullptr);
     EXPECT_EQ(brief->resultTable->numberOfRowsInSection(0), 2);
     EXPECT_EQ(brief->resultTable->rectForRowAtIndexPath({0, 1}).height(), 125);
+}
+
+// The transfer detail and the line screens are opened by name, their inputs in intent.
+TEST_F(PlanDetailTest, TheTransferDetailAndTheLineStepsOpenByNameWithTheirInputsInIntent) {
+    auto list = openPlans(point("火车东站"), point("浙大紫金港"));
+    const int change = static_cast<int>(planLines(list->dataArray).indexOf("B1路+27路"));
+    ASSERT_GT(change, 0);
+    auto d = openDetail(list, change);
+    ASSERT_TRUE(d);
+    QList<QPointer<BaseUIViewController>> lines;
+    ScreenFactory::registerScreen("RealtimeViewController", [&lines] {
+        auto* s = new StandInScreen("line");
+        lines << s;
+        return s;
+    });
+    const auto direction = [&lines](int i) { return lines.value(i)->intent.value("busLineDirectionObj").value<BusLineDirectionObj>(); };
+
+    ASSERT_TRUE(driver().tapRow({0, 1}, d->detailTableView));   // the B1路 step
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(driver().topScreen(), lines[0].data());
+    EXPECT_EQ(direction(0).routeNumber, "B1路");
+    EXPECT_EQ(direction(0).stationName, "火车东站");
+    EXPECT_EQ(lines[0]->intent.value("selectedStationName").toString(), "火车东站");
+    d->navigationController()->popViewControllerAnimated(false);
+    driver().settle();
+
+    ASSERT_TRUE(driver().tap("transferDetailButton"));
+    auto* brief = qobject_cast<TransferDetailViewController*>(driver().topScreen());
+    ASSERT_NE(brief, nullptr);
+    const auto rowText = [brief](int row) {
+        auto* cell = qobject_cast<TransferResultDetailViewCell*>(brief->resultTable->cellForRowAtIndexPath({0, row}));
+        return cell ? cell->routeLabel->text() + " " + cell->stationLabel->text() : QString();
+    };
+    EXPECT_EQ(rowText(0), "B1路 上车：火车东站");
+    EXPECT_EQ(rowText(1), "27路 上车：武林广场");
+    ASSERT_TRUE(driver().tapRow({0, 1}, brief->resultTable));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(direction(1).routeNumber, "27路");
+    EXPECT_EQ(direction(1).stationName, "武林广场");
+    EXPECT_TRUE(direction(1).readAllStation);
 }
 
 TEST_F(PlanDetailTest, ALineStepSaysWhichWayItRunsAndWhatItPassesAndNoWalkOfNothingIsAStep) {

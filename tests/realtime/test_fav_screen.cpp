@@ -169,6 +169,26 @@ TEST_F(FavTest, MovingAndDeletingRowsRewriteTheFiles) {
     EXPECT_EQ(from, QStringList({"古荡", "火车东站"}));
 }
 
+TEST_F(FavTest, AFollowedLineOpensItsLineScreenByNameAtItsStop) {
+    QPointer<BaseUIViewController> line;
+    ScreenFactory::registerScreen("RealtimeViewController", [&line] {
+        auto* s = new StandInScreen("line");
+        line = s;
+        return s;
+    });
+    auto f = openTab();
+    ASSERT_TRUE(driver().tapRow({0, 1}, f->routeTableView));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(driver().topScreen(), line.data());
+    const auto direction = line->intent.value("busLineDirectionObj").value<BusLineDirectionObj>();
+    EXPECT_EQ(direction.routeNumber, "27路");
+    EXPECT_EQ(direction.upperOrDown, "0");
+    EXPECT_EQ(direction.stationName, "武林广场");
+    EXPECT_TRUE(direction.readAllStation);
+    EXPECT_EQ(line->intent.value("selectedStationName").toString(), "武林广场");
+    EXPECT_TRUE(line->hidesBottomBarWhenPushed());
+}
+
 TEST_F(FavTest, AFollowedJourneyOpensItsPlans) {
     QPointer<BaseUIViewController> plans;
     ScreenFactory::registerScreen("ZhanZhanResultViewController", [&plans] {

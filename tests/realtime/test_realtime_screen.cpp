@@ -17,12 +17,10 @@
 
 namespace {
 
+// The line screen as its openers hand it its line: in its intent.
 RealtimeViewController* lineScreen(const char* route, const char* direction, const char* stop) {
     auto* s = new RealtimeViewController();
-    s->busLineDirectionObj.routeNumber = QString::fromUtf8(route);
-    s->busLineDirectionObj.upperOrDown = QString::fromLatin1(direction);
-    s->busLineDirectionObj.stationName = QString::fromUtf8(stop);
-    s->busLineDirectionObj.readAllStation = true;
+    s->intent = RealtimeViewController::lineIntent(QString::fromUtf8(route), QString::fromLatin1(direction), QString::fromUtf8(stop));
     return s;
 }
 
@@ -358,10 +356,11 @@ TEST_F(RealtimeScreenTest, StopListsOfDifferentLengthsAreABadReplyNotAnOutOfRang
 TEST_F(RealtimeScreenTest, AVehicleNumberFindsItsLineAndJoinsTheHistoryOnce) {
     QVariantList& history = observe("historyObserver");
     auto* screen = new RealtimeViewController();
-    screen->showType = 1;
-    screen->busSearchParamObj.cityName = QStringLiteral("杭州");
-    screen->busSearchParamObj.busNumber = QStringLiteral("浙A-37002");
-    screen->busSearchParamObj.isFirstSearch = true;
+    BusSearchParamObj vehicle;
+    vehicle.cityName = QStringLiteral("杭州");
+    vehicle.busNumber = QStringLiteral("浙A-37002");
+    vehicle.isFirstSearch = true;
+    screen->intent = {{"showType", 1}, {"busSearchParamObj", QVariant::fromValue(vehicle)}};
     QPointer<RealtimeViewController> s(screen);
     show(screen);
     settle(s.data());

@@ -168,6 +168,7 @@ TEST_F(ScreenTest, TheTopUpScreenConnectsReadsLoadsAndShowsTheRecords) {
     ASSERT_TRUE(TestEnvironment::spinUntil([&] { return qobject_cast<LaKaLaRecordsViewController*>(nav->topViewController()); }));
     auto* records = qobject_cast<LaKaLaRecordsViewController*>(nav->topViewController());
     driver().settle();
+    EXPECT_EQ(records->intent.value("consumes").value<QList<ECardRecord>>().size(), 3);   // opened by name
     ASSERT_EQ(records->recordsTable->numberOfRowsInSection(0), 3);
     auto* first = qobject_cast<SpendingRecordViewCell*>(records->recordsTable->cellForRowAtIndexPath({0, 0}));
     EXPECT_EQ(first->amtLabel->text(), "+50.00");

@@ -238,7 +238,7 @@ TEST_F(MoreTab, OrdersThenPackagesThenAnApplicationThroughTheComposer) {
         EXPECT_EQ(topName(), "KKMyProductViewController");
         EXPECT_EQ(UIRecorder::texts("toast"), c.toast[0] ? QStringList{QString::fromUtf8(c.toast)} : QStringList{});
     }
-    EXPECT_TRUE(logged("tag:KTLL20"));
+    EXPECT_FALSE(logged("tag:KTLL20"));   // no debug line with the code
 
     MFMessageComposeViewController::setCanSendText(false);
     apply->click();

@@ -8,7 +8,6 @@
 #include "platform/ui/URLOpener.h"
 #include "shell/LocalFiles.h"
 #include "shell/BaseUIViewController.h"
-#include "shell/PlaceholderViewController.h"
 #include "shell/news/PopNotice.h"
 #include "shell/web/WebHostPolicy.h"
 #include "shell/web/WebPopupContainer.h"
@@ -30,7 +29,7 @@ protected:
         WebScreens::registerScreens();
         for (const char* name : {"UserLoginViewController", "NewsDetailViewController"})
             ScreenFactory::registerScreen(name, [name] {
-                auto* screen = new PlaceholderViewController(QString::fromLatin1(name));
+                auto* screen = new UIViewController();
                 screen->setObjectName(QString::fromLatin1(name));
                 return screen;
             });

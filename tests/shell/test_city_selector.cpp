@@ -25,6 +25,19 @@ protected:
     }
 };
 
+TEST_F(CitySelectorTest, TheFirstChoiceIsTheScreenRegisteredUnderItsNameWithoutABackButton) {
+    int made = 0;
+    ScreenFactory::registerScreen(ScreenName::kCitySelector, [&made] {
+        ++made;
+        return new CitySelectorViewController();
+    });
+    CitySelectorViewController* chooser = openChoice();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(made, 1);
+    EXPECT_FALSE(chooser->backEnable);   // nothing to go back to
+    EXPECT_FALSE(chooser->hidesBottomBarWhenPushed());
+}
+
 TEST_F(CitySelectorTest, TheLocatedCityButtonLooksEverySecondUntilTheCityIsKnown) {
     CitySelectorViewController* chooser = openChoice();
     ASSERT_NE(chooser, nullptr);

@@ -257,9 +257,24 @@ TEST_F(NewsTest, TheBigBannerShowsItsListAndATapDispatchesTheShownRow) {
     startOn();
     QWidget host;
     host.resize(375, 120);
+    logLines.clear();
     auto* banner = qobject_cast<BannerFlowView*>(app().showBigADForView(&host));
     ASSERT_NE(banner, nullptr);
-    EXPECT_EQ(banner->numberOfPages(), app().newsOfBigBanner.size());
+    EXPECT_TRUE(logLines.isEmpty()) << logLines.join('\n').toStdString();
+    // The banner views show bigImages and smallImages, which hold the two banner lists' items.
+    const auto ids = [](const QList<NewsItemObj>& list) {
+        QList<int> out;
+        for (const NewsItemObj& i : list) out << i.ID;
+        return out;
+    };
+    ASSERT_FALSE(app().newsOfBigBanner.isEmpty());
+    ASSERT_FALSE(app().newsOfSmallBanner.isEmpty());
+    EXPECT_EQ(ids(app().bigImages), ids(app().newsOfBigBanner));
+    EXPECT_EQ(ids(app().smallImages), ids(app().newsOfSmallBanner));
+    EXPECT_EQ(banner->numberOfPages(), app().bigImages.size());
+    auto* small = qobject_cast<BannerFlowView*>(app().smallADImageFlowView.data());
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->numberOfPages(), app().smallImages.size());
     NewsHandlers::clearClicks();
     banner->scrollToPage(1);
     app().currentView = top();

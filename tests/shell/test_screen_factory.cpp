@@ -1,7 +1,6 @@
 // Opening screens through ScreenFactory: intent, bottom bar, push; nothing for an unknown name.
 #include "base_fixture.h"
 
-#include "shell/PlaceholderViewController.h"
 #include "shell/ScreenFactory.h"
 
 #include <QPointer>
@@ -76,7 +75,7 @@ TEST_F(ScreenFactoryTest, NothingIsPushedForAnUnknownNameOrWithoutAStack) {
 
 TEST_F(ScreenFactoryTest, AScreenOfAnotherKindThanAskedForIsDropped) {
     QPointer<UIViewController> other;
-    ScreenFactory::registerScreen(QStringLiteral("Other"), [&other] { return other = new PlaceholderViewController(QStringLiteral("Other")); });
+    ScreenFactory::registerScreen(QStringLiteral("Other"), [&other] { return other = new UIViewController(); });
     bool prepared = false;
     EXPECT_EQ(ScreenFactory::open<BaseUIViewController>(QStringLiteral("Other"), nav, [&](BaseUIViewController&) { prepared = true; }),
               nullptr);

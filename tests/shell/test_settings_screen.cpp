@@ -134,7 +134,7 @@ TEST_F(SettingsScreenTest, PushedShownTappedAndPoppedWithAScreenshot) {
     ASSERT_TRUE(driver().tap(u"重新同步站点及线路数据"_s));
     EXPECT_TRUE(ProgressHUD::isShown());
     EXPECT_EQ(ProgressHUD::status(), u"数据加载中,请稍候..."_s);
-    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return !app->isLoadingLocalData(); }));
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return !app->isCheckingLocalData(); }));
     RunLoop::advance(SettingViewController::kResyncLimitSeconds);
     EXPECT_FALSE(ProgressHUD::isShown());
 

@@ -115,6 +115,28 @@ TEST_F(SplashTest, EveryOpeningSchedulesItsOwnPopWindowRun) {
     EXPECT_EQ(splash()->popWindowRuns(), 2);
 }
 
+TEST_F(SplashTest, TheTabsAreTheScreensRegisteredUnderTheTabNamesInTabOrder) {
+    startOnSavedCity("0571");
+    const QList<UIViewController*> stacks = splash()->main->viewControllers();
+    ASSERT_EQ(stacks.size(), 4);
+    QStringList roots;
+    for (UIViewController* stack : stacks)
+        roots << qobject_cast<UINavigationController*>(stack)->viewControllers().value(0)->objectName();
+    // The fixture's stand-ins carry the tab names; the shell registers the More tab itself.
+    EXPECT_EQ(roots.mid(0, 3), QStringList({"favorites", "query", "nearbyMap"}));
+    EXPECT_STREQ(qobject_cast<UINavigationController*>(stacks[3])->viewControllers().value(0)->metaObject()->className(),
+                 "MoreViewController");
+    EXPECT_EQ(splash()->main->selectedIndex(), 1);
+}
+
+TEST_F(SplashTest, ATabNobodyRegisteredIsLeftOutWithALogLine) {
+    ScreenFactory::clear();   // only what the shell registers itself: the More tab
+    startOnSavedCity("0571");
+    ASSERT_EQ(splash()->main->viewControllers().size(), 1);
+    EXPECT_TRUE(logged("favorites is not available"));
+    EXPECT_TRUE(logged("nearbyMap is not available"));
+}
+
 // A tab screen that listens and ticks from its construction on.
 class ProbeScreen : public UIViewController {
 public:

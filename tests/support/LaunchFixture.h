@@ -29,6 +29,7 @@
 #include "shell/CityList.h"
 #include "shell/CitySelectorViewController.h"
 #include "shell/ScreenFactory.h"
+#include "shell/ScreenNames.h"
 #include "shell/SplashViewController.h"
 #include "sim/lib/BusServer.h"
 #include "sim/lib/CityListService.h"
@@ -70,6 +71,14 @@ protected:
         PushService::shared().reset();
         LocationSource::shared().clear();
         MapSearch::setServiceAddress(QUrl());
+        // The tabs of the later folders, as plain screens (registerAppScreens() puts the real ones
+        // in); the shell brings the More tab itself.
+        for (const QLatin1String name : {ScreenName::kFavoritesTab, ScreenName::kQueryTab, ScreenName::kNearbyMapTab})
+            ScreenFactory::registerScreen(name, [name] {
+                auto* tab = new UIViewController();
+                tab->setObjectName(name);
+                return tab;
+            });
     }
 
     void TearDown() override {

@@ -81,6 +81,11 @@ int AppTour::run(int realTimeoutMs) {
     }
     UIWindow* window = m_wiring.window();
     if (!window) return 1;
+    // The launch screen and the four tabs, then one per step (the city choice and a notice
+    // come when they show).
+    std::printf("tour: %d steps, at least %d screenshots\n", static_cast<int>(extraSteps().size()),
+                5 + static_cast<int>(extraSteps().size()));
+    std::fflush(stdout);
     ScreenDriver driver(window);
     auto splash = [this] { return m_wiring.splash(); };
 

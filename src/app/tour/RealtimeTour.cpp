@@ -23,14 +23,10 @@ bool tourLineMap(ScreenDriver& driver, AppWiring&) {
     if (!app || !AppTour::waitFor([app] { return !app->localRoutes.isEmpty(); }, kTourWaitMs)) return false;
     UIViewController* top = driver.topScreen();
     UINavigationController* nav = top ? top->navigationController() : nullptr;
-    const QPointer<RealtimeViewController> guard = ScreenFactory::open<RealtimeViewController>(
+    const QPointer<RealtimeViewController> guard = qobject_cast<RealtimeViewController*>(ScreenFactory::open(
         ScreenName::kRealtime, nav,
-        [app](RealtimeViewController& line) {
-            line.busLineDirectionObj.routeNumber = app->localRoutes.first().routeNumber;
-            line.busLineDirectionObj.upperOrDown = app->localRoutes.first().upperOrDown;
-            line.busLineDirectionObj.readAllStation = true;
-        },
-        {.animated = false});
+        {.intent = RealtimeViewController::lineIntent(app->localRoutes.first().routeNumber, app->localRoutes.first().upperOrDown),
+         .animated = false}));
     if (!guard) return false;
     if (!AppTour::waitFor([&] { return guard && guard->model().hasStations() && !guard->isRequestInFlight(); }, kTourWaitMs))
         return false;

@@ -1,6 +1,7 @@
 #include "services/card/LaKaLaRecordsViewController.h"
 
 #include "services/card/SpendingRecordViewCell.h"
+#include "shell/ScreenNames.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -11,6 +12,7 @@ LaKaLaRecordsViewController::LaKaLaRecordsViewController(QWidget* parent) : Base
 
 void LaKaLaRecordsViewController::viewDidLoad() {
     BaseUIViewController::viewDidLoad();
+    if (intent.contains(CardIntent::kConsumes)) consumes = intent.value(CardIntent::kConsumes).value<QList<ECardRecord>>();
     recordsTable = new UITableView(this);
     recordsTable->setObjectName(QStringLiteral("recordsTable"));
     recordsTable->setDataSource(this);

@@ -1,7 +1,7 @@
 #pragma once
 // The transaction records read from the bracelet's card ("消费记录"): one row per record,
-// 54 points high; a tap only deselects. consumes is set by the opener before the screen shows.
-// Main thread only.
+// 54 points high; a tap only deselects. It takes the records from intent "consumes" (CardIntent)
+// when its view loads. Main thread only.
 #include "platform/ui/UITableView.h"
 #include "platform/ui/UITableViewDataSource.h"
 #include "protocol/ECardRecord.h"

@@ -10,8 +10,10 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UINavigationController.h"
 #include "protocol/CardMoney.h"
-#include "services/card/LaKaLaRecordsViewController.h"
+#include "protocol/ECardRecord.h"
 #include "shell/AppDelegate.h"
+#include "shell/ScreenFactory.h"
+#include "shell/ScreenNames.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -47,10 +49,8 @@ LaKaLaViewController::LaKaLaViewController(QWidget* parent) : BaseUIViewControll
         connect(m_flow, &ECardLoadFlow::recordsRead, this, [this](const QList<ECardRecord>& records) {
             if (!std::exchange(m_readingRecords, false)) return;
             ProgressHUD::dismiss();
-            auto* screen = new LaKaLaRecordsViewController();
-            screen->consumes = records;
-            if (navigationController()) navigationController()->pushViewController(screen, true);
-            else delete screen;
+            ScreenFactory::open(ScreenName::kLaKaLaRecords, navigationController(),
+                                {.intent = {{CardIntent::kConsumes, QVariant::fromValue(records)}}});
         });
         connect(m_flow, &ECardLoadFlow::recordsFailed, this, [this] {
             if (std::exchange(m_readingRecords, false)) ProgressHUD::showErrorWithStatus(kReadFailed);

@@ -50,11 +50,11 @@ QString TopUpClient::unsignedAddress(const QString& servlet, const TopUpProtocol
 }
 
 QString TopUpClient::signParam(const QVariantMap& params) const {
-    // The pairs as the address carries them, decoded, are what is signed.
-    QMap<QString, QString> decoded;
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        decoded.insert(it.key(), QUrl::fromPercentEncoding(it.value().toString().toLatin1()));
-    return TopUpProtocol::signature(decoded, m_config.secret);
+    // The pairs as the address carries them, sorted by name and decoded, are what is signed.
+    TopUpProtocol::Params sorted;
+    for (const auto& [name, value] : AppDelegate::sortMutableDictionary(params))
+        sorted.append({name, QUrl::fromPercentEncoding(value.toString().toLatin1())});
+    return TopUpProtocol::signature(sorted, m_config.secret);
 }
 
 void TopUpClient::send(const QString& servlet, const TopUpProtocol::Params& params, Completion done) {

@@ -112,11 +112,10 @@ UITableViewCell* KKMyProductViewController::cellForRowAtIndexPath(UITableView* t
 void KKMyProductViewController::clickWithCode(const QString& code) {
     if (!isPlainCode(code)) {
         // Only a short plain command word goes into a message.
-        Log::line(QStringLiteral("tag: refused, not a plain command word"));
+        Log::line(QStringLiteral("package application refused: not a plain command word"));
         Toast::show(this, QStringLiteral("申请信息发送失败，请重试"), Toast::kShort);
         return;
     }
-    Log::line(QStringLiteral("tag:%1").arg(code));
     showMessageView({ServiceSettings::carrierServiceNumber()}, QStringLiteral("套餐申请"), code);
 }
 

@@ -56,8 +56,7 @@ void NewsFeed::reload(bool quanGuo) {
     removeSource(m_app.newsOfSmallBanner, quanGuo);
     removeSource(m_app.newsOfPopWindow, quanGuo);
     if (m_app.exceptionItem && m_app.exceptionItem->isQuanGuo == quanGuo) m_app.exceptionItem.reset();
-    if (auto* big = qobject_cast<BannerFlowView*>(m_app.bigADImageFlowView.data())) big->setItems(m_app.newsOfBigBanner);
-    if (auto* small = qobject_cast<BannerFlowView*>(m_app.smallADImageFlowView.data())) small->setItems(m_app.newsOfSmallBanner);
+    showBanners();
 
     const QByteArray body = newsQueryBody();
     for (int32_t command : {CommandType::kNewsList, CommandType::kBannerList}) {
@@ -127,8 +126,7 @@ void NewsFeed::replied(HttpProcessor* processor, bool ok) {
     } else if (!ok) {
         Log::line(QStringLiteral("news request %1 failed").arg(processor->cmdType()));
     }
-    if (auto* big = qobject_cast<BannerFlowView*>(m_app.bigADImageFlowView.data())) big->setItems(m_app.newsOfBigBanner);
-    if (auto* small = qobject_cast<BannerFlowView*>(m_app.smallADImageFlowView.data())) small->setItems(m_app.newsOfSmallBanner);
+    showBanners();
     NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("newsLoaded"));
 }
 
@@ -151,16 +149,19 @@ void NewsFeed::initBigBanners() {
     QObject::connect(&m_app, &QObject::destroyed, small, [small] { delete small; });
     m_app.bigADImageFlowView = big;
     m_app.smallADImageFlowView = small;
-    big->setItems(m_app.newsOfBigBanner);
-    small->setItems(m_app.newsOfSmallBanner);
-    m_app.bigImages.clear();
-    m_app.smallImages.clear();
+    showBanners();
+}
+
+void NewsFeed::showBanners() {
+    m_app.bigImages = m_app.newsOfBigBanner;
+    m_app.smallImages = m_app.newsOfSmallBanner;
+    if (auto* big = qobject_cast<BannerFlowView*>(m_app.bigADImageFlowView.data())) big->setItems(m_app.bigImages);
+    if (auto* small = qobject_cast<BannerFlowView*>(m_app.smallADImageFlowView.data())) small->setItems(m_app.smallImages);
 }
 
 QWidget* NewsFeed::showBigADForView(QWidget* view) {
     if (!m_app.bigADImageFlowView) initBigBanners();
     if (!view) return m_app.bigADImageFlowView;
-    Log::line(QStringLiteral("高度%1").arg(view->height()));
     m_app.bigADImageFlowView->setParent(view);
     m_app.bigADImageFlowView->setGeometry(0, 0, view->width(), view->height() > 0 ? view->height() : kBigBannerHeight);
     m_app.bigADImageFlowView->show();

@@ -37,6 +37,8 @@ public:
     void actionForNews(QList<NewsItemObj>& list, int row, UIViewController* controller);
 
 private:
+    // The banner views show bigImages and smallImages, taken from the two banner lists.
+    void showBanners();
     void openWebPage(UIViewController* target, const QString& address);
 
     struct NewsSource {
