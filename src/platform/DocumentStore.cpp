@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/PropertyList.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +24,7 @@ namespace {
 // Whether path is an owner-only regular file of this user that holds exactly bytes.
 bool holdsAlready(const QString& path, const QByteArray& bytes) {
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
     bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) == 0 && st.st_uid == ::geteuid() &&
@@ -75,19 +76,13 @@ QString DocumentStore::pathFor(const QString& fileName) const {
 DocumentStore::ReadResult DocumentStore::readPropertyList(const QString& fileName) const {
     if (!isPlainFileName(fileName))
         return {ReadStatus::Missing, {}, QStringLiteral("not a plain file name")};
-    const QString path = pathFor(fileName);
-    QFile file(path);
-    if (!QFileInfo::exists(path))
+    const RegularFile::Result file = RegularFile::read(pathFor(fileName), maxFileSize);
+    if (file.status == RegularFile::Status::Missing)
         return {ReadStatus::Missing, {}, QStringLiteral("%1: no such file").arg(fileName)};
-    if (!file.open(QIODevice::ReadOnly))
-        return {ReadStatus::Corrupt, {}, QStringLiteral("%1: cannot read: %2").arg(fileName, file.errorString())};
-    if (file.size() > maxFileSize)
-        return {ReadStatus::Corrupt, {}, QStringLiteral("%1: file too large").arg(fileName)};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {ReadStatus::Corrupt, {}, QStringLiteral("%1: cannot read: %2").arg(fileName, file.errorString())};
+    if (file.status == RegularFile::Status::Refused)
+        return {ReadStatus::Corrupt, {}, QStringLiteral("%1: %2").arg(fileName, file.error)};
     QString error;
-    auto value = PropertyList::fromData(bytes, &error);
+    auto value = PropertyList::fromData(file.bytes, &error);
     if (!value)
         return {ReadStatus::Corrupt, {}, QStringLiteral("%1: %2").arg(fileName, error)};
     return {ReadStatus::Ok, *value, {}};
@@ -113,7 +108,9 @@ bool DocumentStore::setAside(const QString& fileName) {
     QString target = base;
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = base + u'-' + QString::number(n);
-    if (!QFile::rename(path, target)) {
+    // rename(2) itself: QFile::rename falls back to copying the content, which for a FIFO or a
+    // device would block or never end.
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0) {
         Log::line(QStringLiteral("DocumentStore: %1 could not be set aside").arg(fileName));
         return false;
     }
@@ -137,13 +134,12 @@ bool DocumentStore::removeFile(const QString& fileName) {
 std::optional<QByteArray> DocumentStore::readFile(const QString& fileName) const {
     if (!isPlainFileName(fileName))
         return std::nullopt;
-    QFile file(pathFor(fileName));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxFileSize)
+    RegularFile::Result file = RegularFile::read(pathFor(fileName), maxFileSize);
+    if (file.status == RegularFile::Status::Refused)
+        Log::line(QStringLiteral("DocumentStore: %1 not read: %2").arg(fileName, file.error));
+    if (file.status != RegularFile::Status::Ok)
         return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+    return std::move(file.bytes);
 }
 
 bool DocumentStore::writeFile(const QString& fileName, const QByteArray& bytes, QString* error) {

@@ -29,7 +29,9 @@ public:
         QVariant value;
         QString error;   // empty when Ok
     };
-    // XML or binary. A file that exists but cannot be read or parsed is Corrupt.
+    // XML or binary. A file that exists but cannot be read or parsed is Corrupt, and so is one
+    // that is not a regular file (a FIFO, a device, a directory): only regular files are read,
+    // without blocking, and at most 64 MiB of them (RegularFile).
     [[nodiscard]] ReadResult readPropertyList(const QString& fileName) const;
     // XML; false on failure (also for a value with no property-list form), with a Log line.
     [[nodiscard]] bool writePropertyList(const QString& fileName, const QVariant& value, QString* error = nullptr);
@@ -40,7 +42,7 @@ public:
     bool removeFile(const QString& fileName);
 
     // Plain byte files in the documents directory (atomic write, 0600).
-    // nullopt when the file is missing or unreadable.
+    // nullopt when the file is missing, unreadable or not a regular file (the last two logged).
     [[nodiscard]] std::optional<QByteArray> readFile(const QString& fileName) const;
     bool writeFile(const QString& fileName, const QByteArray& bytes, QString* error = nullptr);
     // fsync of the documents directory, so that a rename done by a write survives a power loss.

@@ -3,6 +3,7 @@
 #include "platform/DocumentStore.h"
 #include "platform/Log.h"
 #include "platform/OfflineMapWorker.h"
+#include "platform/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -90,15 +91,15 @@ void OfflineMapStore::ensureLoaded() {
             QFile::remove(f.absoluteFilePath());
             Log::line(QStringLiteral("offline maps: %1 removed, its check never ended").arg(f.fileName()));
         }
-    QFile list(QDir(directory()).filePath(kListFile));
-    if (list.open(QIODevice::ReadOnly)) {
-        QString error;
-        if (auto parsed = OfflineMapList::parse(list.read(OfflineMapList::kMaxListBytes + 1), &error)) m_list = *parsed;
-        else Log::line(QStringLiteral("offline maps: saved list unreadable (%1)").arg(error));
+    const RegularFile::Result list = RegularFile::read(QDir(directory()).filePath(kListFile), OfflineMapList::kMaxListBytes);
+    QString error = list.error;
+    if (list.status == RegularFile::Status::Ok) {
+        if (auto parsed = OfflineMapList::parse(list.bytes, &error)) m_list = *parsed;
     }
-    QFile installed(QDir(directory()).filePath(kInstalledFile));
-    if (installed.open(QIODevice::ReadOnly)) {
-        const QJsonObject o = QJsonDocument::fromJson(installed.read(1 << 16)).object();
+    if (!error.isEmpty()) Log::line(QStringLiteral("offline maps: saved list unreadable (%1)").arg(error));
+    const RegularFile::Result installed = RegularFile::read(QDir(directory()).filePath(kInstalledFile), 1 << 16);
+    if (installed.status == RegularFile::Status::Ok) {
+        const QJsonObject o = QJsonDocument::fromJson(installed.bytes).object();
         for (auto it = o.begin(); it != o.end(); ++it)
             if (OfflineMapList::isPackageCode(it.key()) && QFileInfo::exists(packagePath(it.key())))
                 m_installedVersions.insert(it.key(), it.value().toString());

@@ -1,5 +1,7 @@
 #include "platform/PropertyList.h"
 
+#include "platform/PropertyListScan.h"
+
 #include <QDateTime>
 #include <QMetaType>
 #include <QStringList>
@@ -13,7 +15,6 @@
 
 namespace {
 
-constexpr int maxDepth = 512;
 constexpr qint64 appleEpochSecs = 978307200;   // 2001-01-01T00:00:00Z, where plist dates count from
 
 struct NodeFree {
@@ -59,7 +60,7 @@ Node dictNode(const Map& map, const QString& where, QString* error, int depth) {
 }
 
 Node toNode(const QVariant& value, const QString& where, QString* error, int depth) {
-    if (depth > maxDepth) {
+    if (depth > PropertyList::kMaxDepth) {
         setError(error, QStringLiteral("nesting too deep at %1").arg(place(where)));
         return {};
     }
@@ -143,7 +144,7 @@ Node toNode(const QVariant& value, const QString& where, QString* error, int dep
 }
 
 std::optional<QVariant> fromNode(plist_t node, QString* error, int depth) {
-    if (depth > maxDepth) {
+    if (depth > PropertyList::kMaxDepth) {
         setError(error, QStringLiteral("nesting too deep"));
         return std::nullopt;
     }
@@ -223,78 +224,6 @@ std::optional<QVariant> fromNode(plist_t node, QString* error, int depth) {
     }
 }
 
-// libplist asserts (and aborts the program) when a dictionary key holds a NUL character, so
-// such bytes never reach it. XML: a NUL byte is not allowed anywhere in an XML document.
-// Binary: the trailer, the offset table and every string object are checked; a string with a
-// NUL character, or a table that points outside the file, refuses the whole file.
-bool hasNulCharacter(const char* bytes, uint64_t count, int unitSize) {
-    for (uint64_t i = 0; i + static_cast<uint64_t>(unitSize) <= count; i += static_cast<uint64_t>(unitSize)) {
-        bool zero = true;
-        for (int b = 0; b < unitSize; ++b)
-            zero = zero && bytes[i + static_cast<uint64_t>(b)] == 0;
-        if (zero)
-            return true;
-    }
-    return false;
-}
-
-uint64_t readBigEndian(const unsigned char* bytes, int size) {
-    uint64_t value = 0;
-    for (int i = 0; i < size; ++i)
-        value = (value << 8) | bytes[i];
-    return value;
-}
-
-bool checkedBinary(const QByteArray& data, QString* error) {
-    constexpr uint64_t headerSize = 8;
-    constexpr uint64_t trailerSize = 32;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
-    const auto size = static_cast<uint64_t>(data.size());
-    if (size < headerSize + trailerSize + 1)
-        return setError(error, QStringLiteral("binary property list too short"));
-    const unsigned char* trailer = bytes + size - trailerSize;
-    const int offsetSize = trailer[6];
-    const uint64_t objectCount = readBigEndian(trailer + 8, 8);
-    const uint64_t tableOffset = readBigEndian(trailer + 24, 8);
-    const uint64_t tableEnd = size - trailerSize;
-    if (offsetSize < 1 || offsetSize > 8 || trailer[7] < 1 || trailer[7] > 8 || tableOffset < headerSize
-        || tableOffset > tableEnd || objectCount > (tableEnd - tableOffset) / static_cast<uint64_t>(offsetSize))
-        return setError(error, QStringLiteral("binary property list with a bad offset table"));
-    for (uint64_t i = 0; i < objectCount; ++i) {
-        const uint64_t at = readBigEndian(bytes + tableOffset + i * static_cast<uint64_t>(offsetSize), offsetSize);
-        if (at < headerSize || at >= tableOffset)
-            return setError(error, QStringLiteral("binary property list with an object outside the file"));
-        const int type = bytes[at] >> 4;
-        if (type != 0x5 && type != 0x6 && type != 0x7)   // ASCII, UTF-16 and UTF-8 strings
-            continue;
-        uint64_t length = bytes[at] & 0x0f;
-        uint64_t start = at + 1;
-        if (length == 0x0f) {
-            if (start >= tableOffset || (bytes[start] >> 4) != 0x1 || (bytes[start] & 0x0f) > 3)
-                return setError(error, QStringLiteral("binary property list with a bad string length"));
-            const int lengthSize = 1 << (bytes[start] & 0x0f);
-            if (static_cast<uint64_t>(lengthSize) > tableOffset - start - 1)
-                return setError(error, QStringLiteral("binary property list with a bad string length"));
-            length = readBigEndian(bytes + start + 1, lengthSize);
-            start += 1 + static_cast<uint64_t>(lengthSize);
-        }
-        const int unitSize = type == 0x6 ? 2 : 1;
-        if (length > (tableOffset - start) / static_cast<uint64_t>(unitSize))
-            return setError(error, QStringLiteral("binary property list with a string outside the file"));
-        if (hasNulCharacter(data.constData() + start, length * static_cast<uint64_t>(unitSize), unitSize))
-            return setError(error, QStringLiteral("text with a NUL character"));
-    }
-    return true;
-}
-
-bool checkedForParser(const QByteArray& bytes, QString* error) {
-    if (bytes.startsWith("bplist00"))
-        return checkedBinary(bytes, error);
-    if (bytes.contains('\0'))
-        return setError(error, QStringLiteral("text with a NUL character"));
-    return true;
-}
-
 // XML 1.0 allows no control character but tab, line feed and carriage return, and neither
 // U+FFFE nor U+FFFF (UTF-8 EF BF BE, EF BF BF): standard readers refuse a file with one.
 bool allowedInXml(const QByteArray& xml) {
@@ -321,7 +250,7 @@ std::optional<QVariant> PropertyList::fromData(const QByteArray& bytes, QString*
         setError(error, QStringLiteral("file too large"));
         return std::nullopt;
     }
-    if (!checkedForParser(bytes, error))
+    if (!PropertyListScan::check(bytes, error))
         return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);

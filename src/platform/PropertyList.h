@@ -17,7 +17,11 @@
 // dates as local QDateTime; see DocumentStore.h for the full list.
 class PropertyList {
 public:
-    // XML or binary, told apart by content.
+    // The deepest value read or written: the top-level value is at depth 0.
+    static constexpr int kMaxDepth = 512;
+
+    // XML or binary, told apart by content. The bytes are checked first (PropertyListScan):
+    // too deep, too many objects or a NUL in a text refuses them before they are parsed.
     [[nodiscard]] static std::optional<QVariant> fromData(const QByteArray& bytes, QString* error = nullptr);
     [[nodiscard]] static std::optional<QByteArray> toXml(const QVariant& value, QString* error = nullptr);
     [[nodiscard]] static std::optional<QByteArray> toBinary(const QVariant& value, QString* error = nullptr);

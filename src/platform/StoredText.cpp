@@ -45,9 +45,9 @@ QString clean(const QString& text) {
 
 QString singleLine(const QString& text) {
     QString out;
-    out.reserve(text.size());
+    out.reserve(qMin(text.size(), kMaxSingleLine + 2));
     bool pendingSpace = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    for (qsizetype i = 0; i < text.size() && out.size() <= kMaxSingleLine; ++i) {
         const char16_t c = text.at(i).unicode();
         if (isLineBreak(c)) {
             pendingSpace = true;
@@ -57,6 +57,7 @@ QString singleLine(const QString& text) {
         pendingSpace = false;
         i = take(text, i, out, [](char16_t u) { return forbiddenInXml(u) || isControl(u) || isBidiControl(u); });
     }
+    if (out.size() > kMaxSingleLine) out.truncate(out.at(kMaxSingleLine - 1).isHighSurrogate() ? kMaxSingleLine - 1 : kMaxSingleLine);
     return out.trimmed();
 }
 

@@ -11,7 +11,9 @@ namespace StoredText {
 [[nodiscard]] QString clean(const QString& text);
 // A one-line display field (a nickname, a time): as clean, and each run of line breaks and
 // tabs becomes one space, other control characters and the bidi embedding, override and
-// isolate controls (U+202A-U+202E, U+2066-U+2069) are dropped, and the ends are trimmed.
+// isolate controls (U+202A-U+202E, U+2066-U+2069) are dropped, the text is cut to
+// kMaxSingleLine UTF-16 units (never inside a surrogate pair) and the ends are trimmed.
+inline constexpr qsizetype kMaxSingleLine = 256;
 [[nodiscard]] QString singleLine(const QString& text);
 // A whole value for a list file: clean applied to every text and dictionary key inside it.
 [[nodiscard]] QVariant cleanValue(const QVariant& value);

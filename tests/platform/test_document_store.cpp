@@ -146,6 +146,38 @@ TEST_F(DocumentStoreTest, MissingAndCorruptAreToldApart) {
     }
 }
 
+// Only regular files are read: a FIFO would hold the reader until something writes into it,
+// a device never ends, a directory is no file. Each is refused at once with its reason and
+// can be set aside; writing the name again replaces it without reading it.
+TEST_F(DocumentStoreTest, WhatIsNotARegularFileIsRefusedWithoutBlockingAndSetAside) {
+    const QString dir = env.documentsDirectory();
+    const auto path = [&](const char* name) { return QFile::encodeName(dir + "/" + name); };
+    ASSERT_EQ(::mkfifo(path("personal").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", dir + "/config"));
+    ASSERT_TRUE(QDir(dir).mkdir("cities"));
+    for (const char* name : {"personal", "config", "cities"}) {
+        logLines.clear();
+        const auto result = store.readPropertyList(name);
+        EXPECT_EQ(result.status, DocumentStore::ReadStatus::Corrupt) << name;
+        EXPECT_TRUE(result.error.contains("not a regular file")) << name << ": " << result.error.toStdString();
+        EXPECT_FALSE(store.readFile(name).has_value()) << name;
+        ASSERT_EQ(logLines.size(), 1) << name;
+        EXPECT_TRUE(logLines.first().contains("not a regular file")) << name;
+    }
+    ASSERT_TRUE(store.setAside("personal"));
+    EXPECT_EQ(store.readPropertyList("personal").status, DocumentStore::ReadStatus::Missing);
+    ASSERT_TRUE(store.writePropertyList("config", QVariantMap{{"rate", 5}}));
+    EXPECT_EQ(store.readPropertyList("config").value, QVariant(QVariantMap{{"rate", 5}}));
+    EXPECT_TRUE(QFileInfo(dir + "/config").isFile() && !QFileInfo(dir + "/config").isSymLink());
+
+    // A regular file that reports no size and reads without end: the bytes read are counted.
+    if (!QFileInfo::exists("/proc/self/pagemap")) GTEST_SKIP() << "no /proc/self/pagemap";
+    ASSERT_TRUE(QFile::link("/proc/self/pagemap", dir + "/pop-history"));
+    const auto endless = store.readPropertyList("pop-history");
+    EXPECT_EQ(endless.status, DocumentStore::ReadStatus::Corrupt);
+    EXPECT_TRUE(endless.error.contains("too large")) << endless.error.toStdString();
+}
+
 TEST_F(DocumentStoreTest, CorruptFileIsSetAsideUnderATimedName) {
     writeRaw("config", "junk");
     RunLoop::advance(61);

@@ -28,4 +28,23 @@ TEST(StoredText, DropsWhatXmlForbidsAndOneLineFieldsLoseBreaksAndDirectionOverri
     }
 }
 
+// A one-line field is cut at 256 UTF-16 units, never inside a surrogate pair; what comes
+// before the cut is cleaned as usual.
+TEST(StoredText, OneLineFieldsAreCutToAStorableLength) {
+    const QString bus = QString::fromUtf8("🚌");   // two UTF-16 units
+    const struct {
+        const char* label;
+        QString in;
+        QString out;
+    } cases[] = {
+        {"100,000 characters", QString(100000, u'名'), QString(256, u'名')},
+        {"exactly 256", QString(256, u'a'), QString(256, u'a')},
+        {"control characters do not count", QString(300, QChar(7)) + QString(256, u'a') + "b", QString(256, u'a')},
+        {"a pair across the cut", QString(255, u'a') + bus + "b", QString(255, u'a')},
+        {"a pair before the cut", QString(254, u'a') + bus + "b", QString(254, u'a') + bus},
+        {"a break before the cut", QString(255, u'a') + "\n\n\nbcd", QString(255, u'a')},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StoredText::singleLine(c.in), c.out) << c.label;
+}
+
 }  // namespace

@@ -11,7 +11,12 @@
 #include "services/account/UserLoginViewController.h"
 #include "services/account/UserModifyInfoViewController.h"
 
+#include <QFileInfo>
 #include <QProcess>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -133,6 +138,73 @@ TEST_F(AccountFlow, AServersNicknameWithControlCharactersIsCleanedAndTheUserStor
     ASSERT_TRUE(python.waitForFinished(30000));
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(), "abc de");
+}
+
+TEST_F(AccountFlow, AServersNicknameOfAHundredThousandCharactersIsStoredCut) {
+    startOnMore();
+    openUserCenterRow();
+    // 100,000 characters (the reply stays within the client's 256 KiB).
+    userCenter->setOverride("/user/login", 200,
+                            R"({"returnCode":"000000","returnMsg":"ok","data":{"mobile":"13800138000","cnname":")" +
+                                QByteArray("名").repeated(20000) + QByteArray(80000, 'n') +
+                                R"(","sex":"1","regtime":")" + QByteArray("2026").repeated(10000) + R"("}})");
+    ASSERT_TRUE(signInByHand(UserCenterService::kDemoMobile, UserCenterService::kDemoPassword));
+    ASSERT_TRUE(waitFor([&] { return !app().user.isEmpty(); }));
+    EXPECT_EQ(app().user.value("cnname").toString(), QString(256, u'名'));
+    EXPECT_EQ(app().user.value("regtime").toString(), QString("2026").repeated(64));
+    const auto saved = LocalFiles::loadUser();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->value("cnname").toString(), QString(256, u'名'));
+    EXPECT_LT(QFileInfo(DocumentStore::instance().pathFor("personal")).size(), 4096);
+}
+
+// Writes that pass this many bytes of a file fail while it lives, as on a full disk (EFBIG).
+class FullDisk {
+public:
+    explicit FullDisk(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FullDisk() {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    rlimit m_previous {};
+    void (*m_handler)(int) = nullptr;
+};
+
+TEST_F(AccountFlow, ASignInThatCannotBeStoredSaysSoAndKeepsTheStoredFile) {
+    startOnMore();
+    watch("loginSuccess");
+    openUserCenterRow();
+    // What an earlier run left in "personal" stays as it was.
+    const QVariantMap earlier{{"mobile", UserCenterService::kDemoMobile}, {"cnname", "旧"}, {"sex", "0"}, {"regtime", ""}};
+    ASSERT_TRUE(LocalFiles::saveUser(earlier));
+    const auto before = DocumentStore::instance().readFile("personal");
+    {
+        FullDisk full(16);
+        ASSERT_TRUE(signInByHand(UserCenterService::kDemoMobile, UserCenterService::kDemoPassword));
+        ASSERT_TRUE(waitForToast(QStringLiteral("登录失败：登录信息无法保存到本机，请检查存储空间后重试")));
+    }
+    settle();
+    EXPECT_FALSE(ProgressHUD::isShown());
+    EXPECT_TRUE(app().user.isEmpty());
+    EXPECT_TRUE(posted("loginSuccess").isEmpty());
+    EXPECT_EQ(topName(), "UserLoginViewController");
+    EXPECT_EQ(DocumentStore::instance().readFile("personal"), before);
+
+    // With room again the same sign-in goes through.
+    ASSERT_TRUE(signInByHand(UserCenterService::kDemoMobile, UserCenterService::kDemoPassword));
+    ASSERT_TRUE(waitFor([&] { return !app().user.isEmpty(); }));
+    EXPECT_EQ(posted("loginSuccess").size(), 1);
+    EXPECT_NE(DocumentStore::instance().readFile("personal"), before);
 }
 
 TEST_F(AccountFlow, ARegistrationsRedirectGoesWithTheSignInRightAfterItOnly) {

@@ -89,16 +89,22 @@ TEST_F(WebPageTest, ASettingsFileCannotMakeALoopbackHostAnOperatorHost) {
     QTemporaryDir dir;
     QFile file(dir.filePath("web.json"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"({"operatorHosts": ["https://*.trovu.cn", "http://127.0.0.1:18093", "https://127.0.0.2",
-                                     "http://[::1]:18093", "https://localhost:8443"]})");
+    // This machine under every name a page address can give it: trailing dots, the unspecified
+    // address, the short and numeric forms of 127.0.0.1, IPv6 and IPv4 in IPv6.
+    const QStringList local = {"http://127.0.0.1:18093", "https://127.0.0.2", "http://[::1]:18093",
+                               "https://localhost:8443", "https://localhost.:8443", "https://LOCALHOST.:8443",
+                               "https://127.0.0.1.:8443", "https://0.0.0.0:8443", "https://0:8443",
+                               "https://127.1:8443", "https://2130706433:8443", "https://[::]:8443",
+                               "https://[::ffff:127.0.0.1]:8443", "https://[::ffff:0.0.0.0]:8443",
+                               "https://app.localhost.:8443", "https://*.localhost.:8443"};
+    file.write(R"({"operatorHosts": ["https://*.trovu.cn", ")" + local.join(R"(", ")").toUtf8() + R"("]})");
     file.close();
     qputenv("TROVU_WEB_SETTINGS", QFile::encodeName(file.fileName()));
     WebHostPolicy::loadDefaultSettings();
     qunsetenv("TROVU_WEB_SETTINGS");
     EXPECT_EQ(WebHostPolicy::operatorOrigins(), QStringList{"https://*.trovu.cn"});
-    for (const char* local : {"http://127.0.0.1:18093/pages/bridge.html", "https://127.0.0.2/", "http://[::1]:18093/",
-                              "https://localhost:8443/"})
-        EXPECT_FALSE(WebHostPolicy::isTrusted(QUrl(local))) << local;
+    for (const QString& origin : local)
+        EXPECT_FALSE(WebHostPolicy::isTrusted(QUrl(QString(origin).replace("*.", "a.") + "/pages/bridge.html"))) << origin.toStdString();
     // The development run names its web host on the command line.
     EXPECT_TRUE(WebHostPolicy::addOperatorOrigin("http://127.0.0.1:18093"));
     EXPECT_TRUE(WebHostPolicy::isTrusted(QUrl("http://127.0.0.1:18093/pages/bridge.html")));

@@ -2,6 +2,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Toast.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UITextField.h"
@@ -97,7 +98,12 @@ void UserLoginViewController::requestFinished(JsonHttpClient* request) {
         toast(QStringLiteral("登录失败"));
         return;
     }
-    LocalFiles::saveUser(*user);
+    // Signed in means kept in "personal": a user that cannot be stored (a full disk) is not
+    // signed in, and the file keeps what it held.
+    if (!LocalFiles::saveUser(*user)) {
+        Toast::show(this, QStringLiteral("登录失败：登录信息无法保存到本机，请检查存储空间后重试"), Toast::kLong);
+        return;
+    }
     if (AppDelegate* app = AppDelegate::app()) app->user = *user;
     const QString redirect = m_loginRedirect.value(QStringLiteral("redirect")).toString().trimmed();
     redirectInfo.clear();

@@ -39,6 +39,20 @@ bool isLoopback(const QString& host) {
     return address.setAddress(host) && address.isLoopback();
 }
 
+// A host that reaches this machine however it is written: "localhost" and its sub-domains, a
+// loopback address, the unspecified address (0.0.0.0, ::), each also with trailing dots.
+bool isLocalHost(QString host) {
+    while (host.endsWith(QLatin1Char('.'))) host.chop(1);
+    if (host.startsWith(QLatin1String("*."))) host = host.mid(2);
+    host = host.toLower();
+    if (host == QLatin1String("localhost") || host.endsWith(QLatin1String(".localhost"))) return true;
+    QHostAddress address;
+    if (!address.setAddress(host)) return false;
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return address.isLoopback() || address == QHostAddress(QHostAddress::AnyIPv6) || (isV4 && v4 == 0);
+}
+
 std::optional<Origin> parseOrigin(const QString& text) {
     const QString trimmed = text.trimmed();
     // A leading "*." is not a valid host for QUrl: take it off first.
@@ -115,8 +129,8 @@ void loadDefaultSettings() {
         for (const QJsonValue& v : root.value(QStringLiteral("operatorHosts")).toArray()) {
             // Any local process could listen there: loopback hosts come only from --web-host.
             const auto o = parseOrigin(v.toString());
-            if (o && (isLoopback(o->host) || o->host == QLatin1String("localhost") || o->host.endsWith(QLatin1String(".localhost")))) {
-                Log::line(QStringLiteral("operator host refused: %1 is loopback (only --web-host adds one)").arg(o->host));
+            if (o && isLocalHost(o->host)) {
+                Log::line(QStringLiteral("operator host refused: %1 is this machine (only --web-host adds one)").arg(o->host));
                 continue;
             }
             list << v.toString();
