@@ -7,7 +7,9 @@
 //   RealtimeRefresh/ApplyFirst     the first reply: 115 stops, the shape, the nearest stop
 //   RealtimeRefresh/Tips           the two nearest vehicles and their texts
 //   RealtimeRefresh/TableUpdate    reloading the 115-row table (rows in view get cells)
-//   RealtimeRefresh/Cycle          decode + apply + "receviceRealtime" + rows + tips on the screen
+//   RealtimeRefresh/Cycle          decode + apply + "receviceRealtime" + rows + tips on the screen;
+//                                  its median and minimum (cycle_ms, cycle_ms_min) beside the goal
+//                                  (goal_ms, 0.4 ms), also printed as one line
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
 #include "protocol/RouteRTimeInfoVector.h"
@@ -24,11 +26,18 @@
 
 #include <QApplication>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
 namespace {
 
 constexpr int kStops = 115;
 constexpr int kVehicles = 30;
 constexpr qint64 kAt = 1797120000000;   // 2026-12-13 08:00 +08:00
+constexpr double kCycleGoalMs = 0.4;
 
 sim::City benchCity() {
     sim::City c;
@@ -132,14 +141,30 @@ void BM_TableUpdate(benchmark::State& state) {
     }
 }
 
+// The last run's median and minimum cycle, printed once the benchmarks are done.
+std::pair<double, double>& cycleFigures() {
+    static std::pair<double, double> figures{-1, -1};
+    return figures;
+}
+
 void BM_Cycle(benchmark::State& state) {
     ShownScreen shown;
     const QByteArray bytes = replyBytes(false);
     if (shown.screen->names().size() != kStops) state.SkipWithError("the stops did not load");
+    std::vector<double> ms;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         shown.screen->showReplyPayload(bytes);
         QApplication::sendPostedEvents();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    const double median = ms[ms.size() / 2];
+    state.counters["cycle_ms"] = median;
+    state.counters["cycle_ms_min"] = ms.front();
+    state.counters["goal_ms"] = kCycleGoalMs;
+    cycleFigures() = {median, ms.front()};
 }
 
 }  // namespace
@@ -161,6 +186,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
+    if (const auto [median, least] = cycleFigures(); median >= 0)
+        std::printf("\nrefresh cycle of a %d-stop line with %d vehicles (median / min): %.3f / %.3f ms (goal %.1f ms)\n",
+                    kStops, kVehicles, median, least, kCycleGoalMs);
     benchmark::Shutdown();
     return 0;
 }

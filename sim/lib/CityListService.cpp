@@ -1,6 +1,7 @@
 #include "sim/lib/CityListService.h"
 
 #include "sim/lib/GuardedTcpServer.h"
+#include "sim/lib/Placeholders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,8 +53,9 @@ QByteArray CityListService::listFor(const QString& path) const {
     QFile f(QDir(m_dataDir).filePath(file));
     if (!f.open(QIODevice::ReadOnly)) return {};
     QByteArray body = f.readAll();
-    body.replace("${BUS_HOST}", m_busHost.toUtf8());
-    body.replace("${BUS_PORT}", QByteArray::number(m_busPort));
+    Placeholders::fill(body, "BUS_HOST", m_busHost);
+    Placeholders::fill(body, "BUS_PORT", QString::number(m_busPort));
+    Placeholders::fill(body, "WEB", m_webBase);
     return body;
 }
 

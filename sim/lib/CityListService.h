@@ -1,7 +1,8 @@
 #pragma once
 // The operator's download host: serves the published city lists as JSON on 127.0.0.1,
 // "/dl/iOSCitysNew.json" and "/dl/iOSCitysFJ.json", from sim/data, with the demo cities' bus
-// server host and port filled in. Tests can replace an answer per path. Main thread only.
+// server host and port filled in, and the web host ("${WEB}", where their official sites are).
+// Tests can replace an answer per path. Main thread only.
 #include <QByteArray>
 #include <QHttpServer>
 #include <QMap>
@@ -18,6 +19,10 @@ public:
     // citylist-new.json and citylist-fj.json (empty: $TROVU_SIM_DATA, else sim/data found
     // next to or above the program's folder).
     CityListService(const QString& busHost, quint16 busPort, const QString& dataDir = {}, QObject* parent = nullptr);
+
+    // The operator web host ("http://127.0.0.1:PORT"); none: the sites' addresses are left
+    // without a host, which the application takes for no site.
+    void setWebBase(const QString& base) { m_webBase = base; }
 
     // Listens on 127.0.0.1 (port 0: an ephemeral one). Returns the port, 0 on failure.
     quint16 listen(quint16 port = 0);
@@ -41,6 +46,7 @@ private:
     QHttpServer m_server;
     QString m_busHost;
     quint16 m_busPort;
+    QString m_webBase;
     QString m_dataDir;
     quint16 m_port = 0;
     int m_requests = 0;

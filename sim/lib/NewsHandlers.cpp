@@ -6,6 +6,7 @@
 #include "protocol/NewsItemObjs.h"
 #include "sim/lib/BusServer.h"
 #include "sim/lib/CityListService.h"
+#include "sim/lib/Placeholders.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,8 +74,8 @@ bool registerNewsHandlers(BusServer& server, const QString& webBase, const QStri
     bool ok = file.open(QIODevice::ReadOnly);
     if (ok) {
         QByteArray text = file.readAll();
-        text.replace("${WEB}", webBase.toUtf8());
-        text.replace("${OTHER}", otherBase.toUtf8());
+        Placeholders::fill(text, "WEB", webBase);
+        Placeholders::fill(text, "OTHER", otherBase);
         const QJsonObject root = QJsonDocument::fromJson(text).object();
         ok = !root.isEmpty();
         data->city = newsFrom(root.value(QStringLiteral("city")).toArray());

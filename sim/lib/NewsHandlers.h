@@ -3,7 +3,8 @@
 // city's list or the nationwide one by the request's directory, and 156 (a click report:
 // GeneralParam with the item's ID and the list's slot; empty reply, counted).
 // In the data file "${WEB}" stands for the operator web host ("http://127.0.0.1:PORT") and
-// "${OTHER}" for the web host that is not an operator host. Main thread only.
+// "${OTHER}" for the web host that is not an operator host, also percent-encoded inside an
+// address's query (Placeholders). Main thread only.
 #include "protocol/GeneralParam.h"
 
 #include <QList>

@@ -90,6 +90,7 @@ bool Operator::listen(QString* error) {
     // The city-list download host names the bus server's address.
     if (has(CityList)) {
         m_cityList = std::make_unique<CityListService>(QStringLiteral("127.0.0.1"), m_bus->port(), m_options.dataDir);
+        if (m_web && m_web->port() != 0) m_cityList->setWebBase(m_web->base());
         if (m_cityList->listen(usual(CityListService::kDefaultPort)) == 0 && m_cityList->listen(0) == 0)
             m_warnings << QStringLiteral("city list host cannot listen on 127.0.0.1");
     }

@@ -3,6 +3,9 @@
 #include "platform/CardHexUtil.h"
 #include "protocol/CardMoney.h"
 
+#include <QDate>
+#include <QTime>
+
 namespace {
 uint32_t bigEndian(const QByteArray& bytes, int from, int count) {
     uint32_t value = 0;
@@ -29,4 +32,11 @@ std::optional<ECardRecord> ECardRecord::fromAnswer(const QByteArray& answer, QSt
     r.transactionDate = hex.mid(32, 8);
     r.transactionTime = hex.mid(40, 6);
     return r;
+}
+
+QString ECardRecord::shownDateTime() const {
+    const QDate date = QDate::fromString(transactionDate, QStringLiteral("yyyyMMdd"));
+    const QTime time = QTime::fromString(transactionTime, QStringLiteral("HHmmss"));
+    return QStringLiteral("%1 %2").arg(date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : transactionDate,
+                                       time.isValid() ? time.toString(QStringLiteral("HH:mm:ss")) : transactionTime);
 }

@@ -23,6 +23,9 @@ public:
     int64_t transactionCents = 0;
 
     [[nodiscard]] bool isLoad() const { return transactionType == QLatin1String("02"); }
+    // Date and time as a person reads them, joined by a space ("2026-12-14 06:53:17"); a part
+    // that is no valid date or time is shown as the card gave it.
+    [[nodiscard]] QString shownDateTime() const;
     // Nullopt, with the reason in *error, for an answer shorter than 23 bytes.
     [[nodiscard]] static std::optional<ECardRecord> fromAnswer(const QByteArray& answer, QString* error = nullptr);
 };

@@ -10,11 +10,13 @@
 LineFavViewCell::LineFavViewCell(QWidget* parent) : UITableViewCell(QString::fromLatin1(kReuseIdentifier), parent) {
     QWidget* c = contentView();
     fanganIndex = ui::makeLabel(c, "fanganIndex", ui::fonts::rowCaption, ui::palette::tertiaryText);
-    stationLabel = ui::makeLabel(c, "stationLabel", 16, ui::palette::primaryText);
+    stationLabel = new ElidedLabel(c);
+    ui::styleLabel(stationLabel, "stationLabel", 16, ui::palette::primaryText);
     QFont bold = stationLabel->font();
     bold.setBold(true);
     stationLabel->setFont(bold);
-    lineFavInfoLabel = ui::makeLabel(c, "lineFavInfoLabel", ui::fonts::rowDetail, ui::palette::accent);
+    lineFavInfoLabel = new ElidedLabel(c);
+    ui::styleLabel(lineFavInfoLabel, "lineFavInfoLabel", ui::fonts::rowDetail, ui::palette::accent);
     nearLabel = ui::makeLabel(c, "nearLabel", ui::fonts::rowDetail, ui::palette::arrival);
     nextLabel = ui::makeLabel(c, "nextLabel", ui::fonts::rowDetail, ui::palette::secondaryText);
     switchButton = new UIButton(QStringLiteral("On"), c);

@@ -2,6 +2,7 @@
 // One followed line at a stop on the favourites tab: the stop, the line and its direction,
 // the nearest and the next bus, the switch of its live arrivals ("On"/"Off") and, while the
 // table is edited, the button that moves it up. Buttons carry the row as tag. Main thread only.
+#include "platform/ui/ElidedLabel.h"   // callers set the labels' texts
 #include "platform/ui/UITableView.h"   // UITableViewCell::tableView() needs the full type
 #include "platform/ui/UITableViewCell.h"
 
@@ -17,8 +18,8 @@ public:
     explicit LineFavViewCell(QWidget* parent = nullptr);
 
     UIButton* switchButton = nullptr;
-    QLabel* lineFavInfoLabel = nullptr;
-    QLabel* stationLabel = nullptr;
+    ElidedLabel* lineFavInfoLabel = nullptr;   // cut with "…" when the row is too narrow
+    ElidedLabel* stationLabel = nullptr;
     QLabel* nearLabel = nullptr;
     QLabel* nextLabel = nullptr;
     QLabel* fanganIndex = nullptr;

@@ -7,6 +7,7 @@
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageView.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -121,6 +122,7 @@ RealtimeItemViewCell::RealtimeItemViewCell(QWidget* parent)
     stationButton = ui::makeButton(c, "stationButton", QStringLiteral("经过线路"), 11);
     goToMapButton = ui::makeButton(c, "goToMapButton", QStringLiteral("地图"), 11);
     favButton = ui::makeButton(c, "favButton", QStringLiteral("关注"), 11);
+    for (UIButton* b : {searchButton, stationButton, goToMapButton, favButton}) b->installEventFilter(this);
     // The labels are transparent (the cell base): the order number lies over the stop circle
     // and the bus counts over the line.
     setSelectionStyle(SelectionStyle::None);
@@ -174,6 +176,14 @@ void RealtimeItemViewCell::resizeEvent(QResizeEvent* event) {
     layoutParts();
 }
 
+bool RealtimeItemViewCell::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        m_titlesMeasured = false;
+        layoutParts();
+    }
+    return UITableViewCell::eventFilter(watched, event);
+}
+
 void RealtimeItemViewCell::layoutParts() {
     const int w = contentView()->width() > 0 ? contentView()->width() : 375;
     const int top = kRowHeight;
@@ -195,19 +205,26 @@ void RealtimeItemViewCell::layoutParts() {
     diverImage->setGeometry(kLineX + 20, h - 1, w - kLineX - 20, 1);
     // Each button as wide as its picture and title need (the follow button as its longer one), the rest
     // of the width shared out.
-    const QList<UIButton*> buttons{searchButton, stationButton, goToMapButton, favButton};
-    QList<int> needs;
-    int needed = 0;
-    for (UIButton* b : buttons) {
-        const QString title = b == favButton ? QStringLiteral("取消关注") : b->text();
-        const int icon = b == favButton || !b->icon().isNull() ? b->iconSize().width() + kIconGap : 0;   // its star
-        needs << b->fontMetrics().horizontalAdvance(title) + icon + kButtonPadding;
-        needed += needs.last();
+    const std::array<UIButton*, 4> buttons{searchButton, stationButton, goToMapButton, favButton};
+    if (!m_titlesMeasured) {
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            const QString title = buttons[i] == favButton ? QStringLiteral("取消关注") : buttons[i]->text();
+            m_titleWidths[i] = buttons[i]->fontMetrics().horizontalAdvance(title);
+        }
+        m_titlesMeasured = true;
     }
-    const int gaps = kButtonGap * static_cast<int>(buttons.size() - 1);
-    const int spare = std::max(0, w - kLineX - 28 - gaps - needed) / static_cast<int>(buttons.size());
+    std::array<int, 4> needs{};
+    int needed = 0;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        UIButton* b = buttons[i];
+        const int icon = b == favButton || !b->icon().isNull() ? b->iconSize().width() + kIconGap : 0;   // its star
+        needs[i] = m_titleWidths[i] + icon + kButtonPadding;
+        needed += needs[i];
+    }
+    const int count = static_cast<int>(buttons.size());
+    const int spare = std::max(0, w - kLineX - 28 - kButtonGap * (count - 1) - needed) / count;
     int x = kLineX + 20;
-    for (qsizetype i = 0; i < buttons.size(); ++i) {
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
         buttons[i]->setGeometry(x, top + 4, needs[i] + spare, h - top - 12);
         x += needs[i] + spare + kButtonGap;
     }

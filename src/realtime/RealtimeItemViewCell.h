@@ -6,6 +6,8 @@
 #include "platform/ui/UITableView.h"   // UITableViewCell::tableView() needs the full type
 #include "platform/ui/UITableViewCell.h"
 
+#include <array>
+
 class QLabel;
 class UIButton;
 class UIImageView;
@@ -51,9 +53,14 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void layoutParts();
+    // The widths of the buttons' titles (the follow button's longer one), measured when the
+    // buttons' font is new, not on every refresh.
+    std::array<int, 4> m_titleWidths{};
+    bool m_titlesMeasured = false;
     bool m_expanded = false;
     bool m_first = false;
     bool m_last = false;

@@ -87,6 +87,11 @@ void CityChange::change(const QVariantMap& posted) {
     if (m_listWait) m_listWait->invalidate();
 
     LocalFiles::reloadConfigs(*app);
+    // A journey's points are stops and places of their city: another city starts without them.
+    if (app->currentCity.value(QStringLiteral("citycode")) != city->value(QStringLiteral("citycode"))) {
+        app->startPoint.clear();
+        app->endPoint.clear();
+    }
     app->currentCity = *city;
     saveSelectedCity(*city);
     app->user = LocalFiles::loadUser().value_or(QVariantMap{});

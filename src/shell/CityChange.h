@@ -9,7 +9,7 @@
 // seconds; without one the city choice opens once the download ended, also when it failed.
 // A city change loads the city's settings, user, favourites, histories and pop-up history at
 // once; its stop and line lists are emptied at once and read on a later turn, never the last
-// city's. The first opening of the tab bar in a run waits firstOpenDelay() seconds; later
+// city's; a change to another city clears the journey's start and end points. The first opening of the tab bar in a run waits firstOpenDelay() seconds; later
 // ones (a city the person chose) open at once.
 //
 // Main thread only. Timers are children of this object.

@@ -5,8 +5,10 @@
 #include "app/AppScreens.h"
 
 #include "platform/DocumentStore.h"
+#include "platform/NotificationCenter.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/UITableView.h"
+#include "platform/ui/UITextField.h"
 #include "query/QueryViewController.h"
 #include "shell/LocalFiles.h"
 
@@ -111,6 +113,52 @@ TEST_F(LaunchE2E, CityChangeToTheSecondCityReloadsItsFilesAndLeavesOneTabBar) {
                 ++n;
         return n >= 2;
     }));
+}
+
+TEST_F(LaunchE2E, AnotherCitysQueryTabStartsWithoutTheLastCitysStops) {
+    const auto home = [&]() -> QueryViewController* {
+        auto* stack = qobject_cast<UINavigationController*>(splash()->main->viewControllers().value(1));
+        return stack ? qobject_cast<QueryViewController*>(stack->viewControllers().value(0)) : nullptr;
+    };
+    const auto point = [](const char* tag, const char* name, const char* lat, const char* lng) {
+        return QVariantMap{{"tag", tag}, {"name", QString::fromUtf8(name)}, {"lat", lat}, {"lng", lng}};
+    };
+    start();
+    ASSERT_TRUE(waitForCityChoice());
+    ASSERT_TRUE(chooseCity(QStringLiteral("杭州")));
+    settle();
+    ASSERT_NE(home(), nullptr);
+    // The person picks two stops and asks for the journey: the application keeps the points.
+    NotificationCenter::defaultCenter().postNotificationName("receviceText", point("1", "火车东站", "30.290", "120.213"));
+    NotificationCenter::defaultCenter().postNotificationName("receviceText", point("2", "武林广场", "30.271", "120.164"));
+    ASSERT_TRUE(driver->tap(QStringLiteral("queryButton")));
+    settle();
+    ASSERT_EQ(app().startPoint.value("name").toString(), "火车东站");
+
+    // Same city again: the points stay.
+    auto* stack = qobject_cast<UINavigationController*>(splash()->main->selectedViewController());
+    stack->popToRootViewControllerAnimated(false);
+    auto* chooser = new CitySelectorViewController();
+    stack->pushViewController(chooser, false);
+    settle();
+    ASSERT_TRUE(chooseCity(QStringLiteral("杭州"), chooser));
+    settle();
+    ASSERT_NE(home(), nullptr);
+    EXPECT_EQ(home()->toTextField->text(), "武林广场");
+
+    // Another city: its query tab has none of them.
+    stack = qobject_cast<UINavigationController*>(splash()->main->selectedViewController());
+    chooser = new CitySelectorViewController();
+    stack->pushViewController(chooser, false);
+    settle();
+    ASSERT_TRUE(chooseCity(QStringLiteral("厦门"), chooser));
+    settle();
+    ASSERT_NE(home(), nullptr);
+    EXPECT_EQ(app().currentCity.value("citycode").toString(), "0592");
+    EXPECT_NE(home()->fromTextField->text(), "火车东站");
+    EXPECT_TRUE(home()->toTextField->text().isEmpty());
+    EXPECT_TRUE(app().startPoint.isEmpty());
+    EXPECT_TRUE(app().endPoint.isEmpty());
 }
 
 TEST_F(LaunchE2E, TheVisitReportReachesTheSimulatorWithVisitTypeFive) {

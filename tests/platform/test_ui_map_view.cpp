@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointingDevice>
@@ -311,6 +312,22 @@ TEST_F(MapViewTest, ALongCourseDrawsAsEveryOneOfItsPointsWould) {
         }
     EXPECT_GT(line, 3000) << "the course crosses the view";
     EXPECT_LT(differ, line / 100) << differ << " of " << line << " pixels differ";
+}
+
+TEST_F(MapViewTest, ACalloutNearASideStaysInsideTheMapAndPointsAtItsMarker) {
+    for (const double x : {355.0, 20.0, 187.5}) {
+        const auto a = place(QStringLiteral("起点:火车东站"), map.convertPoint(QPointF(x, 300)), QStringLiteral("杭州东站东广场"));
+        map.addAnnotation(a);
+        map.selectAnnotation(a);
+        MKCalloutView* callout = map.calloutView();
+        ASSERT_NE(callout, nullptr);
+        const QRect box = callout->geometry();
+        EXPECT_GE(box.left(), 0) << x;
+        EXPECT_LE(box.right(), map.width() - 1) << x;
+        EXPECT_NEAR(callout->tip().x(), x, 1.0) << x;
+        EXPECT_GT(box.width(), QFontMetrics(callout->findChild<QLabel*>("calloutTitle")->font()).horizontalAdvance(a->title)) << x;
+        map.removeAnnotation(a);
+    }
 }
 
 TEST_F(MapViewTest, ShowCoordinatesFitsThemAllAndCalloutsRenderChinese) {

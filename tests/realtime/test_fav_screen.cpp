@@ -15,6 +15,7 @@
 #include "realtime/RouteFavourites.h"
 #include "realtime/TranFavViewCell.h"
 #include "shell/LocalFiles.h"
+#include "support/TextFit.h"
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -95,6 +96,24 @@ TEST_F(FavTest, FollowedLinesShowTheirNearestAndNextBus) {
     ASSERT_NE(j, nullptr);
     EXPECT_EQ(j->fromTextLabel->text(), "火车东站");
     EXPECT_EQ(j->toTextLabel->text(), "浙大紫金港");
+}
+
+TEST_F(FavTest, ALongRowEndsInAnEllipsisInsideTheRow) {
+    app->routeFav.prepend(RouteFavourites::entry("B1路", "0", "火车东站东广场公交枢纽站", "火车东站东广场公交枢纽站",
+                                                 "武林广场北口公交枢纽站"));
+    LocalFiles::saveCityList(*app, LocalFiles::kFavRoute, app->routeFav);
+    auto f = openTab();
+    LineFavViewCell* cell = lineCell(f, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->lineFavInfoLabel->text(), "B1路 | 火车东站东广场公交枢纽站→武林广场北口公交枢纽站");
+    for (QLabel* l : std::initializer_list<QLabel*>{cell->stationLabel, cell->lineFavInfoLabel}) {
+        EXPECT_TRUE(showsWholeText(l)) << fitReport(l).toStdString();
+        EXPECT_LE(l->mapTo(cell, QPoint(l->width(), 0)).x(), cell->switchButton->mapTo(cell, QPoint()).x())
+            << fitReport(l).toStdString();
+    }
+    EXPECT_TRUE(cell->lineFavInfoLabel->shownText().endsWith(QChar(0x2026)));
+    // A row that fits is shown whole.
+    EXPECT_EQ(lineCell(f, 1)->lineFavInfoLabel->shownText(), "B1路 | 起→终");
 }
 
 TEST_F(FavTest, TheRefreshRunsWhileTheTabIsShownAndTheSwitchLeavesALineOut) {

@@ -3,6 +3,7 @@
 // a direction change and a line handed back by the stop screen.
 #include "live_fixture.h"
 
+#include "platform/ui/Labels.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "protocol/CommandTypes.h"
@@ -258,16 +259,27 @@ TEST_F(RealtimeScreenTest, UnderTheProgramsWindowStyleTheButtonsOfTheChosenStopS
     cellAt(s, 2)->favButton->click();   // followed: "取消关注"
     RealtimeItemViewCell* cell = cellAt(s, 2);
     ASSERT_EQ(cell->favButton->text(), "取消关注");
-    for (UIButton* b : {cell->searchButton, cell->stationButton, cell->goToMapButton, cell->favButton}) {
-        ASSERT_TRUE(b->isVisibleTo(cell));
-        QStyleOptionButton option;
-        option.initFrom(b);
-        option.text = b->text();
-        const QRect room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b);
-        const int picture = b->icon().isNull() ? 0 : b->iconSize().width();
-        EXPECT_GE(room.width(), b->fontMetrics().horizontalAdvance(b->text()) + picture) << b->text().toStdString();
-        EXPECT_LE(b->geometry().right(), cell->contentView()->width()) << b->text().toStdString();
-    }
+    const auto expectWholeTitles = [&](const char* when, bool inRow) {
+        for (UIButton* b : {cell->searchButton, cell->stationButton, cell->goToMapButton, cell->favButton}) {
+            ASSERT_TRUE(b->isVisibleTo(cell));
+            QStyleOptionButton option;
+            option.initFrom(b);
+            option.text = b->text();
+            const QRect room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b);
+            const int picture = b->icon().isNull() ? 0 : b->iconSize().width();
+            EXPECT_GE(room.width(), b->fontMetrics().horizontalAdvance(b->text()) + picture) << when << b->text().toStdString();
+            if (inRow) EXPECT_LE(b->geometry().right(), cell->contentView()->width()) << b->text().toStdString();
+        }
+    };
+    expectWholeTitles("", true);
+    // The titles are measured once, and again when the buttons' font changes (a font this large
+    // no longer fits the row's width: only the titles are looked at).
+    for (RealtimeItemViewCell* c : s->stationsTable->findChildren<RealtimeItemViewCell*>())
+        for (UIButton* b : {c->searchButton, c->stationButton, c->goToMapButton, c->favButton}) ui::setPointSize(b, 16);
+    s->stationsTable->reloadData();
+    settle(s.data());
+    cell = cellAt(s, 2);
+    expectWholeTitles("larger font: ", false);
 }
 
 TEST_F(RealtimeScreenTest, PickingAStopToFollowEndsTheAddFavouriteMode) {

@@ -29,6 +29,7 @@
 #include "sim/lib/FeedbackHandlers.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 
 namespace {
 
@@ -151,6 +152,8 @@ TEST_F(ScreenTest, TheTopUpScreenConnectsReadsLoadsAndShowsTheRecords) {
     RunLoop::advance(LaKaLaViewController::kChannelDelaySeconds);
     ASSERT_TRUE(TestEnvironment::spinUntil([&] { return s->cardInfoView->isVisible() && !s->flow()->busy(); }));
     EXPECT_EQ(s->balanceLabel->text(), "25.50元");
+    // The number as the card query shows it (and as the person types it there).
+    EXPECT_EQ(s->cardCodeLabel->text(), QStringLiteral("卡号：%1").arg(BraceletService::kDemoCardCode));
 
     ASSERT_TRUE(driver().tap("chargeButton"));
     UIAlertView* wallet = walletScreen(s->flow());
@@ -173,6 +176,36 @@ TEST_F(ScreenTest, TheTopUpScreenConnectsReadsLoadsAndShowsTheRecords) {
     auto* first = qobject_cast<SpendingRecordViewCell*>(records->recordsTable->cellForRowAtIndexPath({0, 0}));
     EXPECT_EQ(first->amtLabel->text(), "+50.00");
     EXPECT_EQ(first->spentypeLabel->text(), "充值");
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$").match(first->timeLabel->text()).hasMatch())
+        << first->timeLabel->text().toStdString();
+}
+
+TEST_F(ScreenTest, RecordTimesReadAsADateAndATime) {
+    const struct {
+        const char* date;
+        const char* time;
+        const char* shown;
+    } cases[] = {
+        {"20261214", "065317", "2026-12-14 06:53:17"},
+        {"20240229", "235959", "2024-02-29 23:59:59"},
+        {"20261301", "065317", "20261301 06:53:17"},   // no such month: as the card gave it
+        {"FFFFFFFF", "246000", "FFFFFFFF 246000"},
+    };
+    auto* records = qobject_cast<LaKaLaRecordsViewController*>(ScreenFactory::make(QStringLiteral("LaKaLaRecordsViewController")));
+    ASSERT_NE(records, nullptr);
+    for (const auto& c : cases) {
+        const auto r = ECardRecord::fromAnswer(QByteArray::fromHex(QByteArray("0012000000000009F606730000000001") + c.date +
+                                                                   c.time + "9000"));
+        ASSERT_TRUE(r.has_value());
+        records->consumes.append(*r);
+    }
+    nav->pushViewController(records, false);
+    driver().settle();
+    for (int row = 0; row < static_cast<int>(std::size(cases)); ++row) {
+        auto* cell = qobject_cast<SpendingRecordViewCell*>(records->recordsTable->cellForRowAtIndexPath({0, row}));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->timeLabel->text(), cases[row].shown);
+    }
 }
 
 TEST_F(ScreenTest, ARecordsReadCutByTheBraceletDroppingShowsTheErrorAndNoEmptyList) {

@@ -243,6 +243,19 @@ TEST_F(NewsTest, AWebTargetWithoutSchemeGetsOneAndTheStoredItemKeepsIt) {
     EXPECT_EQ(tap(item("3", "HTTP://127.0.0.1/x")).clickurl, "HTTP://127.0.0.1/x");
 }
 
+TEST_F(NewsTest, TheDemoActivityOpensThePageItsEncodedAddressNames) {
+    startOn();
+    const auto found = std::find_if(app().newsOfTextNews.begin(), app().newsOfTextNews.end(),
+                                    [](const NewsItemObj& n) { return n.imgtype == "5"; });
+    ASSERT_NE(found, app().newsOfTextNews.end());
+    const qsizetype row = found - app().newsOfTextNews.begin();
+    app().actionForNews(app().newsOfTextNews, static_cast<int>(row), top());
+    settle();
+    auto* page = qobject_cast<WebViewController*>(top());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->indexUrl, web->base() + "/pages/second.html");
+}
+
 TEST_F(NewsTest, AnActivityWithoutItsMarkerShowsTheToastAfterTheReport) {
     startOn();
     UIViewController* from = top();

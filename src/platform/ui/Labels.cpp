@@ -3,8 +3,7 @@
 namespace ui {
 
 namespace {
-QLabel* coloured(QWidget* parent, const char* name, const QColor& colour) {
-    auto* label = new QLabel(parent);
+QLabel* coloured(QLabel* label, const char* name, const QColor& colour) {
     label->setObjectName(QLatin1String(name));
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, colour);
@@ -25,14 +24,19 @@ void setPixelSize(QWidget* widget, int pixelSize) {
     widget->setFont(f);
 }
 
-QLabel* makeLabel(QWidget* parent, const char* name, qreal pointSize, const QColor& colour) {
-    QLabel* label = coloured(parent, name, colour);
+void styleLabel(QLabel* label, const char* name, qreal pointSize, const QColor& colour) {
+    coloured(label, name, colour);
     setPointSize(label, pointSize);
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, qreal pointSize, const QColor& colour) {
+    auto* label = new QLabel(parent);
+    styleLabel(label, name, pointSize, colour);
     return label;
 }
 
 QLabel* makePixelLabel(QWidget* parent, const char* name, int pixelSize, const QColor& colour) {
-    QLabel* label = coloured(parent, name, colour);
+    QLabel* label = coloured(new QLabel(parent), name, colour);
     setPixelSize(label, pixelSize);
     return label;
 }

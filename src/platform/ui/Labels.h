@@ -7,6 +7,8 @@ namespace ui {
 
 // A label with an object name (for the test driver), a point size and a text colour.
 QLabel* makeLabel(QWidget* parent, const char* name, qreal pointSize, const QColor& colour);
+// Gives a label made elsewhere (a QLabel subclass) the same name, point size and colour.
+void styleLabel(QLabel* label, const char* name, qreal pointSize, const QColor& colour);
 // The same with a pixel size.
 QLabel* makePixelLabel(QWidget* parent, const char* name, int pixelSize, const QColor& colour);
 

@@ -9,9 +9,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 constexpr int kTipHeight = 8;
 constexpr int kRadius = 6;
+constexpr int kEdgeGap = 4;   // between the bubble and the parent's sides
 }
 
 MKCalloutView::MKCalloutView(QWidget* parent) : QWidget(parent) {
@@ -65,7 +68,16 @@ void MKCalloutView::setContent(const QString& title, const QString& subtitle, bo
 QString MKCalloutView::title() const { return m_title->text(); }
 QString MKCalloutView::subtitle() const { return m_subtitle->text(); }
 
-void MKCalloutView::placeTip(const QPoint& tip) { move(tip.x() - width() / 2, tip.y() - height()); }
+void MKCalloutView::placeTip(const QPoint& tip) {
+    int x = tip.x() - width() / 2;
+    if (const QWidget* parent = parentWidget())
+        x = std::max(kEdgeGap, std::min(x, parent->width() - width() - kEdgeGap));
+    // The tip stays on the bubble's straight bottom edge, off its rounded corners.
+    const int inset = kRadius + kTipHeight;
+    m_tipX = std::clamp(tip.x() - x, inset, std::max(inset, width() - inset));
+    move(x, tip.y() - height());
+    update();
+}
 
 void MKCalloutView::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -74,7 +86,7 @@ void MKCalloutView::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(box, kRadius, kRadius);
     QPainterPath tip;
-    const double cx = width() / 2.0;
+    const double cx = m_tipX;
     tip.moveTo(cx - kTipHeight, box.bottom() - 1);
     tip.lineTo(cx, height() - 0.5);
     tip.lineTo(cx + kTipHeight, box.bottom() - 1);

@@ -19,8 +19,11 @@ public:
     [[nodiscard]] QString title() const;
     [[nodiscard]] QString subtitle() const;
     [[nodiscard]] QPushButton* rightButton() const { return m_button; }
-    // Puts the bubble's tip at the view point `tip` of the parent.
+    // Puts the bubble's tip at the view point `tip` of the parent; the bubble moves sideways to
+    // stay inside the parent (the tip still points at `tip`).
     void placeTip(const QPoint& tip);
+    // The tip's point in the parent's coordinates.
+    [[nodiscard]] QPoint tip() const { return pos() + QPoint(m_tipX, height()); }
 
 Q_SIGNALS:
     void rightButtonTapped();
@@ -32,4 +35,5 @@ private:
     QLabel* m_title = nullptr;
     QLabel* m_subtitle = nullptr;
     QPushButton* m_button = nullptr;
+    int m_tipX = 0;   // the tip's x in the bubble
 };

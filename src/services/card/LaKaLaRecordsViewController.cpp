@@ -40,7 +40,7 @@ UITableViewCell* LaKaLaRecordsViewController::cellForRowAtIndexPath(UITableView*
     const ECardRecord& r = consumes.value(indexPath.row);
     cell->spentypeLabel->setText(r.isLoad() ? QStringLiteral("充值") : QStringLiteral("消费"));
     cell->setAmount(r.isLoad(), r.transactionCents);
-    cell->timeLabel->setText(QStringLiteral("%1 %2").arg(r.transactionDate, r.transactionTime));
+    cell->timeLabel->setText(r.shownDateTime());
     cell->sellerLabel->setText(r.posNo);
     return cell;
 }

@@ -24,7 +24,6 @@ const QString kReading = QStringLiteral("正在读取卡片信息...");
 const QString kReadFailed = QStringLiteral("读取卡片信息失败");
 const QString kNoBluetooth = QStringLiteral("请先打开蓝牙功能");
 const QString kSignIn = QStringLiteral("请先登录");
-constexpr int kCardCodeStart = 4;   // the card number is shown without its issuer's city prefix
 
 // Outlined in the warm accent, filled with it while chosen.
 QString buttonStyle(int radius, const char* more) {
@@ -300,7 +299,8 @@ void LaKaLaViewController::showCard(bool ok) {
     }
     if (!ok || !m_flow || !m_flow->cardInfo()) return;
     const ECardInfo& card = *m_flow->cardInfo();
-    cardCodeLabel->setText(QStringLiteral("卡号：%1").arg(card.cardCode.mid(kCardCodeStart)));
+    // The whole number, as the card query shows and takes it.
+    cardCodeLabel->setText(QStringLiteral("卡号：%1").arg(card.cardCode));
     balanceLabel->setText(CardMoney::yuanText(card.balanceCents()));
     connectTipLabel->hide();
     cardInfoView->show();
