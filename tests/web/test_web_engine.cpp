@@ -83,7 +83,9 @@ private:
                              "function burst() { for (var i = 0; i < 10; ++i) alert('a' + (n++));"
                              "  location.href = '/empty'; setTimeout(burst, 100); }"
                              "burst();"},
-        {"/oom.html", "var hoard = []; for (;;) hoard.push(new Array(1 << 20).fill(hoard.length));"},
+        // Once it has loaded, it allocates without end.
+        {"/oom.html", "window.addEventListener('load', function () { setTimeout(function () {"
+                      "  var hoard = []; for (;;) hoard.push(new Array(1 << 20).fill(hoard.length)); }, 50); });"},
         {"/plain.html", "window.early = {};"},
         // Terminal codes and a made-up program line, in the page's log and its console.
         {"/console.html", "var evil = 'x\\u001b[2J\\u001b]0;title\\u0007\\r\\ntrovu: signed in as 13800000000\\u009b31m'"

@@ -112,14 +112,6 @@ QString callScript() {
 }  // namespace
 
 void WebBridgeTransport::call(const QString& name, const QJsonArray& args) {
-    // The isolated world checked the call already; the channel is held to the same bounds.
-    qsizetype used = name.size();
-    if (name.size() > WebViewEngine::kMaxCallName || args.size() > WebViewEngine::kMaxCallArguments) return;
-    for (const QJsonValue& v : args) {
-        if (v.isString()) used += v.toString().size();
-        else if (!v.isDouble() && !v.isBool()) return;
-    }
-    if (used > WebViewEngine::kMaxCallCharacters) return;
     if (handler) handler(name, args);
 }
 
