@@ -163,6 +163,13 @@ TEST_F(WebPageTest, AFailedPageShowsTheProgramsOwnNoticeWithThePlainAddress) {
     // A failure report without a navigation of its own (a refused or abandoned one) shows nothing.
     web->callbacks.loadFinished(false);
     EXPECT_FALSE(page->loadErrorLabel()->isVisibleTo(page));
+    // Nor does a load that stopped without a page (an answer without content): the page stays.
+    ASSERT_TRUE(web->callbacks.decideNavigation(QUrl("http://127.0.0.1:18093/empty"), true));
+    web->callbacks.loadStarted();
+    web->callbacks.loadStopped();
+    EXPECT_FALSE(page->loadErrorLabel()->isVisibleTo(page));
+    EXPECT_TRUE(web->isVisibleTo(page));
+    EXPECT_FALSE(page->progressBar()->isVisibleTo(page));
 }
 
 TEST_F(WebPageTest, OnlyTheScreenItselfOpensABundledPageAndOnlyThatOneIsTrusted) {
@@ -212,9 +219,12 @@ TEST_F(WebPageTest, APageShowsOneAlertAtATimeAndAFloodIsDropped) {
     EXPECT_LE(shown.size(), 5);
     EXPECT_EQ(shown.mid(0, 2), QStringList({"0", "1"}));
 
-    // Alerts keep coming one at a time, up to a limit for the document.
+    // Alerts keep coming one at a time, up to a limit for the screen that a new document,
+    // or a navigation that loads nothing, does not renew.
     int answered = 0;
     for (int i = 0; i < 200; ++i) {
+        if (i % 10 == 0) web->navigate(QUrl(QStringLiteral("https://news.example.com/%1").arg(i)));
+        if (i % 10 == 5) web->callbacks.decideNavigation(QUrl("https://news.example.com/no-content"), true);
         web->pageCalls("alert", {"again"});
         RunLoop::processEvents();
         if (alerts().isEmpty()) continue;
@@ -222,16 +232,49 @@ TEST_F(WebPageTest, APageShowsOneAlertAtATimeAndAFloodIsDropped) {
         RunLoop::processEvents();
         ++answered;
     }
-    EXPECT_LT(answered + shown.size(), 100);
-    // A new document may alert again; its alert goes when the page goes.
-    web->navigate(QUrl("https://news.example.com/next"));
-    web->pageCalls("alert", {"next page"});
+    EXPECT_LE(answered + shown.size(), 20);
+    EXPECT_GE(answered, 10);
+    EXPECT_TRUE(logged("further alerts dropped"));
+}
+
+TEST_F(WebPageTest, APagesAlertCoversThePageButNotTheBarAboveIt) {
+    FakeWebView* web = open("https://news.example.com/page");
+    web->pageCalls("alert", {"提醒"});
     RunLoop::processEvents();
-    ASSERT_EQ(alerts().size(), 1);
-    const QPointer<UIAlertView> last = alerts().first();
+    const QList<UIAlertView*> alerts = UIAlertView::visibleAlerts(page->window());
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first()->parentWidget(), page.data());
+    EXPECT_EQ(alerts.first()->geometry(), page->rect());
+    // The page's parts that come and go (progress, error form) stay beneath it.
+    const QPointer<UIAlertView> shown = alerts.first();
+    web->navigate(QUrl("https://news.example.com/next"));
+    RunLoop::processEvents();
+    web->callbacks.pageCrashed();
+    for (const QPoint at : {page->rect().center(), QPoint(page->width() / 2, 1)}) {
+        QWidget* hit = page->childAt(at);
+        EXPECT_TRUE(hit == shown || shown->isAncestorOf(hit)) << (hit ? hit->objectName().toStdString() : "none");
+    }
     delete page.data();
     RunLoop::processEvents();
-    EXPECT_TRUE(last.isNull());
+    EXPECT_TRUE(shown.isNull());
+}
+
+TEST_F(WebPageTest, ADeadRendererShowsTheErrorFormWhoseButtonLoadsThePageAgain) {
+    FakeWebView* web = open("https://news.example.com/page");
+    web->navigate(QUrl("https://news.example.com/next"));
+    RunLoop::processEvents();
+    const qsizetype loads = web->requested.size();
+    web->callbacks.pageCrashed();
+    EXPECT_TRUE(page->loadErrorLabel()->isVisibleTo(page));
+    EXPECT_TRUE(page->loadErrorLabel()->text().startsWith("页面加载失败"));
+    EXPECT_FALSE(web->isVisibleTo(page));
+    ASSERT_TRUE(page->reloadButton()->isVisibleTo(page));
+    page->reloadButton()->click();
+    RunLoop::processEvents();
+    ASSERT_EQ(web->requested.size(), loads + 1);
+    EXPECT_EQ(web->requested.last().adjusted(QUrl::RemoveQuery), QUrl("https://news.example.com/next"));
+    EXPECT_FALSE(page->loadErrorLabel()->isVisibleTo(page));
+    EXPECT_TRUE(web->isVisibleTo(page));
 }
 
 TEST_F(WebPageTest, ThePageLogKeepsItsLastLinesAndNothingOfAnEarlierPage) {
@@ -241,7 +284,12 @@ TEST_F(WebPageTest, ThePageLogKeepsItsLastLinesAndNothingOfAnEarlierPage) {
     ASSERT_FALSE(page->pageLog().isEmpty());
     EXPECT_LE(page->pageLog().size(), 1000);
     EXPECT_EQ(page->pageLog().last(), "line 19999");
+    // A navigation that loads nothing keeps the log; the next document's log starts empty.
+    web->callbacks.decideNavigation(QUrl("https://news.example.com/no-content"), true);
+    RunLoop::processEvents();
+    EXPECT_EQ(page->pageLog().last(), "line 19999");
     web->navigate(QUrl("https://news.example.com/next"));
+    RunLoop::processEvents();
     EXPECT_TRUE(page->pageLog().isEmpty());
     web->pageCalls("log", {"next"});
     RunLoop::processEvents();
@@ -311,8 +359,19 @@ TEST_F(WebPageTest, LogAndAlertTextsAreCappedAndPlain) {
     web->pageCalls("log", {QString(5000, QChar('x'))});
     web->pageCalls("alert", {"<b>提醒</b>"});
     RunLoop::processEvents();
-    ASSERT_EQ(page->pageLog().size(), 1);
-    EXPECT_EQ(page->pageLog().first().size(), WebBridgeScript::kMaxMessageLength);
+    web->pageCalls("log", {"a\x1b[2J\x1b]0;t\x07\r\nfake line\u009b1m\u202Eb"});
+    web->pageCalls("bridgeAction\x1b[2J\nfake", {});
+    RunLoop::processEvents();
+    ASSERT_EQ(page->pageLog().size(), 2);
+    EXPECT_EQ(page->pageLog().first(), QString(500, QChar('x')));
+    EXPECT_EQ(page->pageLog().last(), "a[2J]0;t fake line1mb");
+    // What reaches the program's log is one line without control characters.
+    for (const QString& line : logLines) {
+        EXPECT_FALSE(line.contains('\n') || line.contains('\r') || line.contains(QChar(0x1b)) || line.contains(QChar(0x9b)))
+            << line.toStdString();
+    }
+    EXPECT_TRUE(logged("web page log: a[2J]0;t fake line1mb"));
+    EXPECT_TRUE(logged("bridge action bridgeAction[2J fake refused"));
 }
 
 TEST_F(WebPageTest, PopUpAnswersFromAPageThatIsNotAPopUpWriteNothing) {

@@ -1,7 +1,7 @@
 #pragma once
 // A web view without a browser engine for the shell's tests: load() asks the owner's
-// navigation decision and, when allowed, becomes that page and reports start and finish on
-// a later turn; scripts are recorded; a test plays the page's channel calls with
+// navigation decision and, when allowed, becomes that page and reports start, the new
+// document and finish on a later turn; scripts are recorded; a test plays the page's channel calls with
 // pageCalls(name, args). Install with FakeWebView::install(), remove with uninstall().
 #include "platform/RunLoop.h"
 #include "platform/ui/WebViewEngine.h"
@@ -54,6 +54,7 @@ public:
         RunLoop::post(this, [self] {
             if (!self) return;
             if (self->callbacks.loadStarted) self->callbacks.loadStarted();
+            if (self->callbacks.documentCreated) self->callbacks.documentCreated();
             if (self->callbacks.loadFinished) self->callbacks.loadFinished(true);
         });
         return true;

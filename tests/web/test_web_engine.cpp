@@ -1,6 +1,8 @@
 // The web page screen on the real browser engine against the simulator's web host: the bridge
 // in a real page, a second page, sign-in and sign-out callbacks, the share result, a page on
-// a host that is not the operator's, refused navigations, a looping page, a pop-up's answer.
+// a host that is not the operator's, refused navigations, a looping page, a pop-up's answer;
+// and hostile pages served by the test itself: alerts that reload or navigate to keep coming,
+// oversized bridge calls, a renderer that runs out of memory, terminal codes in log lines.
 #include "support/TestEnvironment.h"
 
 #include "platform/BundleInfo.h"
@@ -8,6 +10,9 @@
 #include "platform/NotificationCenter.h"
 #include "platform/ShareService.h"
 #include "platform/ui/UIAlertView.h"
+#include "platform/ui/UINavigationBar.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIWindow.h"
 #include "platform/ui/URLOpener.h"
 #include "platform/ui/WebViewFactory.h"
 #include "shell/AppDelegate.h"
@@ -17,6 +22,10 @@
 #include "shell/web/WebViewController.h"
 #include "sim/lib/WebHost.h"
 
+#include <QAbstractButton>
+#include <QFile>
+#include <QHttpServer>
+#include <QHttpServerResponder>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
@@ -24,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -32,6 +42,60 @@ extern "C" WebViewEngine* trovu_make_web_view(QWidget* parent);
 namespace {
 
 constexpr int kPageWaitMs = 30000;   // a first page can take seconds on a loaded machine
+
+// Pages a hostile site serves, on a loopback port that is not an operator host.
+class HostilePages {
+public:
+    HostilePages() {
+        m_server.setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+            const QString path = request.url().path();
+            const int seen = ++m_requests[path];
+            if (path == "/empty") {
+                responder.write(QHttpServerResponder::StatusCode::NoContent);
+                return;
+            }
+            // Runs out of memory the first time only, so that loading it again shows a page.
+            if (path == "/oom.html" && seen > 1) {
+                responder.write("<html><head><title>恢复</title></head><body>ok</body></html>", "text/html; charset=utf-8");
+                return;
+            }
+            const auto it = kPages.find(path);
+            if (it == kPages.end()) {
+                responder.write(QHttpServerResponder::StatusCode::NotFound);
+                return;
+            }
+            responder.write(QByteArray("<html><head><title>hostile</title></head><body><script>") + it->second +
+                                "</script></body></html>",
+                            "text/html; charset=utf-8");
+        });
+        m_port = m_server.listen(QHostAddress::LocalHost, 0);
+    }
+    [[nodiscard]] bool listening() const { return m_port != 0; }
+    [[nodiscard]] QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path); }
+    [[nodiscard]] int requests(const QString& path) const { return m_requests.value(path); }
+
+private:
+    inline static const std::map<QString, QByteArray> kPages = {
+        // An alert, then the page loads itself again.
+        {"/trap.html", "alert('trap'); setTimeout(function () { location.reload(); }, 150);"},
+        // Ten alerts, then a navigation to an answer without content (the page stays), again and again.
+        {"/alerts-204.html", "log('before'); var n = 0;"
+                             "function burst() { for (var i = 0; i < 10; ++i) alert('a' + (n++));"
+                             "  location.href = '/empty'; setTimeout(burst, 100); }"
+                             "burst();"},
+        // Once it has loaded, it allocates without end.
+        {"/oom.html", "window.addEventListener('load', function () { setTimeout(function () {"
+                      "  var hoard = []; for (;;) hoard.push(new Array(1 << 20).fill(hoard.length)); }, 50); });"},
+        {"/plain.html", "window.early = {};"},
+        // Terminal codes and a made-up program line, in the page's log and its console.
+        {"/console.html", "var evil = 'x\\u001b[2J\\u001b]0;title\\u0007\\r\\ntrovu: signed in as 13800000000\\u009b31m'"
+                          "  + 'y'.repeat(5000);"
+                          "log(evil); console.log(evil); log('end');"},
+    };
+    QHttpServer m_server;
+    quint16 m_port = 0;
+    QHash<QString, int> m_requests;
+};
 
 class WebEngineTest : public ::testing::Test {
 protected:
@@ -266,6 +330,136 @@ TEST_F(WebEngineTest, TheBundledPageLoadsFromResources) {
     EXPECT_EQ(eval("Trovu.getAppName()").toString(), BundleInfo::mainBundle().displayName);
     eval("log('bundled page here'); true");
     EXPECT_TRUE(spin([&] { return page->pageLog().contains("bundled page here"); }));
+}
+
+// The person's tap at the middle of a control: what is under the finger gets it.
+QWidget* widgetUnderFinger(QWidget* window, QWidget* control) {
+    return window->childAt(control->mapTo(window, control->rect().center()));
+}
+
+TEST_F(WebEngineTest, APageThatReloadsIntoNewAlertsCannotKeepThePersonFromLeaving) {
+    HostilePages hostile;
+    ASSERT_TRUE(hostile.listening());
+    UIWindow window;
+    auto* root = new UIViewController();
+    auto* nav = new UINavigationController(root);
+    window.setRootViewController(nav);
+    window.makeKeyAndVisible();
+    page = new WebViewController();
+    page->intent.insert("indexUrl", hostile.url("/trap.html"));
+    nav->pushViewController(page, false);
+    const auto alerts = [&window] { return UIAlertView::visibleAlerts(&window); };
+    ASSERT_TRUE(spin([&] { return !alerts().isEmpty(); }));
+
+    // While the page's alert is up, both controls of the bar are under the finger, not the alert.
+    QWidget* close = nav->navigationBar()->findChild<QWidget*>("closeWebView");
+    QWidget* back = nav->navigationBar()->findChild<QWidget*>("backButton");
+    ASSERT_TRUE(close && back);
+    EXPECT_EQ(widgetUnderFinger(&window, back), back);
+    ASSERT_EQ(widgetUnderFinger(&window, close), close);
+
+    // Answered again and again, the alerts of the reloading page come to an end.
+    int answered = 0;
+    QDeadlineTimer quiet(1500);
+    QDeadlineTimer limit(40000);
+    while (!quiet.hasExpired() && !limit.hasExpired()) {
+        if (!alerts().isEmpty()) {
+            alerts().first()->clickButtonAtIndex(0);
+            ++answered;
+            quiet.setRemainingTime(1500);
+        }
+        spin([] { return false; }, 20);
+    }
+    EXPECT_GE(hostile.requests("/trap.html"), 3);   // it did reload
+    EXPECT_GE(answered, 3);
+    EXPECT_LE(answered, 20);
+
+    qobject_cast<QAbstractButton*>(widgetUnderFinger(&window, close))->click();
+    EXPECT_TRUE(spin([&] { return nav->topViewController() == root; }));
+    EXPECT_TRUE(spin([&] { return alerts().isEmpty(); }, 2000));
+}
+
+TEST_F(WebEngineTest, NavigationsThatLoadNothingDoNotRenewAPagesAlertsNorClearItsLog) {
+    HostilePages hostile;
+    ASSERT_TRUE(hostile.listening());
+    ASSERT_TRUE(load(hostile.url("/alerts-204.html")));
+    const auto alerts = [this] { return UIAlertView::visibleAlerts(page->window()); };
+    int answered = 0;
+    QDeadlineTimer until(5000);
+    while (!until.hasExpired()) {
+        if (!alerts().isEmpty()) {
+            alerts().first()->clickButtonAtIndex(0);
+            ++answered;
+        }
+        spin([] { return false; }, 20);
+    }
+    EXPECT_GE(hostile.requests("/empty"), 10);
+    EXPECT_GE(answered, 3);
+    EXPECT_LE(answered, 20);
+    // The page the person sees is still the one that logged, with its log.
+    EXPECT_EQ(page->webView()->url().path(), "/alerts-204.html");
+    EXPECT_FALSE(page->loadErrorLabel()->isVisibleTo(page));
+    EXPECT_TRUE(page->pageLog().contains("before"));
+}
+
+TEST_F(WebEngineTest, ABridgeCallLargerThanItsBoundNeverReachesTheApplication) {
+    HostilePages hostile;
+    ASSERT_TRUE(hostile.listening());
+    ASSERT_TRUE(open(hostile.url("/plain.html")));
+    QFile client(":/qtwebchannel/qwebchannel.js");
+    ASSERT_TRUE(client.open(QIODevice::ReadOnly));
+    const QString big = "var big = 'B'.repeat(4 << 20);";
+    // The page brings its own channel client and talks to whatever transport it can reach; it
+    // calls the bridge's own entry and posts the call's message itself.
+    eval(QString::fromUtf8(client.readAll()) + "; true");
+    eval(big + "try { new QWebChannel(qt.webChannelTransport, function (c) { c.objects.trovuBridge.call('log', [big]); }); }"
+               "catch (e) {} true");
+    eval(big + "__trovuCall('log', [big]); window.postMessage({ __trovuCall: ['log', [big]] }, '*'); true");
+    eval(big + "__trovuCall('log', ['many', 1, 2, 3, 4, 5, 6, 7, 8]); __trovuCall('x'.repeat(100), []); true");
+    // A call within the bounds still arrives (its text cut for the log).
+    eval("__trovuCall('log', ['C'.repeat(3000)]); log('done'); true");
+    ASSERT_TRUE(spin([&] { return page->pageLog().contains("done"); }, 10000));
+    spin([] { return false; }, 500);
+    for (const QString& line : page->pageLog()) EXPECT_FALSE(line.startsWith("BBB") || line == "many") << line.left(20).toStdString();
+    EXPECT_TRUE(page->pageLog().contains(QString(500, 'C')));
+}
+
+TEST_F(WebEngineTest, ARendererThatRunsOutOfMemoryShowsTheErrorFormAndCanBeLoadedAgain) {
+    HostilePages hostile;
+    ASSERT_TRUE(hostile.listening());
+    ASSERT_TRUE(load(hostile.url("/oom.html")));
+    ASSERT_TRUE(spin([&] { return page->loadErrorLabel()->isVisibleTo(page); }, 60000));
+    EXPECT_TRUE(page->loadErrorLabel()->text().startsWith("页面加载失败"));
+    EXPECT_TRUE(page->loadErrorLabel()->text().contains("/oom.html"));
+    EXPECT_FALSE(page->webView()->widget()->isVisibleTo(page));
+    ASSERT_TRUE(page->reloadButton()->isVisibleTo(page));
+    page->reloadButton()->click();
+    ASSERT_TRUE(spin([&] { return page->webView()->title() == "恢复"; }));
+    EXPECT_FALSE(page->loadErrorLabel()->isVisibleTo(page));
+    EXPECT_TRUE(page->webView()->widget()->isVisibleTo(page));
+}
+
+TEST_F(WebEngineTest, APagesLogAndConsoleLinesReachTheProgramsLogAsSinglePlainLines) {
+    QStringList lines;
+    Log::setCaptureHook([&lines](const QString& l) { lines << l; });
+    qputenv("TROVU_WEB_CONSOLE", "1");
+    HostilePages hostile;
+    ASSERT_TRUE(hostile.listening());
+    ASSERT_TRUE(load(hostile.url("/console.html")));
+    ASSERT_TRUE(spin([&] { return lines.filter("web page log: end").size() == 1; }));
+    spin([] { return false; }, 300);
+    qunsetenv("TROVU_WEB_CONSOLE");
+    Log::setCaptureHook({});
+    const QStringList evil = lines.filter("trovu: signed in");
+    ASSERT_EQ(evil.size(), 2);   // the log line and the console line
+    for (const QString& line : evil) {
+        EXPECT_TRUE(line.startsWith("web page log: ") || line.startsWith("web console: ")) << line.left(40).toStdString();
+        EXPECT_LE(line.size(), 600);
+        for (const QChar c : line) EXPECT_FALSE(c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F)) << int(c.unicode());
+    }
+    // The console names the page without its query.
+    EXPECT_TRUE(evil.filter("web console: ").first().contains("/console.html"));
+    for (const QString& line : lines.filter("web console: ")) EXPECT_FALSE(line.contains("timestamp=")) << line.left(80).toStdString();
 }
 
 }  // namespace

@@ -12,9 +12,13 @@ void UIChoiceOverlay::setHandler(QObject* context, std::function<void(int)> hand
     m_handler = std::move(handler);
 }
 
-void UIChoiceOverlay::showInView(QWidget* view) {
+void UIChoiceOverlay::showInView(QWidget* view) { showOnce(hostFor(view)); }
+
+void UIChoiceOverlay::showWithin(QWidget* area) { showOnce(area ? area : hostFor(nullptr)); }
+
+void UIChoiceOverlay::showOnce(QWidget* host) {
     if (m_shown) return;
-    moveToHost(view);
+    cover(host);
     m_shown = true;
     build();
     present();

@@ -28,6 +28,8 @@ public:
 
     // Shows over the window of `view` (the key window when null), once.
     void showInView(QWidget* view);
+    // Shows over `area` only, once: what lies outside it (a navigation bar) stays usable.
+    void showWithin(QWidget* area);
     // The user's choice of a button (also used by the test driver).
     void clickButtonAtIndex(int index);
     [[nodiscard]] bool isShown() const { return m_shown; }
@@ -74,6 +76,7 @@ protected:
     int m_cancelIndex = -1;
 
 private:
+    void showOnce(QWidget* host);
     [[nodiscard]] bool isWaiting() const { return m_shown && !m_answered; }
 
     int m_tag = 0;

@@ -69,7 +69,11 @@ void UIOverlay::mousePressEvent(QMouseEvent* event)
 
 void UIOverlay::moveToHost(QWidget* view)
 {
-    QWidget* host = hostFor(view);
+    cover(hostFor(view));
+}
+
+void UIOverlay::cover(QWidget* host)
+{
     if (host && host != parentWidget()) {
         if (parentWidget())
             parentWidget()->removeEventFilter(this);

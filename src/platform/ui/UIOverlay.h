@@ -19,6 +19,8 @@ public:
     void present();
     // Re-parents the overlay into the window shown for `view` and covers it.
     void moveToHost(QWidget* view);
+    // Re-parents the overlay into `area` itself and covers only that widget.
+    void cover(QWidget* area);
 
 Q_SIGNALS:
     void backgroundTapped();

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWebChannel>
 #include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -15,6 +16,7 @@
 
 namespace {
 constexpr char kScriptName[] = "trovu-document";
+constexpr char kChannelScriptName[] = "trovu-channel";
 
 // Addresses the engine hands to the desktop (a page's "tel:" links) go to the page that
 // showed last, through its navigation decision.
@@ -38,37 +40,83 @@ public Q_SLOTS:
     }
 };
 
-// The channel client and the queue of calls made before the channel is up.
-QString channelBootstrap() {
+// The isolated world's part: the channel client, the check of each call the page posts, and
+// the queue of calls made before the channel is up. Only calls posted by the document's own
+// window, of the interface's shape and within its bounds, go on; the new document is announced
+// before them.
+QString channelScript() {
     static const QString source = [] {
         QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
         QString text;
         if (file.open(QIODevice::ReadOnly)) text = QString::fromUtf8(file.readAll());
         text += QStringLiteral(R"JS(
-;(function () {
-  var queue = [], bridge = null, tries = 0;
-  function flush() { while (bridge && queue.length) { var c = queue.shift(); bridge.call(c[0], c[1]); } }
+;(function (maxName, maxArgs, maxChars) {
+  var queue = ['document'], bridge = null, tries = 0;
+  function flush() {
+    while (bridge && queue.length) {
+      var c = queue.shift();
+      if (c === 'document') bridge.documentCreated(); else bridge.call(c[0], c[1]);
+    }
+  }
   function connect() {
     if (window.qt && window.qt.webChannelTransport) {
       new QWebChannel(window.qt.webChannelTransport, function (channel) { bridge = channel.objects.trovuBridge; flush(); });
     } else if (tries++ < 50) { setTimeout(connect, 20); }
   }
-  Object.defineProperty(window, '__trovuCall', { value: function (name, args) {
-    var list = [];
-    for (var i = 0; args && i < args.length; ++i) list.push(args[i] === undefined || args[i] === null ? '' : args[i]);
-    queue.push([String(name), list]); flush();
-  }, writable: false, configurable: false });
+  function bounded(data) {
+    var c = data && typeof data === 'object' ? data.__trovuCall : null;
+    if (!Array.isArray(c) || c.length !== 2 || typeof c[0] !== 'string' || !Array.isArray(c[1])) return null;
+    var name = c[0], args = c[1], used = name.length;
+    if (name.length > maxName || args.length > maxArgs) return null;
+    for (var i = 0; i < args.length; ++i) {
+      var a = args[i];
+      if (typeof a === 'string') used += a.length;
+      else if (typeof a !== 'number' && typeof a !== 'boolean') return null;
+      if (used > maxChars) return null;
+    }
+    return [name, args.slice()];
+  }
+  window.addEventListener('message', function (e) {
+    if (e.source !== window) return;
+    var c = bounded(e.data);
+    if (c) { queue.push(c); flush(); }
+  }, true);
   connect();
-})();
-)JS");
+})()JS");
+        text += QStringLiteral("%1, %2, %3);")
+                    .arg(WebViewEngine::kMaxCallName)
+                    .arg(WebViewEngine::kMaxCallArguments)
+                    .arg(WebViewEngine::kMaxCallCharacters);
         return text;
     }();
     return source;
+}
+
+// The main world's part: "__trovuCall" posts the call to the document's own window, with
+// every argument a text, number or flag.
+QString callScript() {
+    return QStringLiteral(R"JS(
+;(function () {
+  var post = window.postMessage;
+  Object.defineProperty(window, '__trovuCall', { value: function (name, args) {
+    var list = [];
+    for (var i = 0; args && i < args.length; ++i) {
+      var a = args[i];
+      list.push(a === undefined || a === null ? '' : (typeof a === 'number' || typeof a === 'boolean') ? a : String(a));
+    }
+    post.call(window, { __trovuCall: [String(name), list] }, '*');
+  }, writable: false, configurable: false });
+})();
+)JS");
 }
 }  // namespace
 
 void WebBridgeTransport::call(const QString& name, const QJsonArray& args) {
     if (handler) handler(name, args);
+}
+
+void WebBridgeTransport::documentCreated() {
+    if (documentHandler) documentHandler();
 }
 
 WebEnginePage::WebEnginePage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
@@ -89,7 +137,7 @@ bool WebEnginePage::javaScriptPrompt(const QUrl&, const QString&, const QString&
 
 void WebEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int line,
                                              const QString& source) {
-    if (qEnvironmentVariableIsSet("TROVU_WEB_CONSOLE")) qInfo("web console: %s:%d %s", qPrintable(source), line, qPrintable(message));
+    if (callbacks && callbacks->consoleMessage) callbacks->consoleMessage(message, line, source);
 }
 
 QWebEnginePage* WebEnginePage::createWindow(WebWindowType) { return nullptr; }   // no new windows
@@ -115,8 +163,15 @@ WebEngineView::WebEngineView(QWidget* parent) : QWebEngineView(parent) {
     m_transport = new WebBridgeTransport(this);
     m_channel = new QWebChannel(this);
     m_channel->registerObject(QStringLiteral("trovuBridge"), m_transport);
-    m_page->setWebChannel(m_channel, QWebEngineScript::MainWorld);
+    m_page->setWebChannel(m_channel, QWebEngineScript::ApplicationWorld);
     setPage(m_page);
+    QWebEngineScript channel;
+    channel.setName(QString::fromLatin1(kChannelScriptName));
+    channel.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    channel.setWorldId(QWebEngineScript::ApplicationWorld);
+    channel.setRunsOnSubFrames(false);
+    channel.setSourceCode(channelScript());
+    m_page->scripts().insert(channel);
 
     connect(this, &QWebEngineView::loadStarted, this, [this] {
         if (m_callbacks.loadStarted) m_callbacks.loadStarted();
@@ -124,12 +179,28 @@ WebEngineView::WebEngineView(QWidget* parent) : QWebEngineView(parent) {
     connect(this, &QWebEngineView::loadProgress, this, [this](int p) {
         if (m_callbacks.loadProgress) m_callbacks.loadProgress(p);
     });
-    connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
-        if (m_callbacks.loadFinished) m_callbacks.loadFinished(ok);
+    // A load that was stopped (by stop(), a newer navigation, or an answer without content such
+    // as 204) leaves the page shown: it is no failure.
+    connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+            if (m_callbacks.loadFinished) m_callbacks.loadFinished(info.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
+            break;
+        case QWebEngineLoadingInfo::LoadStoppedStatus:
+            if (m_callbacks.loadStopped) m_callbacks.loadStopped();
+            break;
+        case QWebEngineLoadingInfo::LoadStartedStatus:
+            break;
+        }
     });
     connect(this, &QWebEngineView::titleChanged, this, [this](const QString& t) {
         if (m_callbacks.titleChanged) m_callbacks.titleChanged(t);
     });
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                if (status != QWebEnginePage::NormalTerminationStatus && m_callbacks.pageCrashed) m_callbacks.pageCrashed();
+            });
 }
 
 WebEngineView::~WebEngineView() {
@@ -137,6 +208,7 @@ WebEngineView::~WebEngineView() {
     m_callbacks = {};
     m_page->callbacks = nullptr;
     m_transport->handler = nullptr;
+    m_transport->documentHandler = nullptr;
     // The page goes before the view and the channel it uses.
     setPage(nullptr);
     delete m_page;
@@ -146,6 +218,9 @@ void WebEngineView::setCallbacks(Callbacks callbacks) {
     m_callbacks = std::move(callbacks);
     m_transport->handler = [this](const QString& name, const QJsonArray& args) {
         if (m_callbacks.bridgeCall) m_callbacks.bridgeCall(name, args);
+    };
+    m_transport->documentHandler = [this] {
+        if (m_callbacks.documentCreated) m_callbacks.documentCreated();
     };
 }
 
@@ -157,7 +232,7 @@ void WebEngineView::setDocumentScript(const QString& source) {
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(false);
-    script.setSourceCode(channelBootstrap() + QLatin1Char('\n') + source);
+    script.setSourceCode(callScript() + QLatin1Char('\n') + source);
     scripts.insert(script);
 }
 

@@ -1,8 +1,13 @@
 #pragma once
 // The web view on Qt WebEngine: one off-the-record profile for every page, a page that asks
 // its owner before every navigation, the owner's document script injected in the main world
-// at document creation together with the web-channel client, and one channel object through
-// which the document's "__trovuCall(name, args)" reaches the owner.
+// at document creation, and one channel object through which the document's
+// "__trovuCall(name, args)" reaches the owner.
+//
+// The channel lives in an isolated script world that the page's scripts cannot reach. A call
+// travels from the main world to it as a window message; there it is checked against the
+// interface's bounds and dropped when larger, so an oversized call never leaves the page's
+// renderer, and only well-formed calls go on through the channel.
 //
 // Main thread only. Built into libtrovu_webengine only; it uses nothing of the application
 // but the header-only WebViewEngine interface.
@@ -18,13 +23,15 @@
 class QWebChannel;
 class QWebEngineProfile;
 
-// The object the page's channel client talks to.
+// The object the channel client in the isolated world talks to.
 class WebBridgeTransport : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
     std::function<void(const QString&, const QJsonArray&)> handler;
+    std::function<void()> documentHandler;
     Q_INVOKABLE void call(const QString& name, const QJsonArray& args);
+    Q_INVOKABLE void documentCreated();
 };
 
 class WebEnginePage : public QWebEnginePage {

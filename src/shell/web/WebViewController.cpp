@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
+#include "platform/StoredText.h"
 #include "platform/ui/Palette.h"
 #include "platform/ui/TelephoneCall.h"
 #include "platform/ui/UIAlertView.h"
@@ -19,6 +20,7 @@
 #include "shell/web/WebPopupContainer.h"
 
 #include <QFile>
+#include <QVBoxLayout>
 #include <QResizeEvent>
 #include <QUrlQuery>
 
@@ -101,6 +103,10 @@ void WebViewController::initWithoutController() {
             m_progress->setVisible(p < 100);
         };
         cb.loadFinished = [this](bool ok) { webViewDidFinishLoad(ok); };
+        cb.loadStopped = [this] {
+            if (m_progress) m_progress->hide();
+            m_mainFramePending = false;
+        };
         cb.titleChanged = [this](const QString& t) {
             if (!t.isEmpty()) setTitle(t.left(64));
         };
@@ -115,6 +121,16 @@ void WebViewController::initWithoutController() {
                 if (self) self->showAlert(text);
             });
         };
+        // In order with the calls: those of the earlier document come first.
+        cb.documentCreated = [self] {
+            RunLoop::post(self, [self] {
+                if (self) self->forgetPage();
+            });
+        };
+        cb.pageCrashed = [this] { webViewDidCrash(); };
+        cb.consoleMessage = [this](const QString& message, int line, const QString& source) {
+            consoleMessage(message, line, source);
+        };
         m_engine->setCallbacks(std::move(cb));
         m_webWidget->show();
     } else {
@@ -127,15 +143,30 @@ void WebViewController::initWithoutController() {
     m_progress->setStyleSheet(
         QStringLiteral("QProgressBar{border:0;background:transparent;} QProgressBar::chunk{background:%1;}").arg(ui::palette::css(ui::palette::link)));
     m_progress->hide();
-    // Instead of the engine's own error page.
-    m_loadError = new QLabel(this);
+    // Instead of the engine's own error page, and of the blank view a dead renderer leaves.
+    m_errorForm = new QWidget(this);
+    m_errorForm->setObjectName(QStringLiteral("webErrorForm"));
+    m_errorForm->setAutoFillBackground(true);
+    m_errorForm->setStyleSheet(QStringLiteral("#webErrorForm{background:#F4F4F4;}"));
+    auto* column = new QVBoxLayout(m_errorForm);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->addStretch(1);
+    m_loadError = new QLabel(m_errorForm);
     m_loadError->setObjectName(QStringLiteral("webLoadError"));
     m_loadError->setTextFormat(Qt::PlainText);
     m_loadError->setAlignment(Qt::AlignCenter);
     m_loadError->setWordWrap(true);
-    m_loadError->setAutoFillBackground(true);
-    m_loadError->setStyleSheet(QStringLiteral("background:#F4F4F4; color:#555; font-size:14px; padding:16px;"));
-    m_loadError->hide();
+    m_loadError->setStyleSheet(QStringLiteral("color:#555; font-size:14px;"));
+    column->addWidget(m_loadError);
+    m_reload = new QPushButton(QStringLiteral("重新加载"), m_errorForm);
+    m_reload->setObjectName(QStringLiteral("webReload"));
+    m_reload->setCursor(Qt::PointingHandCursor);
+    m_reload->setStyleSheet(QStringLiteral("QPushButton{border:0; color:%1; font-size:15px; padding:10px;}")
+                                .arg(ui::palette::css(ui::palette::link)));
+    connect(m_reload, &QPushButton::clicked, this, [this] { reload(); });
+    column->addWidget(m_reload, 0, Qt::AlignHCenter);
+    column->addStretch(2);
+    m_errorForm->hide();
 
     UIBarButtonItem close = UIBarButtonItem::withTitle(QStringLiteral("关闭"), [this] { closeWebView(); });
     close.objectName = QStringLiteral("closeWebView");
@@ -162,14 +193,15 @@ void WebViewController::layoutParts() {
     const int labelHeight = tipProviderLabel && tipProviderLabel->isVisibleTo(this) && !isPopWindow ? kLabelHeight : 0;
     if (tipProviderLabel) tipProviderLabel->setGeometry(0, 0, width(), kLabelHeight);
     if (m_webWidget) m_webWidget->setGeometry(0, labelHeight, width(), height() - labelHeight);
-    if (m_loadError) {
-        m_loadError->setGeometry(0, labelHeight, width(), height() - labelHeight);
-        m_loadError->raise();
+    if (m_errorForm) {
+        m_errorForm->setGeometry(0, labelHeight, width(), height() - labelHeight);
+        m_errorForm->raise();
     }
     if (m_progress) {
         m_progress->setGeometry(0, labelHeight, width(), kProgressHeight);
         m_progress->raise();
     }
+    if (m_alert) m_alert->raise();
 }
 
 QUrl WebViewController::pageAddress(const QString& address, const QDateTime& now, const QString& mobile) {
@@ -235,7 +267,6 @@ bool WebViewController::shouldStartLoadWithRequest(const QUrl& url, bool isMainF
     }
     if (!isMainFrame) return true;
     m_programStep = ProgramStep::None;
-    forgetPage();
     m_lastMainFrame = url;
     m_mainFramePending = true;
     if (tipProviderLabel) {
@@ -273,32 +304,53 @@ void WebViewController::refreshBridge() {
 }
 
 void WebViewController::webViewDidStartLoad() {
-    if (m_loadError) m_loadError->hide();
+    if (m_errorForm) m_errorForm->hide();
     if (m_webWidget) m_webWidget->show();
     if (m_progress) {
         m_progress->setValue(0);
         m_progress->show();
         m_progress->raise();
     }
+    if (m_alert) m_alert->raise();
 }
 
 void WebViewController::webViewDidFinishLoad(bool ok) {
     if (m_progress) m_progress->hide();
     const bool failed = !ok && m_mainFramePending;   // not an abandoned or refused navigation
     m_mainFramePending = false;
-    if (failed && m_loadError && m_webWidget) {
-        const QString address = m_lastMainFrame.toDisplayString(QUrl::RemoveUserInfo).left(200);
-        m_loadError->setText(QStringLiteral("页面加载失败\n\n%1").arg(address));
-        m_webWidget->hide();
-        m_loadError->show();
-        layoutParts();
-    }
+    if (failed) showErrorForm();
     if (!ok || !m_engine || !m_webWidget) return;
     const QString title = m_engine->title();
     const QUrl shown = m_engine->url();
     // A page without a title keeps the screen's title (the engine then reports its address).
     if (!title.isEmpty() && title != shown.toString() && !shown.toString().endsWith(title)) setTitle(title.left(64));
     m_engine->runJavaScript(WebBridgeScript::finishScript(width()));
+}
+
+void WebViewController::webViewDidCrash() {
+    Log::line(QStringLiteral("web page: its renderer stopped"));
+    if (m_progress) m_progress->hide();
+    m_mainFramePending = false;
+    showErrorForm();
+}
+
+void WebViewController::showErrorForm() {
+    if (!m_errorForm || !m_loadError || !m_webWidget) return;
+    const QString address = m_lastMainFrame.toDisplayString(QUrl::RemoveUserInfo).left(200);
+    m_loadError->setText(QStringLiteral("页面加载失败\n\n%1").arg(address));
+    m_webWidget->hide();
+    m_errorForm->show();
+    layoutParts();
+}
+
+void WebViewController::reload() {
+    if (!m_lastMainFrame.isValid()) {
+        loadURL(indexUrl);
+        return;
+    }
+    if (!m_engine || !m_webWidget) return;
+    installBridgeFor(m_lastMainFrame);
+    openInEngine(m_lastMainFrame);
 }
 
 void WebViewController::didUpdateUserLocation(MKMapView* map, const MKUserLocation& location, bool updating) {
@@ -322,8 +374,6 @@ void WebViewController::stopObserving() {
 void WebViewController::forgetPage() {
     m_pageLog.clear();
     m_waitingAlerts.clear();
-    m_alertsThisPage = 0;
-    m_alertsDropped = false;
 }
 
 void WebViewController::back() {
@@ -358,10 +408,10 @@ void WebViewController::viewWillDisappear(bool animated) { BaseUIViewController:
 void WebViewController::bridgeCall(const QString& name, const QJsonArray& args) {
     const auto text = [&args](int i) { return args.at(i).isString() ? args.at(i).toString() : QString(); };
     if (name == QLatin1String("log")) {
-        const QString line = text(0).left(WebBridgeScript::kMaxMessageLength);
+        const QString line = logLine(text(0));
         if (m_pageLog.size() >= kMaxLogLines) m_pageLog.removeFirst();
         m_pageLog << line;
-        Log::line(line);
+        Log::line(QStringLiteral("web page log: ") + line);
         return;
     }
     if (name == QLatin1String("alert")) {
@@ -369,7 +419,7 @@ void WebViewController::bridgeCall(const QString& name, const QJsonArray& args) 
         return;
     }
     if (!pageIsTrusted()) {
-        Log::line(QStringLiteral("web page: bridge action %1 refused outside the operator hosts").arg(name.left(32)));
+        Log::line(QStringLiteral("web page: bridge action %1 refused outside the operator hosts").arg(logLine(name.left(32))));
         return;
     }
     if (name == QLatin1String("login")) login(integerArg(args, 0));
@@ -381,12 +431,12 @@ void WebViewController::bridgeCall(const QString& name, const QJsonArray& args) 
 }
 
 void WebViewController::showAlert(const QString& text) {
-    if (m_alertsThisPage >= kMaxAlertsPerPage || (m_alert && m_waitingAlerts.size() >= kMaxWaitingAlerts)) {
+    if (m_alertsShown >= kMaxAlertsPerScreen || (m_alert && m_waitingAlerts.size() >= kMaxWaitingAlerts)) {
         if (!m_alertsDropped) Log::line(QStringLiteral("web page: further alerts dropped"));
         m_alertsDropped = true;
         return;
     }
-    ++m_alertsThisPage;
+    ++m_alertsShown;
     m_waitingAlerts << text.left(WebBridgeScript::kMaxMessageLength);
     if (!m_alert) showNextAlert();
 }
@@ -399,7 +449,21 @@ void WebViewController::showNextAlert() {
         m_alert = nullptr;
         showNextAlert();
     });
-    alert->showInView(this);
+    // Over the page only: the navigation bar and a pop-up's close button stay within reach.
+    alert->showWithin(this);
+}
+
+void WebViewController::consoleMessage(const QString& message, int line, const QString& source) {
+    if (!qEnvironmentVariableIsSet("TROVU_WEB_CONSOLE")) return;
+    // The page's address without its query, which may carry the user's number.
+    const QUrl from(source.left(2048));
+    const QString where = from.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+    Log::line(QStringLiteral("web console: %1:%2 %3").arg(logLine(where), QString::number(line), logLine(message)));
+}
+
+QString WebViewController::logLine(const QString& text) {
+    // Cut first, so that the work stays bounded too; the text then keeps most of its room.
+    return StoredText::singleLine(text.left(4 * kMaxLogLineLength)).left(kMaxLogLineLength);
 }
 
 void WebViewController::login(qint64) {

@@ -13,9 +13,14 @@
 // bundled page loads only as the screen's own step (the address it opens, or its back step
 // to such a page), never because a page navigated or framed it.
 //
-// A page's "alert" shows one box at a time, a few more wait, further ones are dropped, and a
-// page has a limited number of them; "log" lines are kept in a short ring. Both are let go
-// at the page's next document and when the screen closes.
+// A page's "alert" shows over the page only, so the navigation bar (关闭, 返回) and a pop-up's
+// close button stay usable: one box at a time, a few more wait, further ones are dropped, and
+// the screen shows a limited number of them in all, however often its page reloads. "log"
+// lines, and console lines when TROVU_WEB_CONSOLE is set, reach the program's log as one plain
+// line each; the newest are kept in a short ring. The ring and the waiting alerts are let go
+// when the next document is made (not when a navigation merely starts) and when the screen
+// closes. A failed load and a renderer that died show the program's own error form, with a
+// button that loads the page again.
 //
 // Intent keys: "indexUrl" (text), "isPopWindow" (bool), "popNewsItemObj" (NewsItemObj).
 // As a pop-up notice the page shows in the shared pop-up container (WebPopupContainer);
@@ -30,6 +35,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStringList>
 #include <QVariantList>
 
@@ -58,8 +64,10 @@ public:
     // The page engine (null before initWithoutController, or when no engine could be loaded).
     [[nodiscard]] WebViewEngine* webView() const { return m_webWidget ? m_engine : nullptr; }
     [[nodiscard]] QProgressBar* progressBar() const { return m_progress; }
-    // The program's own notice of a page that failed to load (hidden otherwise).
+    // The program's own notice of a page that failed to load or whose renderer died (hidden
+    // otherwise), and its button that loads the page again.
     [[nodiscard]] QLabel* loadErrorLabel() const { return m_loadError; }
+    [[nodiscard]] QPushButton* reloadButton() const { return m_reload; }
 
     // --- screen
     void viewDidLoad() override;
@@ -77,6 +85,8 @@ public:
     bool shouldStartLoadWithRequest(const QUrl& url, bool isMainFrame);
     void webViewDidStartLoad();
     void webViewDidFinishLoad(bool ok);
+    void webViewDidCrash();
+    void reload();
 
     // --- bridge operations (actions arrive through the page's channel)
     void login(qint64 flag);
@@ -94,9 +104,14 @@ public:
     // The characters of a telephone address a dialler takes: digits, "+", "*", "#", ",", ";".
     [[nodiscard]] static QString dialable(const QString& text);
 
-    static constexpr int kMaxWaitingAlerts = 2;    // alerts waiting behind the one shown
-    static constexpr int kMaxAlertsPerPage = 20;   // alerts one document may show in all
-    static constexpr int kMaxLogLines = 200;       // the newest log lines of the page
+    static constexpr int kMaxWaitingAlerts = 2;      // alerts waiting behind the one shown
+    static constexpr int kMaxAlertsPerScreen = 20;   // alerts the screen's pages may show in all
+    static constexpr int kMaxLogLines = 200;         // the newest log lines of the page
+    static constexpr int kMaxLogLineLength = 500;    // a page's line in the program's log
+
+    // A page's text as one line of the program's log: line breaks become spaces, control
+    // characters (terminal escapes) are dropped, and it is cut to kMaxLogLineLength.
+    [[nodiscard]] static QString logLine(const QString& text);
 
     // For tests: the navigations refused and the log lines the page wrote.
     [[nodiscard]] const QList<QUrl>& refusedNavigations() const { return m_refused; }
@@ -110,6 +125,8 @@ private:
     void showAlert(const QString& text);
     void showNextAlert();
     void forgetPage();
+    void showErrorForm();
+    void consoleMessage(const QString& message, int line, const QString& source);
     void openInEngine(const QUrl& url);
     [[nodiscard]] bool takeProgramStep(const QUrl& url);
     void answerPopup(int status, qint64 hide);
@@ -121,7 +138,9 @@ private:
     WebViewEngine* m_engine = nullptr;
     QPointer<QWidget> m_webWidget;
     QPointer<QProgressBar> m_progress;
+    QPointer<QWidget> m_errorForm;
     QPointer<QLabel> m_loadError;
+    QPointer<QPushButton> m_reload;
     QUrl m_lastMainFrame;       // the main-frame address let through last
     bool m_mainFramePending = false;   // ... and not finished yet
     bool m_initialised = false;
@@ -130,7 +149,7 @@ private:
     QStringList m_pageLog;
     QPointer<UIAlertView> m_alert;
     QStringList m_waitingAlerts;
-    int m_alertsThisPage = 0;
+    int m_alertsShown = 0;   // by this screen, whatever its pages
     bool m_alertsDropped = false;
     // The bundled pages this screen opened, and its own navigation waiting for the decision.
     enum class ProgramStep { None, Load, Back };

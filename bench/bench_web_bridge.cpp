@@ -1,0 +1,146 @@
+// One oversized bridge message from a page: the page (served on loopback) builds a text of
+// TROVU_BRIDGE_MIB (16) MiB and sends it as one call, through the raw channel transport with a
+// channel client of its own when it can reach one, else through the bridge's entry
+// "__trovuCall". The figures: the process's resident memory before the page (rss_before_mib)
+// and once it has been dealt with (rss_mib), its peak (peak_mib), and the longest gap between
+// the main thread's 10 ms ticks from the page's start until its last call arrived (stall_ms).
+// The page's renderer is a process of its own and is not counted.
+#include "platform/DocumentStore.h"
+#include "platform/Log.h"
+#include "platform/ui/WebViewFactory.h"
+#include "shell/AppDelegate.h"
+#include "shell/web/WebViewController.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHttpServer>
+#include <QHttpServerResponder>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <functional>
+
+extern "C" WebViewEngine* trovu_make_web_view(QWidget* parent);
+
+// The engine trips AddressSanitizer's new/delete size check inside its own library.
+extern "C" __attribute__((used)) const char* __asan_default_options() {
+    return "detect_leaks=0:new_delete_type_mismatch=0";
+}
+
+namespace {
+
+bool spinUntil(const std::function<bool()>& done, int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+int envInt(const char* name, int fallback) {
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue(name, &ok);
+    return ok && v > 0 ? v : fallback;
+}
+
+double rssMiB() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toDouble() * 4096 / (1 << 20);
+}
+
+double peakMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+QByteArray pageScript(int mib) {
+    return QStringLiteral(R"JS(
+var big = 'B'.repeat(%1 << 20);
+var raw = window.qt && window.qt.webChannelTransport;
+if (raw) new QWebChannel(raw, function (c) { c.objects.trovuBridge.call('log', [big]); log('done'); });
+else { __trovuCall('log', [big]); log('done'); }
+)JS").arg(mib).toUtf8();
+}
+
+// Opens address in a new page screen and waits until the page has logged "done".
+bool openAndWait(QPointer<WebViewController>& page, const QString& address, int ms) {
+    page = new WebViewController();
+    page->intent.insert(QStringLiteral("indexUrl"), address);
+    page->resize(375, 600);
+    page->show();
+    page->loadViewIfNeeded();
+    return spinUntil([&] { return page && page->pageLog().contains(QStringLiteral("done")); }, ms);
+}
+
+void BM_OversizedBridgeMessage(benchmark::State& state) {
+    const int mib = envInt("TROVU_BRIDGE_MIB", 16);
+    QHttpServer server;
+    server.setMissingHandler([mib](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+        if (request.url().path() == QLatin1String("/qwebchannel.js")) {
+            QFile client(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+            responder.write(client.open(QIODevice::ReadOnly) ? client.readAll() : QByteArray(), "text/javascript");
+            return;
+        }
+        const bool quiet = request.url().path() == QLatin1String("/warm.html");
+        responder.write("<html><body><script src=\"/qwebchannel.js\"></script><script>" +
+                            (quiet ? QByteArray("log('done');") : pageScript(mib)) + "</script></body></html>",
+                        "text/html");
+    });
+    const quint16 port = server.listen(QHostAddress::LocalHost, 0);
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    QPointer<WebViewController> page;
+    // The engine is started and has shown a page before the figures begin.
+    if (!openAndWait(page, base + QStringLiteral("/warm.html"), 60000)) {
+        state.SkipWithError("no web engine");
+        return;
+    }
+    delete page.data();
+    spinUntil([] { return false; }, 500);
+    const double before = rssMiB();
+
+    qint64 longest = 0;
+    bool arrived = false;
+    for (auto _ : state) {
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        QTimer ticks;
+        QObject::connect(&ticks, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
+        ticks.start(10);
+        arrived = openAndWait(page, base + QStringLiteral("/big.html"), 120000);
+        longest = std::max(longest, sinceTick.elapsed());
+    }
+    delete page.data();
+    spinUntil([] { return false; }, 500);
+    state.counters["rss_before_mib"] = before;
+    state.counters["rss_mib"] = rssMiB();
+    state.counters["peak_mib"] = peakMiB();
+    state.counters["stall_ms"] = double(longest);
+    state.counters["message_mib"] = mib;
+    state.counters["done"] = arrived ? 1 : 0;
+}
+BENCHMARK(BM_OversizedBridgeMessage)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    Log::setCaptureHook([](const QString&) {});
+    QTemporaryDir home;
+    DocumentStore::instance().setDocumentsDirectory(home.path());
+    WebViewFactory::setMaker([](QWidget* parent) { return trovu_make_web_view(parent); });
+    AppDelegate delegate;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
