@@ -86,6 +86,23 @@ TEST_F(TransientTest, ProgressStaysUntilDismissedAndItsShortFormsHideThemselves)
     EXPECT_EQ(ProgressHUD::status(), "查询中，请稍候...");
 }
 
+TEST_F(TransientTest, ProgressTextStaysOnOneLineWhenItFitsTheBox)
+{
+    const std::vector<std::pair<QString, int>> cases{
+        {"数据加载中,请稍候...", 1},
+        {"查询中，请稍候...", 1},
+        {"支付成功，充值尚未到账，请保持手环连接，稍后将自动重试充值", 2},   // wider than the box: wraps
+    };
+    for (const auto& [text, lines] : cases) {
+        ProgressHUD::showWithStatus(text);
+        auto* status = driver().find<QLabel>("hudStatus");
+        ASSERT_NE(status, nullptr);
+        const int lineHeight = status->fontMetrics().lineSpacing();
+        EXPECT_EQ((status->height() + lineHeight / 2) / lineHeight, lines) << text.toStdString();
+        EXPECT_LE(status->width(), 220) << text.toStdString();
+    }
+}
+
 TEST_F(TransientTest, FocusOnATextFieldPostsKeyboardNotifications)
 {
     KeyboardNotifier::install();

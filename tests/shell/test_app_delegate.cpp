@@ -13,6 +13,9 @@
 #include "protocol/RequestContext.h"
 #include "shell/EditionTable.h"
 
+#include <QImage>
+#include <QLabel>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -92,6 +95,39 @@ TEST_F(AppDelegateTest, LaunchLeavesEveryContainerPresentAndEmptyAndStartsServic
     app.reset();
     EXPECT_EQ(RequestContext::current(), nullptr);
     EXPECT_EQ(AppDelegate::app(), nullptr);
+}
+
+// The launched window's style sheet reaches every widget; the progress indicator's texts and
+// marks must still paint white on its dark box, not on a white block of their own.
+TEST_F(AppDelegateTest, ProgressIndicatorTextsAreWhiteOnTheDarkBoxOfTheLaunchedWindow) {
+    AppDelegate& a = launch();
+    ASSERT_TRUE(a.window);
+    using Show = void (*)(const QString&);
+    const std::vector<std::pair<Show, const char*>> forms{
+        {&ProgressHUD::showWithStatus, "hudStatus"},
+        {&ProgressHUD::showSuccessWithStatus, "hudStatus"},
+        {&ProgressHUD::showErrorWithStatus, "hudMark"},
+    };
+    for (const auto& [show, name] : forms) {
+        show(u"数据加载中,请稍候..."_s);
+        auto* label = a.window->findChild<QLabel*>(QLatin1String(name));
+        ASSERT_NE(label, nullptr) << name;
+        ASSERT_TRUE(label->isVisible()) << name;
+        const QImage shot = label->parentWidget()->grab().toImage();
+        int light = 0;
+        int dark = 0;
+        const QRect r = label->geometry();
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const int v = qGray(shot.pixel(x, y));
+                light += v > 200;
+                dark += v < 80;
+            }
+        const int all = r.width() * r.height();
+        EXPECT_GT(dark, all / 2) << name << ": the text's ground is the dark box";
+        EXPECT_GT(light, all / 50) << name << ": the text is drawn in white";
+    }
+    ProgressHUD::dismiss();
 }
 
 TEST_F(AppDelegateTest, CrashReporterFailureIsLoggedAndLaunchGoesOn) {

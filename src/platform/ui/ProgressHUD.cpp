@@ -9,7 +9,11 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+constexpr int kStatusWidth = 220;
+
 ProgressHUD::MaskType& maskType()
 {
     static ProgressHUD::MaskType type = ProgressHUD::MaskType::None;
@@ -29,7 +33,10 @@ ProgressHUD::ProgressHUD(QWidget* host)
     setObjectName(QStringLiteral("progressHUD"));
     auto* box = new QFrame(this);
     box->setObjectName(QStringLiteral("hudBox"));
-    box->setStyleSheet(QStringLiteral("#hudBox { background: rgba(0,0,0,190); border-radius: 10px; } QLabel { color: white; }"));
+    // A background given to the whole window by its style sheet would paint the labels white
+    // over the box: they keep the box's dark ground.
+    box->setStyleSheet(QStringLiteral("#hudBox { background: rgba(0,0,0,190); border-radius: 10px; }"
+                                      " QLabel { color: white; background: transparent; }"));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
@@ -50,7 +57,7 @@ ProgressHUD::ProgressHUD(QWidget* host)
     m_status->setObjectName(QStringLiteral("hudStatus"));
     m_status->setAlignment(Qt::AlignCenter);
     m_status->setWordWrap(true);
-    m_status->setMaximumWidth(220);
+    m_status->setMaximumWidth(kStatusWidth);
     column->addWidget(m_status);
     m_box = box;
 }
@@ -94,6 +101,10 @@ void ProgressHUD::apply(Form form, const QString& status)
     }
     m_mark->setVisible(form != Form::Busy);
     m_status->setText(status);
+    // A text that fits the box's width stays on one line (a wrapped label only asks for a narrow column).
+    m_status->ensurePolished();
+    const QRect wrapped = m_status->fontMetrics().boundingRect(QRect(0, 0, kStatusWidth, 0), Qt::TextWordWrap, status);
+    m_status->setMinimumWidth(std::min(wrapped.width(), kStatusWidth));
     m_status->setVisible(!status.isEmpty());
     const MaskType mask = maskType();
     setDim(mask == MaskType::Black ? QColor(0, 0, 0, 100) : QColor(0, 0, 0, 0));
