@@ -139,7 +139,9 @@ void BaseUIViewController::becomeCurrentScreen() {
 void BaseUIViewController::viewWillAppear(bool animated) {
     UIViewController::viewWillAppear(animated);
     AppDelegate* app = AppDelegate::app();
-    if (mapView) mapView->setFrame(rect());
+    // The shared map view takes this screen's size when it is in this screen or in none: a
+    // screen shown over another one (a pop-up notice) leaves the map of the one under it alone.
+    if (mapView && (!mapView->parentWidget() || isAncestorOf(mapView))) mapView->setFrame(rect());
     becomeCurrentScreen();
     const QString page = pageName();
     PushService::shared().startLogPageView(page);

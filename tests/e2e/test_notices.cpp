@@ -5,11 +5,13 @@
 
 #include "app/AppScreens.h"
 
+#include "platform/ui/MKMapView.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIButton.h"
 #include "query/QueryViewController.h"
 #include "shell/news/BannerFlowView.h"
 #include "shell/web/WebHostPolicy.h"
+#include "shell/web/WebPopupContainer.h"
 #include "sim/lib/MapSearchService.h"
 #include "sim/lib/NewsHandlers.h"
 #include "sim/lib/WebHost.h"
@@ -102,6 +104,33 @@ TEST_F(NoticesE2E, TheCitysServiceNoticeOpensItsItem) {
     top = screen->navigationController()->topViewController();
     ASSERT_NE(qobject_cast<CitySelectorViewController*>(top), nullptr);
     EXPECT_EQ(top->title(), QStringLiteral("城市选择"));
+}
+
+// The notice shown over the nearby tab leaves its map the width of the window, while it shows
+// and once it is closed.
+TEST_F(NoticesE2E, TheNearbyMapKeepsTheWindowsWidthUnderTheNotice) {
+    start(withBus());
+    ASSERT_TRUE(waitForCityChoice());
+    ASSERT_TRUE(chooseCity(QStringLiteral("杭州")));
+    settle();
+    ASSERT_TRUE(newsIn());
+    ASSERT_TRUE(driver->tap(QStringLiteral("周边")));
+    settle();
+    QPointer<MKMapView> map = app().mapView;
+    ASSERT_TRUE(map && map->isVisible());
+    const int windowWidth = wiring->window()->width();
+    ASSERT_EQ(windowWidth, 375);
+    EXPECT_EQ(map->width(), windowWidth);
+    RunLoop::advance(SplashViewController::kPopWindowDelay);
+    ASSERT_NE(WebPopupContainer::current(), nullptr);
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->width(), windowWidth);
+    ASSERT_TRUE(driver->tap(QStringLiteral("popupCloseButton")));
+    settle();
+    EXPECT_EQ(WebPopupContainer::current(), nullptr);
+    ASSERT_TRUE(map && map->isVisible());
+    EXPECT_EQ(map->width(), windowWidth);
+    EXPECT_EQ(map->geometry(), map->parentWidget()->rect());
 }
 
 TEST_F(NoticesE2E, TheFirstStartsCityChoiceFindsTheLocatedCity) {

@@ -4,14 +4,17 @@
 #include "platform/ImageCache.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
+#include "platform/Timer.h"
 
-#include <QBuffer>
-#include <QImageReader>
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThreadPool>
 #include <QUrl>
+
+#include <utility>
 
 MapTileLayer& MapTileLayer::shared() {
     static MapTileLayer* layer = new MapTileLayer();   // lives for the process
@@ -45,67 +48,103 @@ bool MapTileLayer::setUrlTemplate(const QString& t) {
 void MapTileLayer::addStore(MapTileStore* store) {
     if (store && !m_stores.contains(store)) m_stores.append(store);
     m_memory.clear();
+    forgetDecoding();
 }
 
 void MapTileLayer::removeStore(MapTileStore* store) {
     m_stores.removeAll(store);
     m_memory.clear();
+    forgetDecoding();
 }
 
 void MapTileLayer::reload() {
     m_memory.clear();
     m_failedAt.clear();
     m_queue.clear();
-    for (const auto& reply : std::as_const(m_replies))
+    forgetDecoding();
+    const auto replies = std::exchange(m_replies, {});   // an abort finishes its reply at once
+    for (const auto& reply : replies)
         if (reply) reply->abort();
-    m_replies.clear();
 }
 
-QImage MapTileLayer::decodeTile(const QByteArray& data) {
-    if (data.isEmpty() || data.size() > kMaxTileBytes) return {};
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    const QByteArray format = reader.format();
-    if (format != "png" && format != "jpeg") return {};
-    // The header's dimensions, before a pixel is decoded: a small file may unpack to gigabytes.
-    if (reader.size() != QSize(kTileSize, kTileSize)) return {};
-    QImage image = reader.read();
-    if (image.size() != QSize(kTileSize, kTileSize)) return {};
-    image.convertTo(QImage::Format_ARGB32_Premultiplied);
-    return image;
+void MapTileLayer::forgetDecoding() {
+    ++m_generation;   // pictures still being decoded are dropped when they come back
+    m_decoding.clear();
+    m_storeRefused.clear();
 }
 
 void MapTileLayer::remember(const MapTileKey& key, const QImage& image) {
     m_memory.insert(key.packed(), new QImage(image), qMax<qsizetype>(1, image.sizeInBytes()));
 }
 
-QImage MapTileLayer::fromStores(const MapTileKey& key) {
+bool MapTileLayer::fromStores(const MapTileKey& key) {
+    const quint64 packed = key.packed();
+    if (m_decoding.contains(packed)) return true;
+    if (m_storeRefused.contains(packed)) return false;
     for (MapTileStore* store : std::as_const(m_stores)) {
-        const auto data = store->tileData(key);
+        auto data = store->tileData(key);
         if (!data) continue;
-        const QImage image = decodeTile(*data);
-        if (!image.isNull()) {
-            remember(key, image);
-            return image;
+        decodeLater(key, std::move(*data), Source::Store);
+        return true;
+    }
+    return false;
+}
+
+void MapTileLayer::decodeLater(const MapTileKey& key, QByteArray bytes, Source source) {
+    if (!m_decoders) {
+        m_decoders = new QThreadPool(this);
+        m_decoders->setMaxThreadCount(kDecodeThreads);
+        // The layer outlives the application object: its decoders finish before that goes.
+        qAddPostRoutine([] {
+            if (QThreadPool* pool = shared().m_decoders) {
+                pool->clear();
+                pool->waitForDone();
+            }
+        });
+    }
+    m_decoding.insert(key.packed());
+    const quint64 generation = m_generation;
+    // The job holds its bytes; it only posts its picture to the layer, which never goes.
+    m_decoders->start([this, key, bytes = std::move(bytes), source, generation] {
+        const QImage image = MapTileDecoder::decode(bytes);
+        QMetaObject::invokeMethod(
+            this, [this, key, image, source, generation] { decoded(key, image, source, generation); },
+            Qt::QueuedConnection);
+    });
+}
+
+void MapTileLayer::decoded(const MapTileKey& key, const QImage& image, Source source, quint64 generation) {
+    if (generation != m_generation) return;   // from before a reload or a change of packages
+    m_decoding.remove(key.packed());
+    if (image.isNull()) {
+        if (source == Source::Store) m_storeRefused.insert(key.packed());
+        else m_failedAt.insert(key.packed(), Clock::currentMSecsSinceEpoch());
+    } else {
+        remember(key, image);
+        // One repaint for a burst of tiles.
+        if (!m_signalPending) {
+            m_signalPending = true;
+            RunLoop::post(this, [this] {
+                m_signalPending = false;
+                Q_EMIT tileArrived();
+            });
         }
     }
-    return {};
+    startNext();
 }
 
 QImage MapTileLayer::cachedTile(const MapTileKey& key) {
     if (const QImage* image = m_memory.object(key.packed())) return *image;
-    return fromStores(key);
+    (void)fromStores(key);
+    return {};
 }
 
 QImage MapTileLayer::tile(const MapTileKey& key) {
     if (key.z < 0 || key.z > kMaxZoom) return {};
     const int n = 1 << key.z;
     if (key.x < 0 || key.x >= n || key.y < 0 || key.y >= n) return {};
-    QImage image = cachedTile(key);
-    if (!image.isNull() || m_template.isEmpty()) return image;
+    if (const QImage* image = m_memory.object(key.packed())) return *image;
+    if (fromStores(key) || m_template.isEmpty()) return {};
     const quint64 packed = key.packed();
     if (m_replies.contains(packed)) return {};
     if (auto failed = m_failedAt.constFind(packed); failed != m_failedAt.constEnd()) {
@@ -132,7 +171,7 @@ void MapTileLayer::startNext() {
         m_network = new QNetworkAccessManager(this);
         m_network->setCache(ImageCache::shared().makeNetworkCache(m_network));
     }
-    while (m_replies.size() < kMaxInFlight && !m_queue.isEmpty()) {
+    while (m_replies.size() < kMaxInFlight && m_decoding.size() < kMaxDecoding && !m_queue.isEmpty()) {
         const MapTileKey key = m_queue.takeLast();
         QNetworkRequest request{QUrl(addressFor(key))};
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
@@ -146,6 +185,8 @@ void MapTileLayer::startNext() {
             if (received > kMaxTileBytes) reply->abort();
         });
         connect(reply, &QNetworkReply::finished, this, [this, reply, key] { finished(reply, key); });
+        // The transfer timeout above only counts idle time: a tile that trickles in gets this long in all.
+        Timer::scheduledTimer(reply, kTimeoutMs / 1000.0, false, [reply] { reply->abort(); });
     }
 }
 
@@ -154,22 +195,11 @@ void MapTileLayer::finished(QNetworkReply* reply, MapTileKey key) {
     const auto current = m_replies.constFind(key.packed());
     if (current == m_replies.constEnd() || current->data() != reply) return;   // dropped by reload()
     m_replies.erase(current);
-    QImage image;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QByteArray bytes;
     if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
-        image = decodeTile(reply->read(qMin(reply->bytesAvailable(), kMaxTileBytes + 1)));
-    if (image.isNull()) {
-        m_failedAt.insert(key.packed(), Clock::currentMSecsSinceEpoch());
-    } else {
-        remember(key, image);
-        // One repaint for a burst of tiles.
-        if (!m_signalPending) {
-            m_signalPending = true;
-            RunLoop::post(this, [this] {
-                m_signalPending = false;
-                Q_EMIT tileArrived();
-            });
-        }
-    }
+        bytes = reply->read(qMin(reply->bytesAvailable(), kMaxTileBytes + 1));
+    if (bytes.isEmpty() || bytes.size() > kMaxTileBytes) m_failedAt.insert(key.packed(), Clock::currentMSecsSinceEpoch());
+    else decodeLater(key, std::move(bytes), Source::Network);
     startNext();
 }

@@ -1,22 +1,30 @@
 #pragma once
 // Raster tiles beneath the map: 256-pixel Web Mercator tiles addressed by zoom, column and row
-// (XYZ), looked up in the installed offline packages first (MapTileStore), then a memory
-// cache, then fetched from the address template (a setting) through the disk cache.
+// (XYZ), looked up in a memory cache, then in the installed offline packages (MapTileStore),
+// then fetched from the address template (a setting) through the disk cache.
 //
-// Main thread only. A lookup never waits: it returns what is at hand and starts a fetch;
-// `tileArrived` tells the map views to draw again. Owned by the process (shared()).
+// Main thread only, except decoding: a tile's bytes are decoded (MapTileDecoder) on the
+// layer's own threads, each job holding its bytes by value, and the picture comes back by
+// value on a later turn of the main loop; a picture of an earlier generation (before a
+// reload or a change of packages) is dropped. A lookup never waits: it returns what is in
+// memory and starts a fetch or a decode; `tileArrived` tells the map views to draw again.
+// A fetch has a deadline for the whole transfer. Owned by the process (shared()).
+#include "platform/ui/MapTileDecoder.h"
+
 #include <QCache>
 #include <QHash>
 #include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <optional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QThreadPool;
 
 struct MapTileKey {
     int z = 0;
@@ -41,12 +49,14 @@ class MapTileLayer : public QObject {
 public:
     static constexpr int kTileSize = 256;
     static constexpr int kMaxZoom = 19;
-    static constexpr qint64 kMaxTileBytes = 1 << 20;
+    static constexpr qint64 kMaxTileBytes = MapTileDecoder::kMaxBytes;
     // The decoded tiles kept in memory, counted in bytes (160 tiles of 256 by 256 ARGB32).
     static constexpr qsizetype kMemoryBytes = qsizetype(160) * kTileSize * kTileSize * 4;
     static constexpr int kMaxInFlight = 6;
     static constexpr int kMaxQueued = 96;
-    static constexpr int kTimeoutMs = 15000;
+    static constexpr int kMaxDecoding = 24;   // fetching pauses while this many wait to be decoded
+    static constexpr int kDecodeThreads = 2;
+    static constexpr int kTimeoutMs = 15000;   // a fetch's whole transfer, however it trickles
     static constexpr qint64 kRetryAfterMs = 30000;
 
     static MapTileLayer& shared();
@@ -64,32 +74,34 @@ public:
     void addStore(MapTileStore* store);
     void removeStore(MapTileStore* store);
 
-    // The tile when at hand (memory, a store); otherwise a fetch is started (once) and the
-    // picture is null.
+    // The tile when in memory; otherwise a store's tile is decoded or, without one, a fetch is
+    // started (once each), and the picture is null.
     [[nodiscard]] QImage tile(const MapTileKey& key);
-    // Only what is in memory or a store; starts nothing.
+    // The tile when in memory; otherwise only a store's tile is decoded, nothing is fetched.
     [[nodiscard]] QImage cachedTile(const MapTileKey& key);
 
     // Forgets the tiles in memory and the failures (after packages change).
     void reload();
-    [[nodiscard]] int inFlight() const { return static_cast<int>(m_replies.size()); }
+    // Fetches and decodes under way.
+    [[nodiscard]] int inFlight() const { return static_cast<int>(m_replies.size() + m_decoding.size()); }
     [[nodiscard]] int queued() const { return static_cast<int>(m_queue.size()); }
     [[nodiscard]] int fetchesStarted() const { return m_fetchesStarted; }
     [[nodiscard]] qsizetype memoryBytes() const { return m_memory.totalCost(); }
-
-    // A tile's picture from its encoded bytes: PNG or JPEG of kTileSize by kTileSize pixels,
-    // told by the header before anything is decoded; a null picture for anything else.
-    [[nodiscard]] static QImage decodeTile(const QByteArray& data);
 
 Q_SIGNALS:
     void tileArrived();
 
 private:
+    enum class Source { Network, Store };
     MapTileLayer() = default;
     void startNext();
     void finished(QNetworkReply* reply, MapTileKey key);
     [[nodiscard]] QString addressFor(const MapTileKey& key) const;
-    QImage fromStores(const MapTileKey& key);
+    // Whether the tile is being decoded (a store's bytes were handed to a decoder now or before).
+    bool fromStores(const MapTileKey& key);
+    void decodeLater(const MapTileKey& key, QByteArray bytes, Source source);
+    void decoded(const MapTileKey& key, const QImage& image, Source source, quint64 generation);
+    void forgetDecoding();
     void remember(const MapTileKey& key, const QImage& image);
 
     QString m_template;
@@ -98,6 +110,10 @@ private:
     QList<MapTileKey> m_queue;                 // newest last
     QHash<quint64, QPointer<QNetworkReply>> m_replies;
     QHash<quint64, qint64> m_failedAt;
+    QSet<quint64> m_decoding;
+    QSet<quint64> m_storeRefused;   // tiles whose store bytes did not decode: fetched instead
+    quint64 m_generation = 0;
+    QThreadPool* m_decoders = nullptr;
     QNetworkAccessManager* m_network = nullptr;
     int m_fetchesStarted = 0;
     bool m_signalPending = false;
