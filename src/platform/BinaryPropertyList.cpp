@@ -17,25 +17,34 @@ enum Type { kAscii = 0x5, kUtf16 = 0x6, kUtf8 = 0x7, kArray = 0xA, kDict = 0xD }
 
 }  // namespace
 
-std::optional<BinaryPropertyList> BinaryPropertyList::open(const QByteArray& bytes) {
+std::optional<BinaryPropertyList::Trailer> BinaryPropertyList::trailer(const QByteArray& bytes) {
     const auto size = static_cast<quint64>(bytes.size());
     if (size < kHeaderSize + kTrailerSize + 1 || !bytes.startsWith("bplist00")) return std::nullopt;
+    const auto* end = reinterpret_cast<const unsigned char*>(bytes.constData()) + size - kTrailerSize;
+    Trailer t;
+    t.offsetSize = end[6];
+    t.refSize = end[7];
+    t.objectCount = readBigEndian(end + 8, 8);
+    t.root = readBigEndian(end + 16, 8);
+    t.tableOffset = readBigEndian(end + 24, 8);
+    const quint64 tableEnd = size - kTrailerSize;
+    if (t.offsetSize < 1 || t.offsetSize > 8 || t.refSize < 1 || t.refSize > 8 || t.tableOffset < kHeaderSize ||
+        t.tableOffset > tableEnd || t.objectCount > (tableEnd - t.tableOffset) / static_cast<quint64>(t.offsetSize))
+        return std::nullopt;
+    return t;
+}
+
+std::optional<BinaryPropertyList> BinaryPropertyList::open(const QByteArray& bytes) {
+    const auto t = trailer(bytes);
+    if (!t || t->root >= t->objectCount) return std::nullopt;
     BinaryPropertyList view;
     view.m_bytes = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const unsigned char* trailer = view.m_bytes + size - kTrailerSize;
-    view.m_offsetSize = trailer[6];
-    view.m_refSize = trailer[7];
-    view.m_objectCount = readBigEndian(trailer + 8, 8);
-    view.m_root = readBigEndian(trailer + 16, 8);
-    const quint64 tableOffset = readBigEndian(trailer + 24, 8);
-    const quint64 tableEnd = size - kTrailerSize;
-    if (view.m_offsetSize < 1 || view.m_offsetSize > 8 || view.m_refSize < 1 || view.m_refSize > 8 ||
-        tableOffset < kHeaderSize || tableOffset > tableEnd ||
-        view.m_objectCount > (tableEnd - tableOffset) / static_cast<quint64>(view.m_offsetSize) ||
-        view.m_root >= view.m_objectCount)
-        return std::nullopt;
-    view.m_offsets = view.m_bytes + tableOffset;
-    view.m_contentEnd = tableOffset;
+    view.m_offsetSize = t->offsetSize;
+    view.m_refSize = t->refSize;
+    view.m_objectCount = t->objectCount;
+    view.m_root = t->root;
+    view.m_offsets = view.m_bytes + t->tableOffset;
+    view.m_contentEnd = t->tableOffset;
     return view;
 }
 

@@ -16,6 +16,19 @@ class BinaryPropertyList {
 public:
     using Ref = quint64;
 
+    // The 32 bytes at the end: the widths of offsets and references, the number of objects,
+    // the root object and where the offset table starts.
+    struct Trailer {
+        int offsetSize = 0;
+        int refSize = 0;
+        quint64 objectCount = 0;
+        Ref root = 0;
+        quint64 tableOffset = 0;   // objects lie in [8, tableOffset)
+    };
+    // nullopt unless the bytes are a "bplist00" list whose widths are 1 to 8 bytes and whose
+    // offset table lies after the header and before the trailer (the root is not checked).
+    [[nodiscard]] static std::optional<Trailer> trailer(const QByteArray& bytes);
+
     // nullopt when the bytes are not a binary property list with a sound trailer and offset table.
     [[nodiscard]] static std::optional<BinaryPropertyList> open(const QByteArray& bytes);
 

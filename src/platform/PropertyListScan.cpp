@@ -1,5 +1,6 @@
 #include "platform/PropertyListScan.h"
 
+#include "platform/BinaryPropertyList.h"
 #include "platform/PropertyList.h"
 
 #include <QByteArrayView>
@@ -10,7 +11,6 @@
 namespace {
 
 constexpr uint64_t kHeaderSize = 8;
-constexpr uint64_t kTrailerSize = 32;
 
 bool setError(QString* error, const QString& message) {
     if (error)
@@ -119,13 +119,8 @@ bool checkedXml(const QByteArray& xml, QString* error) {
 
 // Binary -----------------------------------------------------------------------------------
 
-struct Binary {
+struct Binary : BinaryPropertyList::Trailer {
     const unsigned char* bytes = nullptr;
-    int offsetSize = 0;
-    int refSize = 0;
-    uint64_t objectCount = 0;
-    uint64_t root = 0;
-    uint64_t tableOffset = 0;   // objects lie in [kHeaderSize, tableOffset)
 
     uint64_t offsetOf(uint64_t ref) const {
         return readBigEndian(bytes + tableOffset + ref * static_cast<uint64_t>(offsetSize), offsetSize);
@@ -232,21 +227,10 @@ bool stringsWithoutNul(const Binary& b, QString* error) {
 }
 
 bool checkedBinary(const QByteArray& data, QString* error) {
-    const auto size = static_cast<uint64_t>(data.size());
-    if (size < kHeaderSize + kTrailerSize + 1)
-        return setError(error, QStringLiteral("binary property list too short"));
-    Binary b;
-    b.bytes = reinterpret_cast<const unsigned char*>(data.constData());
-    const unsigned char* trailer = b.bytes + size - kTrailerSize;
-    b.offsetSize = trailer[6];
-    b.refSize = trailer[7];
-    b.objectCount = readBigEndian(trailer + 8, 8);
-    b.root = readBigEndian(trailer + 16, 8);
-    b.tableOffset = readBigEndian(trailer + 24, 8);
-    const uint64_t tableEnd = size - kTrailerSize;
-    if (b.offsetSize < 1 || b.offsetSize > 8 || b.refSize < 1 || b.refSize > 8 || b.tableOffset < kHeaderSize
-        || b.tableOffset > tableEnd || b.objectCount > (tableEnd - b.tableOffset) / static_cast<uint64_t>(b.offsetSize))
+    const auto trailer = BinaryPropertyList::trailer(data);
+    if (!trailer)
         return setError(error, QStringLiteral("binary property list with a bad offset table"));
+    const Binary b{*trailer, reinterpret_cast<const unsigned char*>(data.constData())};
     return stringsWithoutNul(b, error) && walkedWithinBounds(b, error);
 }
 
