@@ -27,6 +27,7 @@
 #include <QHttpServer>
 #include <QHttpServerResponder>
 #include <QJsonDocument>
+#include <QTcpServer>
 #include <QJsonObject>
 #include <QTimer>
 #include <QUrlQuery>
@@ -437,6 +438,16 @@ TEST_F(WebEngineTest, ARendererThatRunsOutOfMemoryShowsTheErrorFormAndCanBeLoade
     ASSERT_TRUE(spin([&] { return page->webView()->title() == "恢复"; }));
     EXPECT_FALSE(page->loadErrorLabel()->isVisibleTo(page));
     EXPECT_TRUE(page->webView()->widget()->isVisibleTo(page));
+}
+
+TEST_F(WebEngineTest, AnAddressThatDoesNotAnswerShowsTheErrorForm) {
+    QTcpServer closed;   // a port that was free a moment ago and answers nothing now
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    ASSERT_TRUE(load(QStringLiteral("http://127.0.0.1:%1/page.html").arg(port)));
+    ASSERT_TRUE(spin([&] { return page->loadErrorLabel()->isVisibleTo(page); }));
+    EXPECT_TRUE(page->loadErrorLabel()->text().startsWith("页面加载失败"));
 }
 
 TEST_F(WebEngineTest, APagesLogAndConsoleLinesReachTheProgramsLogAsSinglePlainLines) {
