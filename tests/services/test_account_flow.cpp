@@ -262,6 +262,27 @@ TEST_F(AccountFlow, ProfileChangeWithItsCodeUpdatesTheUserAndTheFile) {
     EXPECT_EQ(driver->text("cnNameLabel"), QStringLiteral("新名字"));
 }
 
+TEST_F(AccountFlow, ASignInShowsItsProgressAndTakesOneTap) {
+    startOnMore();
+    openUserCenterRow();
+    auto* login = qobject_cast<UserLoginViewController*>(top());
+    ASSERT_NE(login, nullptr);
+    driver->type("mobileTextField", UserCenterService::kDemoMobile);
+    driver->type("passwordTextField", UserCenterService::kDemoPassword);
+    auto* button = driver->find<UIButton>("loginButton");
+    ASSERT_NE(button, nullptr);
+    button->click();   // no settling: the reply is not in yet
+    EXPECT_TRUE(ProgressHUD::isShown());
+    EXPECT_EQ(ProgressHUD::status(), QStringLiteral("登录中，请稍候..."));
+    EXPECT_FALSE(button->isEnabled());
+    login->loginAction();   // a second tap that gets through anyway
+    EXPECT_EQ(login->pendingRequests(), 1);
+    ASSERT_TRUE(waitFor([&] { return !app().user.isEmpty(); }));
+    settle();
+    EXPECT_EQ(userCenter->requestCount(), 1);
+    EXPECT_FALSE(ProgressHUD::isShown() && ProgressHUD::form() == ProgressHUD::Form::Busy);
+}
+
 TEST_F(AccountFlow, AFormShowsItsProgressTakesOneTapAndTheCodeButtonCountsDown) {
     const QString demo = UserCenterService::kDemoMobile;
     startOnMore();
