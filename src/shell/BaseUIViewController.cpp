@@ -447,7 +447,7 @@ void BaseUIViewController::keyBoardWillShow(const Notification& notification) {
 
 void BaseUIViewController::keyBoardWillHide(const Notification&) {
     // Focus taken by a press (a button): the screen stays up until the tap is over.
-    if (m_keyboardTap && (m_keyboardTap->isHeld() || QGuiApplication::mouseButtons() != Qt::NoButton)) {
+    if (m_keyboardTap && QGuiApplication::mouseButtons() != Qt::NoButton) {
         m_keyboardTap->holdUntilRelease();
         return;
     }

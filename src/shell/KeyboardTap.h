@@ -12,9 +12,8 @@ class KeyboardTap : public QObject {
 public:
     explicit KeyboardTap(BaseUIViewController* screen);
 
-    // A press is under way: the keyboard's going waits for its release.
-    [[nodiscard]] bool isHeld() const { return m_held; }
-    // Focus moved by a press before this filter saw it: hold until that press ends.
+    // Focus moved by a press before this filter saw it: the screen comes down once that
+    // press ends.
     void holdUntilRelease() { m_held = true; }
 
 protected:
