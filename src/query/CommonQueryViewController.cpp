@@ -78,8 +78,9 @@ void CommonQueryViewController::viewDidLoad() {
     UIInfiniteScrolling::addInfiniteScrollingWithActionHandler(searchResultTableView, [this] { nextPlacePage(); });
 }
 
-void CommonQueryViewController::viewWillAppear(bool animated) {
-    BaseUIViewController::viewWillAppear(animated);
+void CommonQueryViewController::viewDidAppear(bool animated) {
+    BaseUIViewController::viewDidAppear(animated);
+    // Once shown with its search field in the navigation bar: typing goes there at once.
     if (searchBar) searchBar->becomeFirstResponder();
 }
 

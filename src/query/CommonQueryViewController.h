@@ -78,7 +78,7 @@ public:
     [[nodiscard]] QString placeholder() const;
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void goBackAction() override;
     void rightButtonAction();
     void reloadData();

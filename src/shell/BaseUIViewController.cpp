@@ -23,6 +23,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/BusArrival.h"
 #include "shell/FavouriteLookup.h"
+#include "shell/KeyboardTap.h"
 #include "platform/GPSAdjust.h"
 #include "shell/LocalFiles.h"
 #include "shell/SettingsChoices.h"
@@ -31,7 +32,6 @@
 #include "shell/web/WebPopupContainer.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QRect>
 
 #include <cxxabi.h>
@@ -47,26 +47,6 @@ constexpr double kLocateCityDelay = 10.0;
 constexpr int kLocateRadius = 100;
 constexpr double kHeadingAnimation = 0.1;
 constexpr int kKeyboardMargin = 8;
-
-// While the keyboard shows: a press anywhere in the screen outside a text input ends editing.
-class KeyboardTap : public QObject {
-public:
-    explicit KeyboardTap(BaseUIViewController* screen) : QObject(screen), m_screen(screen) {
-        qApp->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::MouseButtonPress) return false;
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (!w || KeyboardNotifier::isTextInput(w) || !m_screen->isAncestorOf(w)) return false;
-        m_screen->tapAnywhereToDismissKeyboard();
-        return false;
-    }
-
-private:
-    BaseUIViewController* m_screen;
-};
 
 QString normalizedCityName(QString name) {
     name = name.trimmed();
@@ -468,6 +448,18 @@ void BaseUIViewController::keyBoardWillShow(const Notification& notification) {
 }
 
 void BaseUIViewController::keyBoardWillHide(const Notification&) {
+    // Focus taken by a press (a button): the screen stays up until the tap is over.
+    if (m_keyboardTap && QGuiApplication::mouseButtons() != Qt::NoButton) {
+        m_keyboardTap->holdUntilRelease();
+        return;
+    }
+    delete m_keyboardTap;
+    restoreKeyboardShift();
+}
+
+void BaseUIViewController::keyboardTapEnded(bool dismiss) {
+    if (dismiss) tapAnywhereToDismissKeyboard();
+    if (KeyboardNotifier::isKeyboardShown()) return;
     delete m_keyboardTap;
     restoreKeyboardShift();
 }

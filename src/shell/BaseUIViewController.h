@@ -33,6 +33,7 @@
 
 class MapSearch;
 class MKMapView;
+class KeyboardTap;
 class QObject;
 
 class BaseUIViewController : public UIViewController,
@@ -133,6 +134,9 @@ public:
     void tapAnywhereToDismissKeyboard();
     void keyBoardWillShow(const Notification& notification);
     void keyBoardWillHide(const Notification& notification);
+    // A tap while the keyboard showed is over: ends editing when it was in the screen outside
+    // a text input; the screen comes down once the keyboard has gone.
+    void keyboardTapEnded(bool dismiss);
     bool textFieldShouldReturn(UITextField* textField) override;
     [[nodiscard]] int keyboardShift() const { return m_keyboardShift; }
 
@@ -163,7 +167,7 @@ private:
     void restoreKeyboardShift();
 
     QPointer<Timer> m_locateCityTimer;
-    QPointer<QObject> m_keyboardTap;
+    QPointer<KeyboardTap> m_keyboardTap;
     int m_keyboardShift = 0;
     QPoint m_restPosition;
     bool m_ownsBackItem = false;

@@ -10,6 +10,7 @@
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
+#include "platform/ui/UISearchBar.h"
 #include "platform/ui/UITextField.h"
 #include "protocol/SearchPoiParam.h"
 #include "query/CommonQueryViewController.h"
@@ -18,6 +19,9 @@
 #include "query/StationResultViewController.h"
 #include "realtime/RealtimeViewController.h"
 #include "shell/LocalFiles.h"
+
+#include <QApplication>
+#include <QKeyEvent>
 
 namespace {
 
@@ -189,6 +193,12 @@ TEST_F(QueryHomeTest, TheFieldsOpenTheSearchInTheirModes) {
         EXPECT_EQ(search->goToType, c.goToType);
         EXPECT_EQ(search->startEndTag, c.startEndTag);
         EXPECT_TRUE(search->hidesBottomBarWhenPushed());
+        // The search field has the keyboard at once: typing reaches it without a tap on it.
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_EQ(focus, search->searchBar.data()) << c.button;
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("武"));
+        QCoreApplication::sendEvent(focus, &key);
+        EXPECT_EQ(search->searchBar->text(), QStringLiteral("武"));
     }
 }
 

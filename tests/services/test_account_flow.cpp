@@ -334,6 +334,36 @@ TEST_F(AccountFlow, ProfileChangeWithItsCodeUpdatesTheUserAndTheFile) {
     EXPECT_EQ(driver->text("cnNameLabel"), QStringLiteral("新名字"));
 }
 
+TEST_F(AccountFlow, ASignInShowsItsProgressAndTakesOneTap) {
+    startOnMore();
+    openUserCenterRow();
+    auto* login = qobject_cast<UserLoginViewController*>(top());
+    ASSERT_NE(login, nullptr);
+    driver->type("mobileTextField", UserCenterService::kDemoMobile);
+    driver->type("passwordTextField", UserCenterService::kDemoPassword);
+    auto* button = driver->find<UIButton>("loginButton");
+    ASSERT_NE(button, nullptr);
+    button->click();   // no settling: the reply is not in yet
+    EXPECT_TRUE(ProgressHUD::isShown());
+    EXPECT_EQ(ProgressHUD::status(), QStringLiteral("登录中，请稍候..."));
+    EXPECT_FALSE(button->isEnabled());
+    // A second tap that gets through anyway, with another number typed meanwhile, and a
+    // registration's sign-in arriving: neither is sent nor changes the one under way.
+    watch("loginSuccess");
+    driver->type("mobileTextField", QStringLiteral("13900000000"));
+    login->loginAction();
+    NotificationCenter::defaultCenter().postNotificationName(
+        QStringLiteral("registerSuccess"),
+        QVariantMap{{"mobile", "13900000000"}, {"password", "x"}, {"redirect", "http://pages.example/welcome"}});
+    EXPECT_EQ(login->pendingRequests(), 1);
+    ASSERT_TRUE(waitFor([&] { return !app().user.isEmpty(); }));
+    settle();
+    EXPECT_EQ(app().user.value("mobile").toString(), UserCenterService::kDemoMobile);
+    EXPECT_EQ(posted("loginSuccess"), QStringList{QString(UserCenterService::kDemoMobile) + "|"});
+    EXPECT_EQ(userCenter->requestCount(), 1);
+    EXPECT_FALSE(ProgressHUD::isShown() && ProgressHUD::form() == ProgressHUD::Form::Busy);
+}
+
 TEST_F(AccountFlow, AFormShowsItsProgressTakesOneTapAndTheCodeButtonCountsDown) {
     const QString demo = UserCenterService::kDemoMobile;
     startOnMore();

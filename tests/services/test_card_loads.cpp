@@ -62,7 +62,13 @@ struct FaultCase {
     int loadable;
     // The bracelet drops while the paid order's initialisation waits behind a card read.
     bool dropWithQueuedJob = false;
+    // The bracelet drops while the MAC2 is awaited.
+    bool dropWhileMac2 = false;
+    // What the person is told once the load ends (unchecked when null).
+    const char* says = nullptr;
 };
+
+const char kOwed[] = "支付成功，充值尚未到账，请连接手环后点“未到账补充”";
 
 class CardFaultTable : public CardTest, public ::testing::WithParamInterface<FaultCase> {};
 
@@ -94,13 +100,33 @@ TEST_P(CardFaultTable, EveryPaidOrderIsLoadedOnceOrNotAtAll) {
         ASSERT_TRUE(TestEnvironment::spinUntil([] { return !ECardLoadJournal::entries().isEmpty(); }));
         flow->clearCard();
         EXPECT_TRUE(idle(*flow, 16)) << "a queued card job kept the flow busy";
-        ASSERT_FALSE(outcomes.isEmpty());
-        EXPECT_EQ(outcomes.last().first, Outcome::Pending);
-        EXPECT_EQ(outcomes.last().second, "支付成功，充值尚未到账，请连接手环后点“未到账补充”");
+    } else if (c.dropWhileMac2) {
+        ASSERT_TRUE(flow->startOrder(5000, QStringLiteral("13800138000")));
+        UIAlertView* wallet = walletScreen(flow.get());
+        ASSERT_NE(wallet, nullptr);
+        wallet->clickButtonAtIndex(1);
+        ASSERT_TRUE(TestEnvironment::spinUntil([] {
+            const auto entries = ECardLoadJournal::entries();
+            return !entries.isEmpty() && entries.first().step == ECardLoadEntry::Step::Initialized;
+        }));
+        ASSERT_TRUE(settle());   // the MAC2 request held at the service
+        flow->clearCard();
+        EXPECT_TRUE(idle(*flow, 16));
     } else {
         topUpOnce(*flow, 5000, c.payConfirmed, 16);
     }
     ASSERT_FALSE(flow->busy());
+    if (c.says) {
+        ASSERT_FALSE(outcomes.isEmpty());
+        EXPECT_EQ(outcomes.last().second, QString::fromUtf8(c.says));
+    }
+    if (c.says == kOwed) {
+        // Owed: kept as paid, where "未到账补充" loads it from.
+        EXPECT_EQ(outcomes.last().first, Outcome::Pending);
+        const auto entries = ECardLoadJournal::entries();
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_EQ(entries.first().step, ECardLoadEntry::Step::Paid);
+    }
     // Before anything is mended nothing is loaded twice, and no load comes from nowhere.
     EXPECT_LE(ledgers().loads, ledgers().payments);
     EXPECT_LE(ledgers().purseGain, ledgers().paidNotRefunded);
@@ -132,9 +158,10 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"paymentCancelled", [](TopUpService&, BraceletService&) {}, false, 0, 0, 0},
         FaultCase{"callbackLost", [](TopUpService& server, BraceletService& bracelet) { server.setFault("pay", serverFault(false, true)); }, true, 1, 0, 0},
         FaultCase{"orderRefused", [](TopUpService& server, BraceletService& bracelet) { server.setFault("order", serverFault(true, false)); }, true, 0, 0, 0},
-        FaultCase{"mac2Lost", [](TopUpService& server, BraceletService& bracelet) { server.setFault("01", serverFault(false, true)); }, true, 1, 0, 0},
-        FaultCase{"mac2Late", [](TopUpService& server, BraceletService& bracelet) { server.setFault("01", serverFault(false, false, 20)); }, true, 1, 0, 0},
-        FaultCase{"mac2Refused", [](TopUpService& server, BraceletService& bracelet) { server.setFault("01", serverFault(true, false)); }, true, 1, 0, 0},
+        FaultCase{"mac2Lost", [](TopUpService& server, BraceletService& bracelet) { server.setFault("01", serverFault(false, true)); }, true, 1, 0, 0, false, false, kOwed},
+        FaultCase{"mac2Late", [](TopUpService& server, BraceletService& bracelet) { server.setFault("01", serverFault(false, false, 20)); }, true, 1, 0, 0, false, false, kOwed},
+        FaultCase{"cardGoneWhileWaitingForMac2", [](TopUpService& server, BraceletService&) { server.setFault("01", serverFault(false, false, 5)); }, true, 1, 0, 0, false, true, kOwed},
+        FaultCase{"mac2Refused", [](TopUpService& server, BraceletService& bracelet) { server.setFault("01", serverFault(true, false)); }, true, 1, 0, 0, false, false, "充值失败!"},
         FaultCase{"creditRefused", [](TopUpService& server, BraceletService& bracelet) { bracelet.addFault(cardFault("8052", false, "9302")); }, true, 0, 1, 0},
         FaultCase{"creditAnswerLost", [](TopUpService& server, BraceletService& bracelet) { bracelet.addFault(cardFault("8052", true)); }, true, 1, 0, 0},
         FaultCase{"confirmationLost", [](TopUpService& server, BraceletService& bracelet) { server.setFault("03", serverFault(false, true)); }, true, 1, 0, 0},
@@ -158,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                       slowBalance.latencySeconds = 5;
                       bracelet.addFault(slowBalance);
                   },
-                  true, 1, 0, 0, true}),
+                  true, 1, 0, 0, true, false, kOwed}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The More tab's rows and what each opens, and the data-traffic screens from the simulator's
-// answers, through the real wiring.
+// The More tab's rows and what each opens, the feedback form under the keyboard, and the
+// data-traffic screens from the simulator's answers, through the real wiring.
 #include "account_fixture.h"
+#include "support/FingerTap.h"
 
 #include "app/AppScreens.h"
 #include "platform/ui/AVCaptureDevice.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UINavigationController.h"
 #include "protocol/GeneralParam.h"
+#include "services/feedback/FeedbackViewController.h"
 #include "services/traffic/KKMyOrderController.h"
 #include "services/traffic/KKMyProductViewController.h"
 #include "shell/ScreenFactory.h"
@@ -125,6 +127,27 @@ TEST_F(MoreTab, ListsItsRowsInFourSectionsAndEachOpensItsScreen) {
         screen->navigationController()->popToRootViewControllerAnimated(false);
         settle();
     }
+}
+
+TEST_F(MoreTab, FeedbackRaisedWithTheKeyboardIsSentByTheFirstTap) {
+    registerAppScreens();
+    startOnMore();
+    ASSERT_TRUE(driver->tap(QStringLiteral("关于我们")));
+    settle();
+    ASSERT_TRUE(driver->tap(QStringLiteral("意见反馈")));
+    settle();
+    auto* s = qobject_cast<FeedbackViewController*>(top());
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(driver->type("feedbackTextField", QStringLiteral("末班车能否延后？")));
+    settle();
+    ASSERT_GT(s->keyboardShift(), 0);   // the bar sits above the keyboard
+    UIRecorder::clear();
+
+    ASSERT_TRUE(tapLikeAFinger(s->feedbackSubmitButton));
+    settle();
+    EXPECT_EQ(UIRecorder::texts(QStringLiteral("hud")), QStringList{QStringLiteral("留言提交中,请稍候...")})
+        << "the first tap only lowered the field";
+    EXPECT_EQ(s->keyboardShift(), 0);   // and the keyboard went with it
 }
 
 TEST_F(MoreTab, ASignedInUsersAvatarShowsWholeInTheUserCentreRow) {

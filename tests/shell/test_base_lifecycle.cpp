@@ -4,7 +4,9 @@
 #include "platform/ui/MKAnnotation.h"
 #include "platform/ui/MKOverlay.h"
 #include "platform/ui/UINavigationBar.h"
+#include "platform/ui/UIButton.h"
 #include "platform/ui/UITextField.h"
+#include "support/FingerTap.h"
 
 #include <QVBoxLayout>
 
@@ -156,4 +158,45 @@ TEST_F(BaseLifecycleTest, KeyboardMovesAnAutoTopScreenUpAndATapElsewhereEndsEdit
     driver().settle();
     EXPECT_FALSE(KeyboardNotifier::isKeyboardShown());
     EXPECT_EQ(a->pos(), rest);
+}
+
+// A finger on a button of a screen raised with the keyboard: the press takes the focus from the
+// field, but the screen stays up until the finger lifts, so the button is pressed by that tap.
+// A tap on a plain part of the screen ends editing too.
+TEST_F(BaseLifecycleTest, ATapOnAButtonOfARaisedScreenPressesItAndThenLowersTheScreen) {
+    KeyboardNotifier::install();
+    auto* a = new PlainScreen(u"A"_s);
+    a->autoKeyboardTop = true;
+    auto* layout = new QVBoxLayout(a);
+    auto* plain = new QWidget(a);
+    layout->addWidget(plain, 1);
+    auto* field = new UITextField(a);
+    field->setObjectName(u"field"_s);
+    layout->addWidget(field);
+    auto* button = new UIButton(u"提交"_s, a);
+    layout->addWidget(button);   // at the bottom, under the keyboard
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, button, [&clicks] { ++clicks; });
+    show(a);
+    a->endEditing(true);
+    driver().settle();
+    const QPoint rest = a->pos();
+
+    ASSERT_TRUE(driver().type(u"field"_s, u"末班车"_s));
+    driver().settle();
+    ASSERT_GT(a->keyboardShift(), 0);
+    ASSERT_TRUE(tapLikeAFinger(button));
+    driver().settle();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(KeyboardNotifier::isKeyboardShown());
+    EXPECT_EQ(a->pos(), rest);
+
+    field->becomeFirstResponder();
+    driver().settle();
+    ASSERT_GT(a->keyboardShift(), 0);
+    ASSERT_TRUE(tapLikeAFinger(plain));
+    driver().settle();
+    EXPECT_FALSE(KeyboardNotifier::isKeyboardShown());
+    EXPECT_EQ(a->pos(), rest);
+    EXPECT_EQ(clicks, 1);
 }

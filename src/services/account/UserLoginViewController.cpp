@@ -1,7 +1,6 @@
 #include "services/account/UserLoginViewController.h"
 
 #include "platform/NotificationCenter.h"
-#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UINavigationController.h"
@@ -55,24 +54,25 @@ void UserLoginViewController::commonNotificationAction(const Notification& notif
     mobileTextField->setText(payload.value(QStringLiteral("mobile")).toString());
     passwordTextField->setText(payload.value(QStringLiteral("password")).toString());
     m_passwordIsDigest = true;
+    const bool idle = !formRequestRunning();
     loginAction();
     redirectInfo = payload;
-    m_loginRedirect = payload;   // for this sign-in's reply only
+    if (idle) m_loginRedirect = payload;   // for this sign-in's reply only
 }
 
 void UserLoginViewController::loginAction() {
+    if (formRequestRunning()) return;
     const QString number = mobileTextField->text().trimmed(), typed = passwordTextField->text().trimmed();
     if (const QString message = UserCenterApi::checkLogin(number, typed); !message.isEmpty()) {
         toast(message);
         return;
     }
-    endEditing();
-    ProgressHUD::showWithStatus(QStringLiteral("登录中，请稍候..."));
     m_sentMobile = number;
     // A registration's redirect belongs to the sign-in that follows it, not to later ones.
     m_loginRedirect.clear();
     const QString digest = m_passwordIsDigest ? typed : UserCenterApi::passwordDigest(typed);
-    send(QStringLiteral("/user/login"), {{"mobile", number}, {"password", digest}}, UserCenterApi::kLoginTag);
+    sendForm(QStringLiteral("/user/login"), {{"mobile", number}, {"password", digest}}, UserCenterApi::kLoginTag,
+             loginButton, QStringLiteral("登录中，请稍候..."));
 }
 
 void UserLoginViewController::clearPassword() {
@@ -86,9 +86,9 @@ void UserLoginViewController::requestFailed(JsonHttpClient* request) {
 }
 
 void UserLoginViewController::requestFinished(JsonHttpClient* request) {
-    ProgressHUD::dismiss();
     clearPassword();
     const UserCenterApi::Envelope reply = UserCenterApi::envelope(request->responseObject());
+    endRequest(request, reply.ok());
     if (!reply.ok()) {
         toast(reply.returnMsg);
         return;

@@ -3,7 +3,8 @@
 // After a registration ("registerSuccess") it signs in by itself with the registration's
 // number and password digest. A successful sign-in writes "personal", sets AppDelegate.user,
 // posts "loginSuccess" (with {"redirect"} when the registration just before named one) and
-// goes back. The typed password is cleared once a reply (or failure) has been handled.
+// goes back. One sign-in at a time: the progress indicator shows and the button stays disabled
+// until its reply. The typed password is cleared once a reply (or failure) has been handled.
 // Main thread only.
 #include "services/account/AccountFormViewController.h"
 

@@ -235,10 +235,17 @@ void ECardLoadFlow::askMac2(ECardLoadEntry entry) {
                     {QStringLiteral("cardvaldate"), m_card ? m_card->effectiveDate : QString()},
                     {QStringLiteral("orderid"), entry.orderId}},
                    [this, entry](const std::optional<QJsonObject>& reply) mutable {
-                       const auto mac = reply ? TopUpProtocol::parseMac2Reply(*reply) : TopUpProtocol::Mac2Reply{};
-                       if (!mac.ok || !m_card || m_card->cardCode != entry.cardId) {
+                       // No answer, or the card gone meanwhile: nothing reached the card, the paid load is owed.
+                       if (!reply || !m_card || m_card->cardCode != entry.cardId) {
                            Log::line(QStringLiteral("card load: no MAC2 (%1)")
-                                         .arg(reply ? reply->value(QStringLiteral("desc")).toString() : QStringLiteral("no answer")));
+                                         .arg(reply ? QStringLiteral("card gone") : QStringLiteral("no answer")));
+                           entry.step = Step::Paid;
+                           (void)ECardLoadJournal::put(entry);
+                           return endPaidLoad(entry);
+                       }
+                       const auto mac = TopUpProtocol::parseMac2Reply(*reply);
+                       if (!mac.ok) {
+                           Log::line(QStringLiteral("card load: no MAC2 (%1)").arg(reply->value(QStringLiteral("desc")).toString()));
                            end(Outcome::Failed, QString::fromUtf8(kChargeFailed));   // nothing loaded; still loadable
                            return;
                        }
@@ -263,7 +270,7 @@ void ECardLoadFlow::credit(ECardLoadEntry entry) {
 }
 
 void ECardLoadFlow::endPaidLoad(const ECardLoadEntry& entry) {
-    Log::line(QStringLiteral("card load: card gone, order %1 owed").arg(entry.orderId));
+    Log::line(QStringLiteral("card load: not on the card, order %1 owed").arg(entry.orderId));
     end(Outcome::Pending, QString::fromUtf8(kLoadOwed));
 }
 

@@ -96,7 +96,8 @@ private:
     void afterCredit(ECardLoadEntry entry, int kind, const QString& tac);
     void loaded(ECardLoadEntry entry, const QString& tac);
     void revokeLoad(ECardLoadEntry entry);
-    // A paid load that the card could not take: owed if the card has gone, else failed.
+    // A paid load that did not reach the card (the card gone, no initialisation or MAC2
+    // answer): its entry stays "paid" for "未到账补充", and the person is told it is owed.
     void endPaidLoad(const ECardLoadEntry& entry);
     enum class Ack { Done, Refused, NoAnswer };
     void confirm(ECardLoadEntry entry, std::function<void(Ack)> done);

@@ -1,0 +1,34 @@
+#include "shell/KeyboardTap.h"
+
+#include "platform/ui/KeyboardNotifier.h"
+#include "shell/BaseUIViewController.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include <utility>
+
+KeyboardTap::KeyboardTap(BaseUIViewController* screen) : QObject(screen), m_screen(screen) {
+    qApp->installEventFilter(this);
+}
+
+bool KeyboardTap::eventFilter(QObject* watched, QEvent* event) {
+    // The widgets' events only: the window's own comes before the widget under the point is known.
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w) return false;
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (m_pressed) return false;
+        m_pressed = m_held = true;
+        m_dismiss = !KeyboardNotifier::isTextInput(w) && m_screen->isAncestorOf(w);
+    } else if (event->type() == QEvent::MouseButtonRelease && m_held) {
+        m_pressed = m_held = false;
+        const bool dismiss = std::exchange(m_dismiss, false);
+        // After the widget under the finger has taken the release (a click).
+        QPointer<BaseUIViewController> screen(m_screen);
+        QMetaObject::invokeMethod(
+            m_screen, [screen, dismiss] { if (screen) screen->keyboardTapEnded(dismiss); }, Qt::QueuedConnection);
+    }
+    return false;
+}
