@@ -8,23 +8,14 @@ set -euo pipefail
 app=$(realpath "$1") sim=$(realpath "$2")
 work=$(mktemp -d)
 out=$(realpath -m "${3:-$work/tour}")
-portfile=$work/ports
 sim_pid=
 cleanup() {
   [[ -n $sim_pid ]] && kill "$sim_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
-"$sim" --print-ports --port 0 --mapsearch-port 0 --encrypt-replies >"$portfile" 2>"$work/sim.log" &
-sim_pid=$!
-# Bounded at two minutes: a loaded machine under the sanitizers can take a while.
-for _ in $(seq 1200); do
-  [[ -s $portfile ]] && break
-  kill -0 "$sim_pid" 2>/dev/null || break
-  sleep 0.1
-done
-[[ -s $portfile ]] || { echo "tour-test.sh: the simulator did not start" >&2; cat "$work/sim.log" >&2; exit 1; }
-read -r -a sim_args <"$portfile"
+source "$(dirname "$0")/start-sim.sh"
+start_sim "$sim" "$work" --port 0 --mapsearch-port 0 --encrypt-replies
 rm -rf "$out"
 mkdir -p "$out"
 cd "$work"
