@@ -7,23 +7,13 @@ set -euo pipefail
 app=$1 sim=$2
 shift 2
 work=$(mktemp -d)
-portfile=$work/ports
 sim_pid=
 cleanup() {
   [[ -n $sim_pid ]] && kill "$sim_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
-"$sim" --print-ports --port 0 --mapsearch-port 0 >"$portfile" 2>"$work/sim.log" &
-sim_pid=$!
-# The simulator prints its ports once every service listens; a loaded machine under the
-# sanitizers can take a while, so wait as long as it runs (bounded at two minutes).
-for _ in $(seq 1200); do
-  [[ -s $portfile ]] && break
-  kill -0 "$sim_pid" 2>/dev/null || break
-  sleep 0.1
-done
-[[ -s $portfile ]] || { echo "self-test.sh: the simulator did not start" >&2; cat "$work/sim.log" >&2; exit 1; }
-read -r -a sim_args <"$portfile"
+source "$(dirname "$0")/start-sim.sh"
+start_sim "$sim" "$work" --port 0 --mapsearch-port 0
 cd "$work"
 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$app" "${sim_args[@]}" --self-test "$@"

@@ -27,6 +27,8 @@ QList<std::pair<QString, AppTour::Step>>& extraSteps() {
     static QList<std::pair<QString, AppTour::Step>> steps;
     return steps;
 }
+
+constexpr const char* kTabNames[] = {"tab-favorites", "tab-query", "tab-nearby-map", "tab-more"};
 }  // namespace
 
 void AppTour::addStep(const QString& name, Step step) { extraSteps().append({name, std::move(step)}); }
@@ -81,10 +83,12 @@ int AppTour::run(int realTimeoutMs) {
     }
     UIWindow* window = m_wiring.window();
     if (!window) return 1;
-    // The launch screen and the four tabs, then one per step (the city choice and a notice
-    // come when they show).
-    std::printf("tour: %d steps, at least %d screenshots\n", static_cast<int>(extraSteps().size()),
-                5 + static_cast<int>(extraSteps().size()));
+    // The screenshots every tour writes: the launch screen, the four tabs and one per step (the
+    // city choice and a notice come besides when they show).
+    QStringList expected{QStringLiteral("launch")};
+    for (const char* tab : kTabNames) expected << QLatin1String(tab);
+    for (const auto& step : extraSteps()) expected << step.first;
+    std::printf("tour: screenshots %s\n", qPrintable(expected.join(QLatin1Char(' '))));
     std::fflush(stdout);
     ScreenDriver driver(window);
     auto splash = [this] { return m_wiring.splash(); };
@@ -115,7 +119,6 @@ int AppTour::run(int realTimeoutMs) {
         return 1;
     }
     UITabBarController* tabs = splash()->main;
-    static constexpr const char* kTabNames[] = {"tab-favorites", "tab-query", "tab-nearby-map", "tab-more"};
     shoot(driver, QLatin1String(kTabNames[tabs->selectedIndex()]));
     const int first = tabs->selectedIndex();
     for (int i = 0; i < tabs->viewControllers().size() && i < 4; ++i) {
