@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs. Idempotent and quiet; fails loudly.
 #   scripts/install-deps.sh        build and test
-#   scripts/install-deps.sh run    also the virtual display used by `make run` on a headless machine
+#   scripts/install-deps.sh run    also the VNC server and web viewer used by `make run` on a headless machine
 set -euo pipefail
 
 # qt6-declarative-dev: the web engine's and web channel's CMake packages need Qt Qml and Quick.
@@ -14,8 +14,10 @@ build_pkgs=(
   libsqlite3-dev zlib1g-dev libssl-dev libplist-dev libicu-dev libzxing-dev libqrencode-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei
+  libxcb1-dev xvfb xauth
 )
-run_pkgs=(xvfb xauth x11vnc novnc websockify)
+# xvfb and xauth above: test_x11 runs on a private virtual display (xvfb-run).
+run_pkgs=(x11vnc novnc websockify)
 
 want=("${build_pkgs[@]}")
 [[ "${1:-}" == "run" ]] && want+=("${run_pkgs[@]}")

@@ -1,6 +1,7 @@
 #include "platform/ui/UIWindow.h"
 
 #include "platform/ui/UIViewController.h"
+#include "platform/ui/WindowFirstPicture.h"
 
 #include <QShowEvent>
 
@@ -40,6 +41,7 @@ UIWindow* UIWindow::keyWindow()
 void UIWindow::makeKeyAndVisible()
 {
     keyWindowRef() = this;
+    WindowFirstPicture::place(this);
     show();
     activateWindow();
 }
