@@ -13,6 +13,7 @@
 #include "platform/MapSearch.h"
 #include "platform/OfflineMapStore.h"
 #include "platform/ui/AVCaptureDevice.h"
+#include "platform/ui/InputClock.h"
 #include "platform/ui/MapTileLayer.h"
 #include "platform/ui/OfflineMapTiles.h"
 #include "platform/NotificationCenter.h"
@@ -320,9 +321,11 @@ bool AppWiring::start(const QVariantMap& launchOptions) {
     NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("reloadCityResult"), [this](const Notification& n) {
         m_cityListResult = n.object.toString();
     });
-    // The font-size setting on every label, and the keyboard's show and hide notices.
+    // The font-size setting on every label, the keyboard's show and hide notices, and when
+    // input was made (a modal layer drops a tap made before it showed).
     FontScale::install();
     KeyboardNotifier::install();
+    InputClock::install();
     m_app = std::make_unique<AppDelegate>();
     m_app->cityListHost = m_options.cityListHost;
     if (!m_options.busServer.isEmpty()) {

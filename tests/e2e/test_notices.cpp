@@ -5,6 +5,7 @@
 
 #include "app/AppScreens.h"
 
+#include "platform/Clock.h"
 #include "platform/ui/MKMapView.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIButton.h"
@@ -15,6 +16,8 @@
 #include "sim/lib/MapSearchService.h"
 #include "sim/lib/NewsHandlers.h"
 #include "sim/lib/WebHost.h"
+
+#include <QMouseEvent>
 
 namespace {
 
@@ -131,6 +134,43 @@ TEST_F(NoticesE2E, TheNearbyMapKeepsTheWindowsWidthUnderTheNotice) {
     ASSERT_TRUE(map && map->isVisible());
     EXPECT_EQ(map->width(), windowWidth);
     EXPECT_EQ(map->geometry(), map->parentWidget()->rect());
+}
+
+// A tap made while the main thread was busy reaches the window after the notice came up
+// meanwhile: it was meant for the screen shown then, so the notice stays up (the tap is
+// dropped where the person sees why) instead of closing unseen. A tap made on it closes it.
+TEST_F(NoticesE2E, ATapMadeBeforeTheNoticeShowedLeavesItUp) {
+    start(withBus());
+    ASSERT_TRUE(waitForCityChoice());
+    ASSERT_TRUE(chooseCity(QStringLiteral("杭州")));
+    settle();
+    ASSERT_TRUE(newsIn());
+    QWidget* window = wiring->window();
+    // The window system stamps its events on a clock of its own, here 5000 s behind.
+    const auto stamp = [](qint64 appMs) { return quint64(appMs - 5000000); };
+    const auto send = [window](QEvent::Type type, QPoint at, quint64 made) {
+        QWidget* target = window->childAt(at) ? window->childAt(at) : window;
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, target->mapFrom(window, QPointF(at)), window->mapToGlobal(QPointF(at)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+        e.setTimestamp(made);
+        QCoreApplication::sendEvent(target, &e);
+    };
+    const auto tap = [&](QPoint at, quint64 made) {
+        send(QEvent::MouseButtonPress, at, made);
+        send(QEvent::MouseButtonRelease, at, made + 40);
+        settle();
+    };
+    send(QEvent::MouseMove, QPoint(200, 300), stamp(Clock::currentMSecsSinceEpoch()));   // delivered at once
+    const qint64 whileBusy = Clock::currentMSecsSinceEpoch() + 5000;
+    RunLoop::advance(SplashViewController::kPopWindowDelay);
+    ASSERT_NE(WebPopupContainer::current(), nullptr);
+    const QPoint beside(328, 640);   // below the notice's page, on the tab bar under it
+    tap(beside, stamp(whileBusy));
+    EXPECT_NE(WebPopupContainer::current(), nullptr);
+    RunLoop::advance(1);
+    tap(beside, stamp(Clock::currentMSecsSinceEpoch()));
+    EXPECT_EQ(WebPopupContainer::current(), nullptr);
 }
 
 TEST_F(NoticesE2E, TheFirstStartsCityChoiceFindsTheLocatedCity) {

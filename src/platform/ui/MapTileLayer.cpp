@@ -130,7 +130,7 @@ void MapTileLayer::decoded(const MapTileKey& key, const QImage& image, Source so
             });
         }
     }
-    startNext();
+    if (!m_queue.isEmpty()) startNext();   // fetching may have paused for decoding
 }
 
 QImage MapTileLayer::cachedTile(const MapTileKey& key) {

@@ -4,7 +4,10 @@
 #include <QWidget>
 
 // A layer over a whole window (alerts, action sheets, toasts, progress): follows the
-// window's size, may dim what is behind it and may take all touches.
+// window's size, may dim what is behind it and may take all touches. One that takes them
+// drops a press made before it was on screen (input that waited in the queue while the main
+// thread was busy, meant for what was shown then), with its release: it stays up instead of
+// taking a tap the person never aimed at it. Main thread only.
 class UIOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -29,7 +32,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    void watchInput();
+    [[nodiscard]] bool madeBeforeShown(QObject* receiver, QEvent* event) const;
+
     QColor m_dim;
+    qint64 m_shownAt = 0;       // InputClock time of the first paint after showing (of showing until then)
+    bool m_painted = false;
+    bool m_droppingPress = false;
 };
