@@ -3,7 +3,7 @@
 //  - a `tiles` table of TROVU_PACKAGE_ROWS rows (300000) without an index, with a map over it
 //    drawn for a few frames with no tile server: the start (start_ms), the longest frame
 //    (longest_frame_ms) and whether the package is still in use (package_open);
-//  - TROVU_BOMB_VIEWS views (15) of TROVU_BOMB_VIEW_KIB KiB (2048) of SQL each: the download's
+//  - TROVU_BOMB_VIEWS views (15) of TROVU_BOMB_VIEW_KIB KiB (2000, under the value cap) of SQL each: the download's
 //    check (check_ms, on the store's side) and the start (start_ms).
 // peak_mib is the process's peak resident memory so far, rss_mib what it holds at the end: run
 // one benchmark at a time (--benchmark_filter) for a peak of its own.
@@ -97,7 +97,7 @@ BENCHMARK(BM_UnindexedPackageFrames)->Unit(benchmark::kMillisecond)->Iterations(
 
 void BM_SchemaBombPackage(benchmark::State& state) {
     const int views = envInt("TROVU_BOMB_VIEWS", 15);
-    const int kib = envInt("TROVU_BOMB_VIEW_KIB", 2048);
+    const int kib = envInt("TROVU_BOMB_VIEW_KIB", 2000);
     QTemporaryDir home;
     const QString dir = installed(home, sim::schemaBombPackage(views, kib * 1024));
     qint64 checkMs = 0, startMs = 0;
