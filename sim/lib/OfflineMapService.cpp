@@ -15,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentMap>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
 #include <memory>
@@ -97,7 +96,7 @@ OfflineMapService::~OfflineMapService() {
 void OfflineMapService::build() {
     if (m_building) return;
     m_building = true;
-    QList<Package*> all;
+    QList<Package*>& all = m_buildOrder;
     if (!m_nationwide.adcode.isEmpty()) all << &m_nationwide;
     for (Package& m : m_municipalities) all << &m;
     for (Province& p : m_provinces) {
@@ -108,26 +107,25 @@ void OfflineMapService::build() {
     const QString version = m_version;
     const sim::TileRenderer* renderer = &m_renderer;
     const std::shared_ptr<const std::atomic<bool>> stop = m_stop;
-    // Each package on a thread of the pool; only that thread touches its package until done.
-    m_build = QtConcurrent::run([all, zoomCap, version, renderer, stop] {
-        QtConcurrent::blockingMap(all, [zoomCap, version, renderer, stop](Package* p) {
+    // Each package on a thread of the service's own pool (never the global one, which the
+    // program's other work shares); only that thread touches its package until done.
+    m_build = QtConcurrent::map(&m_buildPool, all, [zoomCap, version, renderer, stop](Package* p) {
+        if (*stop) return;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("package.mbtiles"));
+        QString error;
+        const int maxZoom = std::min(p->maxZoom, zoomCap);
+        if (!sim::MBTilesWriter::write(path, *renderer, p->areas, std::min(p->minZoom, maxZoom), maxZoom, p->name,
+                                       version, &error, stop.get())) {
             if (*stop) return;
-            QTemporaryDir dir;
-            const QString path = dir.filePath(QStringLiteral("package.mbtiles"));
-            QString error;
-            const int maxZoom = std::min(p->maxZoom, zoomCap);
-            if (!sim::MBTilesWriter::write(path, *renderer, p->areas, std::min(p->minZoom, maxZoom), maxZoom, p->name,
-                                           version, &error, stop.get())) {
-                if (*stop) return;
-                std::fprintf(stderr, "trovu-sim: offline package %s not built: %s\n", qPrintable(p->adcode),
-                             qPrintable(error));
-                return;
-            }
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) return;
-            p->bytes = file.readAll();
-            p->sha256 = QString::fromLatin1(QCryptographicHash::hash(p->bytes, QCryptographicHash::Sha256).toHex());
-        });
+            std::fprintf(stderr, "trovu-sim: offline package %s not built: %s\n", qPrintable(p->adcode),
+                         qPrintable(error));
+            return;
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return;
+        p->bytes = file.readAll();
+        p->sha256 = QString::fromLatin1(QCryptographicHash::hash(p->bytes, QCryptographicHash::Sha256).toHex());
     });
     m_buildWatcher.setFuture(m_build);
 }
@@ -163,6 +161,7 @@ QByteArray OfflineMapService::packageBytes(const QString& adcode) {
 
 QByteArray OfflineMapService::bytesOf(Package& p) {
     (void)packageBytes(p.adcode);
+    if (const QByteArray own = m_faults.value(p.adcode).packageBytes; !own.isEmpty()) return own;
     if (m_faults.value(p.adcode).endlessTiles) {
         if (m_endless.isEmpty()) m_endless = sim::endlessPackage();
         return m_endless;
@@ -173,8 +172,9 @@ QByteArray OfflineMapService::bytesOf(Package& p) {
 QJsonObject OfflineMapService::itemJson(Package& p) {
     const Fault fault = m_faults.value(p.adcode);
     const QByteArray bytes = bytesOf(p);
-    QString digest = fault.endlessTiles ? QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())
-                                        : p.sha256;
+    QString digest = fault.endlessTiles || !fault.packageBytes.isEmpty()
+                         ? QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())
+                         : p.sha256;
     if (m_faults.value(p.adcode).wrongDigest && !digest.isEmpty())
         digest = QString::fromLatin1(QCryptographicHash::hash(digest.toLatin1(), QCryptographicHash::Sha256).toHex());
     return QJsonObject{{"name", p.name},          {"adcode", p.adcode}, {"cityCode", p.cityCode},

@@ -7,10 +7,11 @@
 //   GET /offline/packages/<adcode>.mbtiles  a package, with Content-Length and byte ranges
 //                                           ("Range: bytes=N-" answers 206, past the end 416)
 // Packages are MBTiles files drawn by TileRenderer from sim/data/offline-maps.json, built side
-// by side on worker threads when the server starts listening (requests wait for them) and kept
+// by side on the service's own threads when the server starts listening (requests wait for
+// them; no task of the build waits on a thread pool) and kept
 // in memory. Faults per package for tests: a transfer dropped after some
 // bytes, a wrong digest in the list, a slow transfer, a package whose tiles never read, a
-// stream of filler longer than announced; the version can be moved on. Requests
+// stream of filler longer than announced, a file of the test's own; the version can be moved on. Requests
 // are capped at 8 KiB of header and 10 s of idling. Main thread only.
 #include "sim/lib/MBTilesWriter.h"
 #include "sim/lib/MapPlaces.h"
@@ -27,6 +28,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
+#include <QThreadPool>
 
 #include <atomic>
 #include <memory>
@@ -46,6 +48,7 @@ public:
         bool endlessTiles = false;    // the package is one whose tiles query never ends (size, digest true)
         qint64 streamBytes = 0;       // the package is this many filler bytes, sent as fast as taken
         qint64 extraBytes = 0;        // and this many more than that (the list announces streamBytes)
+        QByteArray packageBytes = {};   // the package is this file instead (size and digest true)
     };
 
     struct Package {
@@ -83,6 +86,7 @@ public:
     // Starts building the packages (listen() does); waitBuilt() blocks until they are.
     void build();
     void waitBuilt();
+    [[nodiscard]] bool isBuilt() const { return m_building && m_build.isFinished(); }
     [[nodiscard]] QByteArray listJson();
     // A package's file (built when first asked); empty for an unknown code.
     [[nodiscard]] QByteArray packageBytes(const QString& adcode);
@@ -114,6 +118,8 @@ private:
     };
     QList<Province> m_provinces;
     QHash<QString, Fault> m_faults;
+    QList<Package*> m_buildOrder;   // what the build draws (it maps over this list in place)
+    QThreadPool m_buildPool;   // the build's threads; outlives m_build's tasks (the destructor waits)
     QFuture<void> m_build;
     QFutureWatcher<void> m_buildWatcher;
     std::shared_ptr<std::atomic<bool>> m_stop = std::make_shared<std::atomic<bool>>(false);   // set on destruction

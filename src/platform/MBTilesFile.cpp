@@ -1,12 +1,14 @@
 #include "platform/MBTilesFile.h"
 
 #include "platform/SqliteGuard.h"
+#include "platform/SqliteSchemaReader.h"
 
 #include <QAtomicInt>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 
 namespace {
 // The schema text without case, quotes, spacing that means nothing, or a closing semicolon.
@@ -49,17 +51,61 @@ bool isPlainTable(const QSqlDatabase& db, const QString& name) {
     }
     return columns > 0 && q.lastError().type() == QSqlError::NoError;
 }
+// What SQLite would do beyond parsing statements when it reads the schema: run triggers,
+// call a virtual table's module, load planner statistics (read whole at every open).
+QString kindProblem(const QList<SqliteSchemaReader::Object>& objects) {
+    for (const SqliteSchemaReader::Object& o : objects) {
+        if (o.type != QLatin1String("table") && o.type != QLatin1String("index") && o.type != QLatin1String("view"))
+            return QStringLiteral("a %1 in the schema").arg(o.type.left(16));
+        if (o.name.startsWith(QLatin1String("sqlite_stat"), Qt::CaseInsensitive))
+            return QStringLiteral("planner statistics in the schema");
+        if (o.type == QLatin1String("table") && normalised(o.sql).startsWith(QLatin1String("create virtual")))
+            return QStringLiteral("a virtual table in the schema");
+    }
+    return {};
+}
+
+// The plan of a lookup: every table searched through an index, the tiles' one on all three keys.
+QString lookupPlanProblem(const QSqlDatabase& db) {
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + MBTilesFile::kLookupSql);
+    for (int i = 0; i < 3; ++i) q.addBindValue(0);
+    if (!q.exec()) return QStringLiteral("no tile lookup");
+    bool allKeys = false;
+    int steps = 0;
+    while (q.next()) {
+        const QString step = q.value(3).toString();
+        if (++steps > 8 || !step.startsWith(QLatin1String("SEARCH")) || step.contains(QLatin1String("AUTOMATIC")))
+            return QStringLiteral("a tile lookup reads more than an index");
+        const qsizetype open = step.indexOf(QLatin1Char('('));
+        const QString keys = open < 0 ? QString() : step.mid(open);
+        if (keys.contains(QLatin1String("zoom_level=?")) && keys.contains(QLatin1String("tile_column=?")) &&
+            keys.contains(QLatin1String("tile_row=?")))
+            allKeys = true;
+    }
+    return allKeys ? QString() : QStringLiteral("no index on zoom_level, tile_column, tile_row");
+}
 }  // namespace
 
-bool MBTilesFile::open(QSqlDatabase& db, const QString& path) {
-    db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    if (!db.open()) return false;
-    if (!SqliteGuard::limitValueBytes(db, kMaxValueBytes)) {
-        db.close();
-        return false;
+const QString MBTilesFile::kLookupSql =
+    QStringLiteral("SELECT tile_data FROM tiles WHERE zoom_level = ? AND tile_column = ? AND tile_row = ?");
+
+bool MBTilesFile::open(QSqlDatabase& db, const QString& path, QString* why) {
+    QString problem;
+    const auto objects = SqliteSchemaReader::read(path, &problem);
+    if (objects) problem = kindProblem(*objects);
+    if (problem.isEmpty()) {
+        // Immutable: SQLite takes no lock and makes no journal, -wal or -shm file beside it.
+        QUrl uri = QUrl::fromLocalFile(path);
+        uri.setQuery(QStringLiteral("immutable=1"));
+        db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        if (!db.open()) problem = QStringLiteral("not an SQLite file");
+        else if (!SqliteGuard::limitValueBytes(db, kMaxValueBytes)) problem = QStringLiteral("no bound on values");
+        if (!problem.isEmpty()) db.close();
     }
-    return true;
+    if (why) *why = problem;
+    return problem.isEmpty();
 }
 
 QString MBTilesFile::layoutProblem(const QSqlDatabase& db) {
@@ -74,7 +120,7 @@ QString MBTilesFile::layoutProblem(const QSqlDatabase& db) {
     }
     if (!schemaEntry(db, QStringLiteral("metadata")).first.isEmpty() && !isPlainTable(db, QStringLiteral("metadata")))
         return QStringLiteral("metadata is not a plain table");
-    return {};
+    return lookupPlanProblem(db);
 }
 
 bool MBTilesFile::holdsTiles(const QString& path, int budgetMs, QString* why, const std::atomic<bool>* stop) {
@@ -83,9 +129,7 @@ bool MBTilesFile::holdsTiles(const QString& path, int budgetMs, QString* why, co
     QString problem;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        if (!open(db, path)) {
-            problem = QStringLiteral("not an SQLite file");
-        } else {
+        if (open(db, path, &problem)) {
             SqliteGuard guard(db, budgetMs, stop);
             problem = layoutProblem(db);
             if (problem.isEmpty()) {

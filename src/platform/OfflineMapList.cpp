@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <cmath>
 
@@ -59,19 +60,27 @@ std::optional<OfflineMapList> OfflineMapList::parse(const QByteArray& json, QStr
     OfflineMapList list;
     list.version = text(root, "version");
     if (list.version.isEmpty()) return fail("offline-map list without a version");
-    list.nationwide = itemFrom(root.value(QLatin1String("nationwide")));
+    // One item per code: a code names one package file, and a row's actions go by it.
+    QSet<QString> codes;
+    auto unique = [&codes](const QJsonValue& value) -> std::optional<OfflineItem> {
+        auto item = itemFrom(value);
+        if (!item || codes.contains(item->adcode)) return std::nullopt;
+        codes.insert(item->adcode);
+        return item;
+    };
+    list.nationwide = unique(root.value(QLatin1String("nationwide")));
     for (const QJsonValue& m : root.value(QLatin1String("municipalities")).toArray()) {
         if (list.municipalities.size() >= kMaxEntries) break;
-        if (auto item = itemFrom(m)) list.municipalities.append(*item);
+        if (auto item = unique(m)) list.municipalities.append(*item);
     }
     for (const QJsonValue& p : root.value(QLatin1String("provinces")).toArray()) {
         if (list.provinces.size() >= kMaxEntries) break;
-        auto item = itemFrom(p);
+        auto item = unique(p);
         if (!item) continue;
         OfflineProvince province{*item, {}};
         for (const QJsonValue& c : p.toObject().value(QLatin1String("cities")).toArray()) {
             if (province.cities.size() >= kMaxEntries) break;
-            if (auto city = itemFrom(c)) province.cities.append(*city);
+            if (auto city = unique(c)) province.cities.append(*city);
         }
         list.provinces.append(province);
     }

@@ -42,7 +42,7 @@ struct OfflineMapList {
     QList<OfflineProvince> provinces;
 
     // nullopt with the reason when the text is not such a list; entries that do not check
-    // out (code, name, size, digest) are left out.
+    // out (code, name, size, digest), and any after the first with the same code, are left out.
     [[nodiscard]] static std::optional<OfflineMapList> parse(const QByteArray& json, QString* error = nullptr);
     [[nodiscard]] static bool isPackageCode(const QString& adcode);
     [[nodiscard]] QByteArray toJson() const;

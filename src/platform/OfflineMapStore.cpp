@@ -19,6 +19,14 @@ namespace {
 const QString kListFile = QStringLiteral("list.json");
 const QString kInstalledFile = QStringLiteral("installed.json");
 
+// The files SQLite may have left beside a package opened by an earlier version.
+const QStringList kSideSuffixes = {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
+
+void removeWithSideFiles(const QString& path) {
+    QFile::remove(path);
+    for (const QString& suffix : kSideSuffixes) QFile::remove(path + suffix);
+}
+
 bool writeWhole(const QString& path, const QByteArray& bytes) {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return false;
@@ -81,16 +89,25 @@ void OfflineMapStore::ensureLoaded() {
     m_list = {};
     m_installedVersions.clear();
     m_received.clear();
+    m_parts.clear();
     QDir().mkpath(directory());
     QFile::setPermissions(directory(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    // A file whose check never ended is not looked at again.
-    static const QRegularExpression kChecking(QStringLiteral("^[0-9]{6}\\.checking$"));
+    // A file whose check never ended is not looked at again, nor what SQLite left beside a
+    // package, nor a part with nothing in it.
+    static const QRegularExpression kStale(
+        QStringLiteral("^([0-9]{6})\\.(checking|(mbtiles|checking)-(wal|shm|journal)|part)$"));
     const QDir folder(directory());
-    for (const QFileInfo& f : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks))
-        if (kChecking.match(f.fileName()).hasMatch() && !m_downloading.contains(f.fileName().left(6))) {
-            QFile::remove(f.absoluteFilePath());
-            Log::line(QStringLiteral("offline maps: %1 removed, its check never ended").arg(f.fileName()));
+    for (const QFileInfo& f : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        const auto match = kStale.match(f.fileName());
+        if (!match.hasMatch() || m_downloading.contains(match.captured(1))) continue;
+        if (match.captured(2) == QLatin1String("part")) {
+            if (f.size() > 0) m_parts.insert(match.captured(1), f.size());
+            else QFile::remove(f.absoluteFilePath());
+            continue;
         }
+        QFile::remove(f.absoluteFilePath());
+        Log::line(QStringLiteral("offline maps: %1 removed, left by a check or a reader that never ended").arg(f.fileName()));
+    }
     const RegularFile::Result list = RegularFile::read(QDir(directory()).filePath(kListFile), OfflineMapList::kMaxListBytes);
     QString error = list.error;
     if (list.status == RegularFile::Status::Ok) {
@@ -118,10 +135,9 @@ OfflineItem OfflineMapStore::decorated(OfflineItem item) const {
         item.itemStatus = m_installedVersions.value(item.adcode) == m_list.version ? OfflineItemStatus::Installed
                                                                                    : OfflineItemStatus::Expired;
         item.downloadedSize = item.size;
-    } else if (m_received.contains(item.adcode) || QFileInfo::exists(partPath(item.adcode))) {
+    } else if (m_received.contains(item.adcode) || m_parts.contains(item.adcode)) {
         item.itemStatus = OfflineItemStatus::Cached;
-        item.downloadedSize = m_received.contains(item.adcode) ? m_received.value(item.adcode)
-                                                               : QFileInfo(partPath(item.adcode)).size();
+        item.downloadedSize = m_received.contains(item.adcode) ? m_received.value(item.adcode) : m_parts.value(item.adcode);
     }
     return item;
 }
@@ -215,13 +231,17 @@ void OfflineMapStore::apply(const QString& adcode, OfflineMapStage stage, qint64
     case OfflineMapStage::Completed:
         m_downloading.remove(adcode);
         m_received.remove(adcode);
+        m_parts.remove(adcode);
         saveInstalled();
         Q_EMIT packagesChanged();
         break;
     case OfflineMapStage::Cancelled:
     case OfflineMapStage::Error:
+        // What stays on disk for a resume (the worker removes an empty part).
         m_downloading.remove(adcode);
         m_received.remove(adcode);
+        if (received > 0) m_parts.insert(adcode, received);
+        else m_parts.remove(adcode);
         break;
     default: m_received.insert(adcode, received); break;
     }
@@ -234,10 +254,12 @@ void OfflineMapStore::pause(const OfflineItem& item) {
 
 void OfflineMapStore::cancelAll() {
     if (!m_worker) return;
-    m_worker->stopChecks();   // a check under way gives way to the cancel at once
-    // Returns once every transfer has stopped and closed its file.
+    // Returns once every transfer (and check) has stopped and closed its file.
     QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->abortAll(); }, Qt::BlockingQueuedConnection);
     m_downloading.clear();
+    // The parts stay for a resume (their reports, on their way, say how much).
+    for (auto it = m_received.cbegin(); it != m_received.cend(); ++it)
+        if (it.value() > 0) m_parts.insert(it.key(), it.value());
     m_received.clear();
 }
 
@@ -245,7 +267,6 @@ void OfflineMapStore::remove(const OfflineItem& item) {
     ensureLoaded();
     if (!OfflineMapList::isPackageCode(item.adcode)) return;
     if (m_worker && m_downloading.contains(item.adcode)) {
-        m_worker->stopChecks();
         QMetaObject::invokeMethod(m_worker, [w = m_worker, adcode = item.adcode] { w->abort(adcode); },
                                   Qt::BlockingQueuedConnection);
     }
@@ -253,35 +274,37 @@ void OfflineMapStore::remove(const OfflineItem& item) {
     m_received.remove(item.adcode);
     Q_EMIT packagesClosing();
     QFile::remove(partPath(item.adcode));
-    QFile::remove(checkPath(item.adcode));
-    const bool wasInstalled = m_installedVersions.remove(item.adcode) > 0;
-    QFile::remove(packagePath(item.adcode));
-    if (wasInstalled) saveInstalled();
+    m_parts.remove(item.adcode);
+    removeWithSideFiles(checkPath(item.adcode));
+    uninstall(item.adcode);
     Q_EMIT packagesChanged();
+}
+
+void OfflineMapStore::uninstall(const QString& adcode) {
+    ensureLoaded();
+    if (!OfflineMapList::isPackageCode(adcode)) return;
+    removeWithSideFiles(packagePath(adcode));
+    if (m_installedVersions.remove(adcode) > 0) saveInstalled();
 }
 
 bool OfflineMapStore::clearDisk() {
     ensureLoaded();
     cancelAll();
     Q_EMIT packagesClosing();
-    static const QRegularExpression kOurs(QStringLiteral("^([0-9]{6}\\.(mbtiles|part|checking)|installed\\.json)$"));
+    static const QRegularExpression kOurs(
+        QStringLiteral("^([0-9]{6}\\.(mbtiles|part|checking)(-wal|-shm|-journal)?|installed\\.json)$"));
     bool ok = true;
     const QDir dir(directory());
     for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks))
         if (kOurs.match(f.fileName()).hasMatch() && !QFile::remove(f.absoluteFilePath())) ok = false;
     m_installedVersions.clear();
+    m_parts.clear();
     Q_EMIT packagesChanged();
     return ok;
 }
 
-void OfflineMapStore::adoptList(const QByteArray& json) {
-    QString error;
-    auto parsed = OfflineMapList::parse(json, &error);
-    if (!parsed) {
-        Log::line(QStringLiteral("offline maps: list refused (%1)").arg(error));
-        return;
-    }
-    m_list = *parsed;
+void OfflineMapStore::adoptList(const OfflineMapList& list) {
+    m_list = list;
     if (!writeWhole(QDir(directory()).filePath(kListFile), m_list.toJson()))
         Log::line(QStringLiteral("offline maps: the list was not saved"));
 }
@@ -299,11 +322,17 @@ void OfflineMapStore::checkNewestVersion(std::function<void(bool refresh)> compl
     auto done = [self, completion, current](std::optional<QByteArray> json) {
         bool refresh = false;
         if (json) {
-            auto parsed = OfflineMapList::parse(*json);
+            // Parsed here, once: the main thread only takes the result.
+            QString error;
+            auto parsed = OfflineMapList::parse(*json, &error);
             refresh = parsed && parsed->toJson() != current;
             if (parsed)
                 QMetaObject::invokeMethod(
-                    self.data(), [self, bytes = *json] { if (self) self->adoptList(bytes); }, Qt::QueuedConnection);
+                    self.data(), [self, list = std::move(*parsed)] { if (self) self->adoptList(list); }, Qt::QueuedConnection);
+            else
+                QMetaObject::invokeMethod(
+                    self.data(), [error] { Log::line(QStringLiteral("offline maps: list refused (%1)").arg(error)); },
+                    Qt::QueuedConnection);
         }
         if (completion) completion(refresh);
     };
@@ -317,4 +346,5 @@ void OfflineMapStore::resetForTest() {
     m_installedVersions.clear();
     m_downloading.clear();
     m_received.clear();
+    m_parts.clear();
 }

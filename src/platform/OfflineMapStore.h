@@ -3,7 +3,8 @@
 // per item its state and download progress, downloads with pause and resume, deletion,
 // clearing, and the newest-version check. Packages are MBTiles files named "<adcode>.mbtiles"
 // (six digits) in one folder, <documents>/offline-maps, owner-only. A "<adcode>.checking" left
-// there (a check that never ended) is removed when the folder is first read.
+// there (a check that never ended), the -wal, -shm and -journal files an earlier version let
+// SQLite leave beside a package, and an empty part are removed when the folder is first read.
 //
 // The store lives on the main thread; its transfers run on a thread of its own
 // (OfflineMapWorker), and the callbacks given to download() and checkNewestVersion() are
@@ -53,6 +54,8 @@ public:
     void pause(const OfflineItem& item);
     // Stops its download and removes its package and partial file.
     void remove(const OfflineItem& item);
+    // Removes an installed package that cannot be read (its readers have closed it); tells no one.
+    void uninstall(const QString& adcode);
     // Stops every download and returns once they have stopped.
     void cancelAll();
     // cancelAll(), then removes every package and partial file of the folder (nothing else).
@@ -74,7 +77,7 @@ private:
     OfflineMapStore();
     void ensureLoaded();
     void ensureThread();
-    void adoptList(const QByteArray& json);
+    void adoptList(const OfflineMapList& list);
     void apply(const QString& adcode, OfflineMapStage stage, qint64 received);
     OfflineItem decorated(OfflineItem item) const;
     [[nodiscard]] QString packagePath(const QString& adcode) const;
@@ -88,7 +91,8 @@ private:
     OfflineMapList m_list;
     QHash<QString, QString> m_installedVersions;   // adcode -> list version it came with
     QSet<QString> m_downloading;
-    QHash<QString, qint64> m_received;
+    QHash<QString, qint64> m_received;             // transfers under way
+    QHash<QString, qint64> m_parts;                // partial files at rest, by size
     QThread m_thread;
     OfflineMapWorker* m_worker = nullptr;
 };

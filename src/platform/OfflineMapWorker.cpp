@@ -7,14 +7,29 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
-QString sha256Of(const QString& path) {
+// Empty when stopped or unreadable.
+QString sha256Of(const QString& path, const std::atomic<bool>& stop) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&f)) return {};
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        if (stop) return {};
+        const qint64 n = f.read(chunk.data(), chunk.size());
+        if (n < 0) return {};
+        if (n == 0) break;
+        hash.addData(QByteArrayView(chunk.constData(), n));
+    }
     return QString::fromLatin1(hash.result().toHex());
+}
+
+// The downloaded file at job.checkPath is the package the list announced.
+bool verify(const OfflineMapWorker::Job& job, const std::atomic<bool>& stop) {
+    return QFileInfo(job.checkPath).size() == job.item.size && sha256Of(job.checkPath, stop) == job.item.sha256 &&
+           !stop && MBTilesFile::holdsTiles(job.checkPath, OfflineMapWorker::kCheckBudgetMs, nullptr, &stop);
 }
 }  // namespace
 
@@ -45,6 +60,8 @@ void OfflineMapWorker::start(const Job& job, const Report& report) {
     Transfer& t = m_transfers[adcode];
     t.job = job;
     t.report = report;
+    t.serial = ++m_serial;
+    t.sinceReport.start();
     t.report(t.job.item, OfflineMapStage::Waiting, 0, job.item.size);
     qint64 have = QFileInfo(job.partPath).size();
     if (have > job.item.size) {
@@ -98,6 +115,8 @@ void OfflineMapWorker::onData(const QString& adcode) {
         }
         t.received += data.size();
     }
+    if (t.sinceReport.elapsed() < kProgressEveryMs) return;
+    t.sinceReport.restart();
     t.report(t.job.item, OfflineMapStage::Progress, t.received, t.job.item.size);
 }
 
@@ -121,29 +140,45 @@ void OfflineMapWorker::install(Transfer& t) {
     t.file->flush();
     t.file->close();
     // Set aside first: a file that fails, or whose check never ends, is not a part to resume.
-    const QString checked = t.job.checkPath;
-    QFile::remove(checked);
-    if (!QFile::rename(t.job.partPath, checked)) return finish(adcode, OfflineMapStage::Error);
+    QFile::remove(t.job.checkPath);
+    if (!QFile::rename(t.job.partPath, t.job.checkPath)) return finish(adcode, OfflineMapStage::Error);
     t.received = 0;
-    m_stopChecks = false;
-    const bool good = QFileInfo(checked).size() == t.job.item.size && sha256Of(checked) == t.job.item.sha256 &&
-                      !m_stopChecks && MBTilesFile::holdsTiles(checked, kCheckBudgetMs, nullptr, &m_stopChecks);
+    t.stopCheck = std::make_shared<std::atomic<bool>>(false);
+    t.check = QtConcurrent::run(&m_checks, [job = t.job, stop = t.stopCheck] { return verify(job, *stop); });
+    t.check.then(this, [this, adcode, serial = t.serial](bool good) { checked(adcode, serial, good); });
+}
+
+void OfflineMapWorker::checked(const QString& adcode, quint64 serial, bool good) {
+    auto it = m_transfers.find(adcode);
+    if (it == m_transfers.end() || it->serial != serial) return;   // aborted meanwhile
+    Transfer& t = *it;
+    t.stopCheck.reset();
     if (!good) {
-        QFile::remove(checked);
+        QFile::remove(t.job.checkPath);
         return finish(adcode, OfflineMapStage::Error);
     }
     t.received = t.job.item.size;
     QFile::remove(t.job.finalPath);
-    if (!QFile::rename(checked, t.job.finalPath)) {
-        QFile::remove(checked);
+    if (!QFile::rename(t.job.checkPath, t.job.finalPath)) {
+        QFile::remove(t.job.checkPath);
+        t.received = 0;
         return finish(adcode, OfflineMapStage::Error);
     }
     t.report(t.job.item, OfflineMapStage::Unzipped, t.received, t.job.item.size);
     finish(adcode, OfflineMapStage::Completed);
 }
 
+void OfflineMapWorker::stopCheck(Transfer& t) {
+    if (!t.stopCheck) return;
+    *t.stopCheck = true;
+    t.check.waitForFinished();   // soon: the check looks at its stop between steps
+    t.stopCheck.reset();
+    QFile::remove(t.job.checkPath);
+}
+
 void OfflineMapWorker::finish(const QString& adcode, OfflineMapStage stage) {
     Transfer t = m_transfers.take(adcode);
+    stopCheck(t);
     if (t.reply) {   // nothing of the transfer stays behind
         t.reply->disconnect(this);
         if (t.reply->isRunning()) t.reply->abort();
@@ -153,6 +188,8 @@ void OfflineMapWorker::finish(const QString& adcode, OfflineMapStage stage) {
         t.file->close();
         t.file->deleteLater();
     }
+    // A part with nothing in it is nothing to resume.
+    if (stage != OfflineMapStage::Completed && QFileInfo(t.job.partPath).size() == 0) QFile::remove(t.job.partPath);
     OfflineItem item = t.job.item;
     item.downloadedSize = stage == OfflineMapStage::Completed ? item.size : t.received;
     t.report(item, stage, item.downloadedSize, item.size);
@@ -173,6 +210,7 @@ void OfflineMapWorker::abortAll() {
 
 void OfflineMapWorker::shutDown() {
     abortAll();
+    m_checks.waitForDone();
     delete m_network;
     m_network = nullptr;
 }

@@ -1,18 +1,25 @@
 #pragma once
-// The offline-map store's transfers. Lives on the store's own thread and does everything
-// there: fetching the package list, downloading a package into "<adcode>.part" (resumed with a
-// byte range) through a bounded read buffer, moving it aside to "<adcode>.checking", checking
-// its size, SHA-256 and tiles (MBTilesFile, bounded in time) and moving it to "<adcode>.mbtiles";
-// a file that fails is removed. Results are reported by the callbacks it is given, on its thread.
+// The offline-map store's transfers. Lives on the store's own thread and does its work there:
+// fetching the package list, downloading a package into "<adcode>.part" (resumed with a byte
+// range) through a bounded read buffer, moving it aside to "<adcode>.checking", and once the
+// check passed moving it to "<adcode>.mbtiles"; a file that fails is removed, and so is a part
+// with nothing in it. The check (size, SHA-256 and tiles, MBTilesFile, bounded in time) runs on
+// a pool of the worker's own, so that other transfers go on meanwhile; an abort stops it at
+// once. Progress is reported at most every kProgressEveryMs. Results are reported by the
+// callbacks it is given, on its thread.
 #include "platform/OfflineMapList.h"
 
+#include <QElapsedTimer>
+#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class QFile;
 class QNetworkAccessManager;
@@ -26,6 +33,7 @@ public:
     static constexpr qint64 kReadBufferBytes = 256 * 1024;
     // The longest the tiles check of a downloaded file may take.
     static constexpr int kCheckBudgetMs = 5000;
+    static constexpr int kProgressEveryMs = 100;
 
     struct Job {
         OfflineItem item;
@@ -42,11 +50,8 @@ public:
     // Stops a transfer (the part file stays, for a later resume); reports Cancelled.
     void abort(const QString& adcode);
     void abortAll();
-    // Deleting the network stack must happen on this thread.
+    // Deleting the network stack must happen on this thread; the checks under way stop.
     void shutDown();
-    // Any thread: a tiles check under way stops at once (fails), so that an abort waiting
-    // behind it comes soon.
-    void stopChecks() { m_stopChecks = true; }
 
 private:
     struct Transfer {
@@ -57,14 +62,22 @@ private:
         qint64 received = 0;
         bool started = false;
         bool aborted = false;
+        quint64 serial = 0;
+        QElapsedTimer sinceReport;
+        // The check under way, if any, and its stop.
+        std::shared_ptr<std::atomic<bool>> stopCheck;
+        QFuture<bool> check;
     };
     QNetworkAccessManager* network();
     void onData(const QString& adcode);
     void onFinished(const QString& adcode);
     void install(Transfer& t);
+    void checked(const QString& adcode, quint64 serial, bool good);
+    void stopCheck(Transfer& t);
     void finish(const QString& adcode, OfflineMapStage stage);
 
     QNetworkAccessManager* m_network = nullptr;
     QHash<QString, Transfer> m_transfers;
-    std::atomic<bool> m_stopChecks{false};
+    quint64 m_serial = 0;
+    QThreadPool m_checks;
 };

@@ -346,10 +346,24 @@ void OfflineDetailViewController::updateCell(UITableViewCell* cell, const Offlin
     cell->detailTextLabel()->setText(cellDetailTextForItem(item));
 }
 
+void OfflineDetailViewController::refreshItem(const QString& adcode) {
+    const auto fresh = OfflineMapStore::shared().item(adcode);
+    if (!fresh) return;
+    auto replace = [&fresh](OfflineItem& item) {
+        if (item.adcode == fresh->adcode) item = *fresh;
+    };
+    if (nationwide) replace(*nationwide);
+    for (OfflineItem& m : municipalities) replace(m);
+    for (OfflineProvince& p : provinces) {
+        replace(p.item);
+        for (OfflineItem& c : p.cities) replace(c);
+    }
+    for (OfflineItem& c : cities) replace(c);
+}
+
 void OfflineDetailViewController::updateUIForItem(const OfflineItem& item, const IndexPath& indexPath) {
-    Q_UNUSED(item)
     if (!tableView) return;
-    setupCities();   // states come from the store
+    refreshItem(item.adcode);   // its state comes from the store; the other rows' did not change
     QList<IndexPath> rows{indexPath};
     // A province's own package changes the look of its cities' rows too.
     if (indexPath.section >= kTitledSections && indexPath.row == 0) {

@@ -98,6 +98,8 @@ private:
     void downloadProgress(const OfflineItem& item, OfflineMapStage stage, qint64 received, qint64 total);
     [[nodiscard]] std::optional<IndexPath> indexPathForItem(const QString& adcode) const;
     [[nodiscard]] OfflineItem current(const OfflineItem& item) const;
+    // The item of that code in the screen's lists, as the store has it now.
+    void refreshItem(const QString& adcode);
 
     QWidget* m_toolBar = nullptr;
 };

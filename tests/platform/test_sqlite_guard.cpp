@@ -1,10 +1,13 @@
 // Bounds on SQLite files from outside: a statement stopped at its deadline or on request, values
-// capped in length, and the layouts of map packages told apart before any tile is read.
+// capped in length, the layouts of map packages told apart before any tile is read, and their
+// schema read from the file before SQLite parses it.
 #include "platform/MBTilesFile.h"
 #include "platform/SqliteGuard.h"
+#include "platform/SqliteSchemaReader.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -76,24 +79,37 @@ TEST(SqliteGuard, CapsTheLengthOfValues) {
 
 TEST(MBTilesFile, AcceptsPlainTilesAndTheStandardViewOnly) {
     QTemporaryDir dir;
-    const QString plain = QStringLiteral(
+    const QString unindexed = QStringLiteral(
         "CREATE TABLE metadata (name TEXT, value TEXT); "
         "CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER, tile_data BLOB); "
         "INSERT INTO tiles VALUES (1, 0, 0, x'00')");
-    const QString shared = QStringLiteral(
+    const QString plain = unindexed + QStringLiteral("; CREATE UNIQUE INDEX tile_index ON tiles (zoom_level, tile_column, tile_row)");
+    const QString sharedTables = QStringLiteral(
         "CREATE TABLE map (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER, tile_id TEXT); "
         "CREATE TABLE images (tile_data BLOB, tile_id TEXT); "
         "INSERT INTO map VALUES (1, 0, 0, 'a'); INSERT INTO images VALUES (x'00', 'a'); ");
+    const QString shared = sharedTables + QStringLiteral(
+        "CREATE UNIQUE INDEX map_index ON map (zoom_level, tile_column, tile_row); "
+        "CREATE UNIQUE INDEX images_id ON images (tile_id); ");
+    const QString standardView = QStringLiteral(
+        "CREATE VIEW tiles AS SELECT map.zoom_level AS zoom_level, map.tile_column AS tile_column, "
+        "map.tile_row AS tile_row, images.tile_data AS tile_data FROM map JOIN images ON images.tile_id = map.tile_id;");
     const struct {
         QString schema;
         bool accepted;
         const char* what;
     } cases[] = {
         {plain, true, "plain tables"},
-        {shared + QStringLiteral("CREATE VIEW tiles AS SELECT map.zoom_level AS zoom_level, map.tile_column AS tile_column, "
-                                 "map.tile_row AS tile_row, images.tile_data AS tile_data FROM map "
-                                 "JOIN images ON images.tile_id = map.tile_id;"),
-         true, "the standard view"},
+        {shared + standardView, true, "the standard view"},
+        // A lookup must go through an index on the three keys: a scan grows with the file.
+        {unindexed, false, "plain tables without an index"},
+        {unindexed + QStringLiteral("; CREATE INDEX z ON tiles (zoom_level)"), false, "an index on the zoom only"},
+        {unindexed + QStringLiteral("; CREATE INDEX z ON tiles (tile_row, tile_column, zoom_level)"), true,
+         "an index on the keys in another order"},
+        {sharedTables + standardView, false, "the standard view without indexes"},
+        {sharedTables + QStringLiteral("CREATE UNIQUE INDEX map_index ON map (zoom_level, tile_column, tile_row); ") +
+             standardView,
+         false, "the standard view without an index on images"},
         {shared + QStringLiteral("create view \"tiles\" as select map.zoom_level as zoom_level,map.tile_column as tile_column,"
                                  "map.tile_row as tile_row,images.tile_data as tile_data\n from map join images on "
                                  "map.tile_id=images.tile_id"),
@@ -108,11 +124,17 @@ TEST(MBTilesFile, AcceptsPlainTilesAndTheStandardViewOnly) {
                         "AS (zeroblob(zoom_level))); INSERT INTO tiles (zoom_level, tile_column, tile_row) VALUES (1, 0, 0)"),
          false, "a computed column"},
         {plain + QStringLiteral("; CREATE VIEW metadata2 AS SELECT 1"), true, "another view beside"},
+        // What SQLite runs or loads when it reads the schema.
+        {plain + QStringLiteral("; CREATE TRIGGER t AFTER INSERT ON metadata BEGIN SELECT 1;END"), false, "a trigger"},
+        {plain + QStringLiteral("; ANALYZE"), false, "planner statistics"},
+        {plain + QStringLiteral("; CREATE VIRTUAL TABLE v USING rtree(id, a, b)"), false, "a virtual table"},
         {QStringLiteral("CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER, tile_data BLOB); "
+                        "CREATE UNIQUE INDEX tile_index ON tiles (zoom_level, tile_column, tile_row); "
                         "INSERT INTO tiles VALUES (1, 0, 0, x'00'); CREATE VIEW metadata AS WITH RECURSIVE r(n) AS "
                         "(SELECT 1 UNION SELECT n + 1 FROM r) SELECT n AS name, n AS value FROM r WHERE n < 0"),
          false, "metadata a view"},
-        {QStringLiteral("CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER, tile_data BLOB)"),
+        {QStringLiteral("CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER, tile_data BLOB); "
+                        "CREATE UNIQUE INDEX tile_index ON tiles (zoom_level, tile_column, tile_row)"),
          false, "no tile"},
         {QStringLiteral("CREATE TABLE other (a)"), false, "no tiles"},
     };
@@ -121,7 +143,7 @@ TEST(MBTilesFile, AcceptsPlainTilesAndTheStandardViewOnly) {
         const QString path = dir.filePath(QStringLiteral("p%1.mbtiles").arg(++n));
         {
             Connection make(path);
-            for (const QString& statement : c.schema.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            for (const QString& statement : c.schema.split(QStringLiteral("; "), Qt::SkipEmptyParts))
                 ASSERT_TRUE(make.exec(statement)) << c.what << ": " << statement.toStdString();
         }
         QString why;
@@ -131,4 +153,93 @@ TEST(MBTilesFile, AcceptsPlainTilesAndTheStandardViewOnly) {
         EXPECT_LT(clock.elapsed(), 1500) << c.what;
     }
     EXPECT_FALSE(MBTilesFile::holdsTiles(dir.filePath(QStringLiteral("none.mbtiles")), 2000));
+}
+
+namespace {
+// A package made by SQLite from the statements (separated by "; "); its path.
+QString made(const QTemporaryDir& dir, const QString& name, const QString& schema) {
+    const QString path = dir.filePath(name);
+    Connection make(path);
+    make.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    for (const QString& statement : schema.split(QStringLiteral("; "), Qt::SkipEmptyParts))
+        if (!make.exec(statement)) return {};
+    return path;
+}
+
+const QString kGoodTiles = QStringLiteral(
+    "CREATE TABLE metadata (name TEXT, value TEXT); "
+    "CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER, tile_data BLOB); "
+    "CREATE UNIQUE INDEX tile_index ON tiles (zoom_level, tile_column, tile_row); "
+    "INSERT INTO tiles VALUES (1, 0, 0, x'00')");
+}  // namespace
+
+TEST(MBTilesFile, ReadsTheSchemaFromThePagesBeforeSqliteParsesIt) {
+    QTemporaryDir dir;
+    QString columns;
+    for (int i = 0; i < 20; ++i) columns += QStringLiteral(", a_rather_long_column_name_number_%1 TEXT").arg(i);
+    QString many, wide;
+    for (int i = 0; i < 100; ++i) many += QStringLiteral("; CREATE TABLE t%1 (a)").arg(i);
+    for (int i = 0; i < 40; ++i) wide += QStringLiteral("; CREATE TABLE wide%1 (id INTEGER%2)").arg(i).arg(columns);
+    const QString inList = QStringLiteral("1,").repeated(64 * 1024);
+    QString bomb;
+    for (int i = 0; i < 3; ++i) bomb += QStringLiteral("; CREATE VIEW bomb%1 AS SELECT 1 WHERE 1 IN (%2 1)").arg(i).arg(inList);
+    const struct {
+        QString schema;
+        bool accepted;
+        int objects;   // what the reader finds (0: refused)
+        const char* what;
+    } cases[] = {
+        {kGoodTiles, true, 3, "a package"},
+        // Small pages: the schema spans a tree of pages, its records run onto overflow pages.
+        {QStringLiteral("PRAGMA page_size = 512; ") + kGoodTiles + wide, true, 43, "a schema over many small pages"},
+        {QStringLiteral("PRAGMA encoding = 'UTF-16le'; ") + kGoodTiles, true, 3, "texts in UTF-16"},
+        {kGoodTiles + bomb, false, 0, "three views of 128 KiB of SQL each"},
+        {kGoodTiles + many, false, 0, "a hundred tables"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString path = made(dir, QStringLiteral("s%1.mbtiles").arg(++n), c.schema);
+        ASSERT_FALSE(path.isEmpty()) << c.what;
+        QString why;
+        const auto objects = SqliteSchemaReader::read(path, &why);
+        EXPECT_EQ(objects ? int(objects->size()) : 0, c.objects) << c.what << " " << why.toStdString();
+        if (objects && !objects->isEmpty()) {
+            EXPECT_EQ(objects->at(1).name, QStringLiteral("tiles")) << c.what;
+            EXPECT_EQ(objects->at(1).type, QStringLiteral("table")) << c.what;
+            EXPECT_TRUE(objects->at(2).sql.startsWith(QStringLiteral("CREATE UNIQUE INDEX tile_index"))) << c.what;
+            if (c.objects == 43) {
+                EXPECT_TRUE(objects->last().sql.endsWith(QStringLiteral("number_19 TEXT)"))) << c.what;
+            }
+        }
+        EXPECT_EQ(MBTilesFile::holdsTiles(path, 2000, &why), c.accepted) << c.what << " " << why.toStdString();
+    }
+
+    // Damaged trees: a page that leads to itself, a file cut after its header.
+    QFile good(made(dir, QStringLiteral("good.mbtiles"), kGoodTiles));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray bytes = good.readAll();
+    QByteArray loop = bytes;
+    loop[100] = 5;                              // an interior page
+    loop[103] = 0, loop[104] = 0;               // with no cells
+    loop.replace(108, 4, QByteArray("\0\0\0\1", 4));   // whose right-hand child is page 1
+    for (const auto& [damaged, what] : {std::pair{loop, "a loop"}, std::pair{bytes.left(100), "cut short"}}) {
+        const QString path = dir.filePath(QStringLiteral("damaged.mbtiles"));
+        QFile::remove(path);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(damaged);
+        f.close();
+        EXPECT_FALSE(SqliteSchemaReader::read(path)) << what;
+        EXPECT_FALSE(MBTilesFile::holdsTiles(path, 2000)) << what;
+    }
+}
+
+TEST(MBTilesFile, AWriteAheadLogPackageIsReadWithoutFilesBesideIt) {
+    QTemporaryDir dir;
+    const QString path = made(dir, QStringLiteral("wal.mbtiles"), QStringLiteral("PRAGMA journal_mode = WAL; ") + kGoodTiles);
+    ASSERT_FALSE(path.isEmpty());
+    ASSERT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("wal.mbtiles")});
+    QString why;
+    EXPECT_TRUE(MBTilesFile::holdsTiles(path, 2000, &why)) << why.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("wal.mbtiles")});
 }

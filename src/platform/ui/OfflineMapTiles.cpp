@@ -3,12 +3,15 @@
 #include "platform/Log.h"
 #include "platform/MBTilesFile.h"
 #include "platform/OfflineMapStore.h"
+#include "platform/RunLoop.h"
 #include "platform/SqliteGuard.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -47,6 +50,11 @@ void OfflineMapTiles::close() {
         QSqlDatabase::removeDatabase(p.connection);
     }
     m_packages.clear();
+    m_misses.clear();
+}
+
+int OfflineMapTiles::packageCount() const {
+    return static_cast<int>(std::count_if(m_packages.cbegin(), m_packages.cend(), [](const Package& p) { return !p.closed; }));
 }
 
 void OfflineMapTiles::reopen() {
@@ -55,11 +63,12 @@ void OfflineMapTiles::reopen() {
     for (const QString& path : OfflineMapStore::shared().installedPackages()) {
         Package p;
         p.connection = QStringLiteral("offline-tiles-%1").arg(++serial);
+        p.file = QFileInfo(path).fileName();
         bool ok = false;
         QString problem;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), p.connection);
-            if (MBTilesFile::open(db, path)) {
+            if (MBTilesFile::open(db, path, &problem)) {
                 SqliteGuard guard(db, kOpenBudgetMs);
                 problem = MBTilesFile::layoutProblem(db);
                 QSqlQuery q(db);
@@ -85,32 +94,85 @@ void OfflineMapTiles::reopen() {
             m_packages.append(p);
         } else {
             QSqlDatabase::removeDatabase(p.connection);
-            Log::line(QStringLiteral("offline maps: %1 not readable%2")
+            Log::line(QStringLiteral("offline maps: %1 not readable%2, removed")
                           .arg(QFileInfo(path).fileName(), problem.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(problem)));
+            OfflineMapStore::shared().uninstall(QFileInfo(path).completeBaseName());
         }
     }
 }
 
 std::optional<QByteArray> OfflineMapTiles::tileData(const MapTileKey& key) const {
-    if (m_packages.isEmpty()) return std::nullopt;
+    if (m_packages.isEmpty() || m_misses.contains(key.packed())) return std::nullopt;
     const QRectF tile = tileBounds(key).normalized();
-    for (const Package& p : m_packages) {
+    bool later = false;
+    for (Package& p : m_packages) {
         if (p.closed || key.z < p.minZoom || key.z > p.maxZoom) continue;
         if (p.bounds.isValid() && !p.bounds.normalized().intersects(tile)) continue;
-        const QSqlDatabase db = QSqlDatabase::database(p.connection, false);
-        SqliteGuard guard(db, kLookupBudgetMs);
+        QByteArray data;
+        const Found found = lookUp(p, key, &data);
+        if (found == Found::Tile) return data;
+        later = later || found == Found::Later;
+    }
+    if (!later) {
+        if (m_misses.size() >= kMaxRememberedMisses) m_misses.clear();
+        m_misses.insert(key.packed());
+    }
+    return std::nullopt;
+}
+
+OfflineMapTiles::Found OfflineMapTiles::lookUp(Package& p, const MapTileKey& key, QByteArray* data) const {
+    auto* self = const_cast<OfflineMapTiles*>(this);
+    if (!m_frameOpen) {   // the frame's budget is spent until the loop turns
+        m_frameOpen = true;
+        RunLoop::post(self, [self] {
+            self->m_frameOpen = false;
+            self->m_frameSpentMs = 0;
+        });
+    }
+    const qint64 left = m_budgets.frameMs - m_frameSpentMs;
+    auto later = [this, self] {
+        if (!m_redrawAsked) {   // the tiles left for later are asked for again on the next turn
+            m_redrawAsked = true;
+            RunLoop::post(self, [self] {
+                self->m_redrawAsked = false;
+                Q_EMIT MapTileLayer::shared().tileArrived();
+            });
+        }
+        return Found::Later;
+    };
+    if (left <= 0) return later();
+    const QSqlDatabase db = QSqlDatabase::database(p.connection, false);
+    QElapsedTimer clock;
+    clock.start();
+    bool found = false, interrupted = false;
+    {
+        SqliteGuard guard(db, static_cast<int>(qMin<qint64>(m_budgets.lookupMs, left)));
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT tile_data FROM tiles WHERE zoom_level = ? AND tile_column = ? AND tile_row = ?"));
+        q.prepare(MBTilesFile::kLookupSql);
         q.addBindValue(key.z);
         q.addBindValue(key.x);
         q.addBindValue((1 << key.z) - 1 - key.y);
-        const bool found = q.exec() && q.next();
-        if (guard.interrupted()) {   // a frame must not wait on it again
-            p.closed = true;
-            Log::line(QStringLiteral("offline maps: %1 too slow to read, closed").arg(QFileInfo(db.databaseName()).fileName()));
-            continue;
-        }
-        if (found) return q.value(0).toByteArray();
+        found = q.exec() && q.next();
+        if (found) *data = q.value(0).toByteArray();
+        interrupted = guard.interrupted();
     }
-    return std::nullopt;
+    ++m_queries;
+    const qint64 spent = clock.elapsed();
+    m_frameSpentMs += spent;
+    if (spent >= m_budgets.slowLookupMs || interrupted) p.slowMs += spent;
+    if (interrupted && left >= m_budgets.lookupMs) {
+        shut(p, "too slow to read");
+        return Found::None;
+    }
+    if (p.slowMs >= m_budgets.packageMs) {
+        shut(p, "slow to read");
+        return found ? Found::Tile : Found::None;
+    }
+    if (interrupted) return later();   // cut short by the frame's budget
+    return found ? Found::Tile : Found::None;
+}
+
+void OfflineMapTiles::shut(Package& p, const char* why) const {
+    p.closed = true;   // a frame must not wait on it again
+    Log::line(QStringLiteral("offline maps: %1 %2, closed").arg(p.file, QLatin1String(why)));
 }

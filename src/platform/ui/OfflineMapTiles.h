@@ -2,14 +2,19 @@
 // The installed offline packages as a tile source of the map (MapTileStore): each
 // "<adcode>.mbtiles" of the offline store is opened as an MBTilesFile (read-only, its layout
 // checked) with its bounds and zooms, and a tile is looked up in the packages that cover it.
-// Every query is bounded in time (SqliteGuard); a package whose lookup runs out of time is
-// closed for the session. Follows the store's changes (closes the files before they are
-// removed). Main thread only; one shared instance, registered with MapTileLayer by install().
+// A package that is refused when opened (its schema, layout or index) is uninstalled.
+// Lookups are bounded: each by kLookupBudgetMs (SqliteGuard), all of one turn of the main loop
+// (a frame) together by kFrameBudgetMs (the rest wait for a later turn, and the map is asked to
+// draw again), and a package whose slow lookups add up to kPackageBudgetMs, or whose lookup
+// runs out of time, is closed for the session. Keys no package has are remembered until the
+// packages change. Follows the store's changes (closes the files before they are removed).
+// Main thread only; one shared instance, registered with MapTileLayer by install().
 #include "platform/ui/MapTileLayer.h"
 
 #include <QList>
 #include <QObject>
 #include <QRectF>
+#include <QSet>
 #include <QString>
 
 class OfflineMapTiles : public QObject, public MapTileStore {
@@ -17,6 +22,17 @@ class OfflineMapTiles : public QObject, public MapTileStore {
 public:
     static constexpr int kOpenBudgetMs = 1000;
     static constexpr int kLookupBudgetMs = 250;
+    static constexpr int kFrameBudgetMs = 100;
+    static constexpr int kSlowLookupMs = 20;
+    static constexpr int kPackageBudgetMs = 1000;
+    static constexpr int kMaxRememberedMisses = 1 << 16;
+
+    struct Budgets {
+        int lookupMs = kLookupBudgetMs;
+        int frameMs = kFrameBudgetMs;
+        int slowLookupMs = kSlowLookupMs;
+        int packageMs = kPackageBudgetMs;
+    };
 
     static OfflineMapTiles& shared();
     // Adds the installed packages to the map's tiles and follows the store.
@@ -25,16 +41,34 @@ public:
     [[nodiscard]] std::optional<QByteArray> tileData(const MapTileKey& key) const override;
     void reopen();
     void close();
-    [[nodiscard]] int packageCount() const { return static_cast<int>(m_packages.size()); }
+    // Packages open for lookups.
+    [[nodiscard]] int packageCount() const;
+    // Queries run on the packages so far (tests and benchmarks).
+    [[nodiscard]] int queryCount() const { return m_queries; }
+    // Tests: other bounds than the constants above.
+    void setBudgets(const Budgets& budgets) { m_budgets = budgets; }
 
 private:
     OfflineMapTiles() = default;
     struct Package {
         QString connection;
+        QString file;
         int minZoom = 0;
         int maxZoom = 22;
-        QRectF bounds;   // west, south to east, north (degrees)
-        mutable bool closed = false;   // a lookup ran out of time
+        QRectF bounds;      // west, south to east, north (degrees)
+        bool closed = false;
+        qint64 slowMs = 0;  // spent in slow lookups
     };
-    QList<Package> m_packages;
+    // A lookup in one package: its tile, none, or nothing known yet (it waits for a later turn).
+    enum class Found { Tile, None, Later };
+    Found lookUp(Package& p, const MapTileKey& key, QByteArray* data) const;
+    void shut(Package& p, const char* why) const;
+
+    Budgets m_budgets;
+    mutable QList<Package> m_packages;
+    mutable QSet<quint64> m_misses;
+    mutable qint64 m_frameSpentMs = 0;
+    mutable bool m_frameOpen = false;
+    mutable bool m_redrawAsked = false;
+    mutable int m_queries = 0;
 };

@@ -1,0 +1,262 @@
+// Hostile offline-map packages and the store's housekeeping: packages that cannot be looked up
+// cheaply or whose schema is a bomb are refused at download and removed when found installed,
+// lookups that find nothing are not repeated, slow packages are closed, the files SQLite
+// leaves beside packages are swept, a refused download leaves nothing, a check under way
+// holds up neither other downloads nor clearing, and progress comes at a bounded rate.
+#include "offline_maps_fixture.h"
+
+#include "platform/OfflineMapWorker.h"
+#include "platform/ui/MKMapView.h"
+#include "platform/ui/UIAlertView.h"
+#include "sim/lib/HostilePackages.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+// The tile store as the program sets it up at start, over what the folder holds now.
+void restart() {
+    OfflineMapStore::shared().resetForTest();
+    OfflineMapTiles::install();
+}
+
+void write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+// A map over Hangzhou at zoom 12 drawn once; the tiles it drew.
+int draw(MKMapView& map) {
+    (void)map.takeSnapshot();
+    TestEnvironment::spinUntil([] { return MapTileLayer::shared().inFlight() == 0; });
+    (void)map.takeSnapshot();
+    return map.paintStats().tiles;
+}
+}  // namespace
+
+class OfflinePackagesTest : public OfflineMapsTest {
+protected:
+    void SetUp() override {
+        OfflineMapsTest::SetUp();
+        MapTileLayer::shared().setUrlTemplate({});
+        OfflineMapTiles::shared().setBudgets({});
+    }
+    void TearDown() override {
+        OfflineMapTiles::shared().setBudgets({});
+        OfflineMapsTest::TearDown();
+    }
+    // Downloads a package with the store as the manager screen does; its last stage.
+    OfflineMapStage download(const QString& adcode) {
+        auto last = std::make_shared<std::atomic<int>>(-1);
+        auto ended = std::make_shared<std::atomic<bool>>(false);
+        const auto item = store().item(adcode);
+        EXPECT_TRUE(item.has_value());
+        if (!item) return OfflineMapStage::Error;
+        EXPECT_TRUE(store().download(*item, true, [last, ended](const OfflineItem&, OfflineMapStage stage, qint64, qint64) {
+            *last = int(stage);
+            if (stage == OfflineMapStage::Completed || stage == OfflineMapStage::Error || stage == OfflineMapStage::Cancelled)
+                *ended = true;
+        }));
+        EXPECT_TRUE(TestEnvironment::spinUntil([&] { return ended->load() && !store().isDownloading(adcode); }, 30000));
+        return OfflineMapStage(last->load());
+    }
+    // The server's list, with Hangzhou's package of that size when given.
+    void loadList(qint64 size = -1) {
+        store().checkNewestVersion({});
+        ASSERT_TRUE(TestEnvironment::spinUntil([size] {
+            const auto item = OfflineMapStore::shared().item(kHangzhou);
+            return item && (size < 0 || item->size == size);
+        }));
+    }
+    void installAsAnEarlierVersionDid(const QString& adcode, const QByteArray& bytes) {
+        QDir().mkpath(dir());
+        write(dir() + u"/"_s + adcode + u".mbtiles"_s, bytes);
+        write(dir() + u"/installed.json"_s, u"{\"%1\":\"20261201\"}"_s.arg(adcode).toUtf8());
+    }
+};
+
+TEST_F(OfflinePackagesTest, PackagesThatCannotBeReadCheaplyAreRefusedAndRemoved) {
+    const struct {
+        QByteArray bytes;
+        const char* what;
+    } cases[] = {
+        {sim::unindexedPackage(200000), "a tiles table of 200,000 rows without an index"},
+        {sim::schemaBombPackage(4, 256 * 1024), "four views of 256 KiB of SQL"},
+    };
+    loadList();
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.bytes.isEmpty()) << c.what;
+        // Downloaded: the check refuses it and nothing stays.
+        service().setFault(kHangzhou, {.packageBytes = c.bytes});
+        loadList(c.bytes.size());
+        EXPECT_EQ(download(kHangzhou), OfflineMapStage::Error) << c.what;
+        EXPECT_TRUE(files().isEmpty()) << c.what << ": " << files().join(u',').toStdString();
+        // Installed by an earlier version: refused at start, and uninstalled.
+        installAsAnEarlierVersionDid(kHangzhou, c.bytes);
+        logLines.clear();
+        restart();
+        EXPECT_EQ(OfflineMapTiles::shared().packageCount(), 0) << c.what;
+        EXPECT_TRUE(files().isEmpty()) << c.what << ": " << files().join(u',').toStdString();
+        EXPECT_EQ(store().item(kHangzhou)->itemStatus, OfflineItemStatus::None) << c.what;
+        EXPECT_FALSE(logLines.filter(u"330100.mbtiles not readable"_s).isEmpty()) << c.what;
+        restart();
+        EXPECT_TRUE(store().installedPackages().isEmpty()) << c.what;
+    }
+}
+
+TEST_F(OfflinePackagesTest, LookupsThatFindNothingAreNotRepeated) {
+    // Four tiles at zoom 12 in Hangzhou: every other lookup over the city finds nothing.
+    const QByteArray sparse = sim::tilesPackage(4, true);
+    service().setFault(kHangzhou, {.packageBytes = sparse});
+    loadList(sparse.size());
+    ASSERT_EQ(download(kHangzhou), OfflineMapStage::Completed);
+    ASSERT_EQ(OfflineMapTiles::shared().packageCount(), 1);
+    MKMapView map(QRect(0, 0, 375, 600));
+    map.setZoomLevel(12);
+    map.setCenterCoordinate({30.2730, 120.1650});
+    (void)draw(map);
+    const int asked = OfflineMapTiles::shared().queryCount();
+    EXPECT_GT(asked, 4);
+    // The same view again, and again: the packages are asked nothing more.
+    (void)draw(map);
+    (void)draw(map);
+    EXPECT_EQ(OfflineMapTiles::shared().queryCount(), asked);
+    // New packages: asked again.
+    restart();
+    (void)draw(map);
+    EXPECT_GT(OfflineMapTiles::shared().queryCount(), asked);
+}
+
+TEST_F(OfflinePackagesTest, LookupsWaitForTheNextFrameAndASlowPackageIsClosed) {
+    loadList();
+    ASSERT_EQ(download(kHangzhou), OfflineMapStage::Completed);
+    MKMapView map(QRect(0, 0, 375, 600));
+    map.setZoomLevel(12);
+    map.setCenterCoordinate({30.2730, 120.1650});
+    // A frame whose time for lookups is spent asks nothing and asks to be drawn again.
+    OfflineMapTiles::shared().setBudgets({.frameMs = 0});
+    int redraws = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(&MapTileLayer::shared(), &MapTileLayer::tileArrived, [&redraws] { ++redraws; });
+    const int before = OfflineMapTiles::shared().queryCount();
+    (void)map.takeSnapshot();
+    EXPECT_EQ(OfflineMapTiles::shared().queryCount(), before);
+    EXPECT_EQ(map.paintStats().tiles, 0);
+    EXPECT_TRUE(TestEnvironment::spinUntil([&] { return redraws > 0; }));
+    QObject::disconnect(counting);
+    OfflineMapTiles::shared().setBudgets({});
+    EXPECT_GT(draw(map), 4);
+
+    // Every lookup slow, and a package may cost nothing: the first lookup closes it.
+    restart();
+    OfflineMapTiles::shared().setBudgets({.slowLookupMs = 0, .packageMs = 0});
+    logLines.clear();
+    const int reopened = OfflineMapTiles::shared().queryCount();
+    EXPECT_LE(draw(map), 1);   // the tile that lookup found, if it found one
+    EXPECT_EQ(OfflineMapTiles::shared().queryCount(), reopened + 1);
+    EXPECT_EQ(OfflineMapTiles::shared().packageCount(), 0);
+    EXPECT_FALSE(logLines.filter(u"330100.mbtiles slow to read, closed"_s).isEmpty()) << logLines.join(u'\n').toStdString();
+    // Closed for the session, not removed.
+    EXPECT_EQ(store().item(kHangzhou)->itemStatus, OfflineItemStatus::Installed);
+}
+
+TEST_F(OfflinePackagesTest, FilesLeftBesidePackagesAreSweptAndNoneAreMade) {
+    // A package in write-ahead-log mode, installed and drawn: SQLite makes nothing beside it.
+    const QByteArray wal = sim::walPackage();
+    service().setFault(kHangzhou, {.packageBytes = wal});
+    loadList(wal.size());
+    ASSERT_EQ(download(kHangzhou), OfflineMapStage::Completed);
+    MKMapView map(QRect(0, 0, 375, 600));
+    map.setZoomLevel(12);
+    map.setCenterCoordinate({30.2730, 120.1650});
+    (void)draw(map);
+    EXPECT_EQ(files(), QStringList{u"330100.mbtiles"_s});
+    // What earlier versions left: swept at the next start, the package kept.
+    for (const char* name : {"330100.mbtiles-wal", "330100.mbtiles-shm", "350200.checking-wal", "350200.checking-shm",
+                             "350200.part"})
+        write(dir() + u"/"_s + QLatin1String(name), QByteArray());
+    restart();
+    EXPECT_EQ(files(), QStringList{u"330100.mbtiles"_s});
+    EXPECT_EQ(store().item(kXiamen)->itemStatus, OfflineItemStatus::None);
+    // And by clearing.
+    for (const char* name : {"330100.mbtiles-wal", "330100.mbtiles-shm", "350200.checking-journal"})
+        write(dir() + u"/"_s + QLatin1String(name), QByteArray("x"));
+    EXPECT_TRUE(store().clearDisk());
+    EXPECT_TRUE(files().isEmpty()) << files().join(u',').toStdString();
+}
+
+TEST_F(OfflinePackagesTest, ARefusedDownloadLeavesNothingAndSaysSo) {
+    // More than the list announced: refused before anything is kept.
+    service().setFault(kHangzhou, {.streamBytes = 100000, .extraBytes = 100000});
+    auto* screen = open();
+    tap(screen, kHangzhou, 0);
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return !screen->downloadingItems.contains(kHangzhou); }, 20000));
+    EXPECT_EQ(detail(screen, kHangzhou), u"错误"_s);
+    EXPECT_EQ(label(screen, kHangzhou), u"杭州市"_s);
+    EXPECT_TRUE(files().isEmpty()) << files().join(u',').toStdString();
+}
+
+TEST_F(OfflinePackagesTest, ACheckHoldsUpNeitherOtherDownloadsNorClearing) {
+    // Xiamen's file is large: its digest takes a while to check (and is wrong).
+    service().setFault(kXiamen, {.streamBytes = qint64(384) << 20});
+    auto* screen = open();
+    auto xiamen = std::make_shared<std::atomic<int>>(-1);
+    ASSERT_TRUE(store().download(*store().item(kXiamen), true, [xiamen](const OfflineItem&, OfflineMapStage stage, qint64, qint64) {
+        *xiamen = int(stage);
+    }));
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return xiamen->load() == int(OfflineMapStage::Unzip); }, 60000));
+    // Hangzhou downloads and installs meanwhile.
+    tap(screen, kHangzhou, 0);
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return !screen->downloadingItems.contains(kHangzhou); }, 20000));
+    EXPECT_EQ(detail(screen, kHangzhou), u"下载完成"_s);
+    EXPECT_EQ(xiamen->load(), int(OfflineMapStage::Unzip)) << "the check ended first";
+    // Clearing stops the check instead of waiting for it.
+    screen->clearOfflineMap();
+    driver().settle();
+    ASSERT_TRUE(driver().tapAlertButton(u"是"_s));
+    EXPECT_FALSE(store().isDownloading(kXiamen));
+    TestEnvironment::spinUntil([&] { return xiamen->load() != int(OfflineMapStage::Unzip); });
+    EXPECT_EQ(xiamen->load(), int(OfflineMapStage::Cancelled));
+    TestEnvironment::spinUntil([] { return false; }, 300);
+    EXPECT_TRUE(files().isEmpty()) << files().join(u',').toStdString();
+}
+
+TEST_F(OfflinePackagesTest, ProgressComesAtABoundedRate) {
+    service().setFault(kHangzhou, {.bytesPerTick = 4096});
+    loadList();
+    auto reports = std::make_shared<std::atomic<int>>(0);
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(store().download(*store().item(kHangzhou), true, [reports, ended](const OfflineItem&, OfflineMapStage stage, qint64, qint64) {
+        if (stage == OfflineMapStage::Progress) ++*reports;
+        if (stage == OfflineMapStage::Completed || stage == OfflineMapStage::Error) *ended = true;
+    }));
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return ended->load(); }, 60000));
+    const qint64 elapsed = clock.elapsed();
+    // The server sent a piece every 20 ms; the store reports at most every 100 ms.
+    EXPECT_GT(reports->load(), 0);
+    EXPECT_LE(reports->load(), elapsed / OfflineMapWorker::kProgressEveryMs + 2) << elapsed << " ms";
+}
+
+TEST(OfflineMapList, OneItemPerCode) {
+    const QByteArray digest(64, 'a');
+    auto item = [&](const char* name, const char* adcode) {
+        return u"{\"name\":\"%1\",\"adcode\":\"%2\",\"size\":100,\"sha256\":\"%3\"}"_s.arg(QString::fromUtf8(name), QLatin1String(adcode),
+                                                                                   QString::fromLatin1(digest));
+    };
+    const QString json = u"{\"version\":\"1\",\"nationwide\":%1,\"municipalities\":[%2,%3],"
+                         "\"provinces\":[{\"name\":\"浙江省\",\"adcode\":\"330000\",\"size\":100,\"sha256\":\"%4\","
+                         "\"cities\":[%5,%6]}]}"_s.arg(item("全国", "100000"), item("杭州市", "330100"), item("北京市", "330100"),
+                                                      QString::fromLatin1(digest), item("宁波市", "330200"), item("全国二", "100000"));
+    const auto list = OfflineMapList::parse(json.toUtf8());
+    ASSERT_TRUE(list);
+    QStringList names;
+    for (const OfflineItem* i : list->allItems()) names << i->name;
+    EXPECT_EQ(names, (QStringList{u"全国"_s, u"杭州市"_s, u"浙江省"_s, u"宁波市"_s}));
+}
