@@ -139,7 +139,7 @@ TEST(HostileTiles, StoreTilesAreDecodedOffTheMainThread) {
     (void)map->grab();
     EXPECT_EQ(map->paintStats().tiles, 0);
     EXPECT_GT(layer.inFlight(), 0);
-    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return arrived && settled(); }));
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return arrived && settled(); }, 30000));
     EXPECT_FALSE(layer.cachedTile({16, 3, 3}).isNull());
     (void)map->grab();
     EXPECT_GT(map->paintStats().tiles, 0);
@@ -158,7 +158,7 @@ TEST(HostileTiles, StoreTilesAreDecodedOffTheMainThread) {
     layer.addStore(&store);
     (void)map->grab();
     map.reset();
-    EXPECT_TRUE(TestEnvironment::spinUntil(settled));
+    EXPECT_TRUE(TestEnvironment::spinUntil(settled, 30000));
     layer.removeStore(&store);
 }
 

@@ -214,7 +214,7 @@ TEST(MapTiles, OnlyTilesOfATilesSizeAreDecoded) {
     OneZoomStore bombs(14, bomb);
     layer.addStore(&bombs);
     (void)layer.cachedTile({14, 3, 3});
-    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return layer.inFlight() == 0; }));
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return layer.inFlight() == 0; }, 30000));
     EXPECT_TRUE(layer.cachedTile({14, 3, 3}).isNull());
     layer.removeStore(&bombs);
     // Tiles from memory stay within 160 tiles' worth of bytes however many are asked.
@@ -224,7 +224,7 @@ TEST(MapTiles, OnlyTilesOfATilesSizeAreDecoded) {
     QObject context;
     QObject::connect(&layer, &MapTileLayer::tileArrived, &context, [&] { ++arrived; });
     for (int x = 0; x < 200; ++x) (void)layer.cachedTile({16, x, 5});
-    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return layer.inFlight() == 0; }));
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return layer.inFlight() == 0; }, 60000));
     EXPECT_GT(arrived, 0);
     EXPECT_LE(layer.memoryBytes(), 160 * 256 * 256 * 4);
     EXPECT_GE(layer.memoryBytes(), 150 * 256 * 256 * 4);

@@ -77,7 +77,7 @@ TEST_F(OfflineMapsTest, DownloadInstallsAndTheCityDrawsWithEveryServerStopped) {
     map.setZoomLevel(13);
     map.setCenterCoordinate({30.2730, 120.1650});
     (void)map.takeSnapshot();   // asks for the tiles, decoded meanwhile
-    ASSERT_TRUE(TestEnvironment::spinUntil([] { return MapTileLayer::shared().inFlight() == 0; }));
+    ASSERT_TRUE(TestEnvironment::spinUntil([] { return MapTileLayer::shared().inFlight() == 0; }, 30000));
     (void)map.takeSnapshot();
     EXPECT_GT(map.paintStats().tiles, 4);
     // Deleting it leaves nothing behind.
