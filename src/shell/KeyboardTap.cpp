@@ -15,14 +15,17 @@ KeyboardTap::KeyboardTap(BaseUIViewController* screen) : QObject(screen), m_scre
 }
 
 bool KeyboardTap::eventFilter(QObject* watched, QEvent* event) {
-    // The widgets' events only: the window's own comes before the widget under the point is known.
+    // Presses and releases only (other events reach objects still being made), and the widgets'
+    // only: the window's own comes before the widget under the point is known.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease) return false;
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w) return false;
-    if (event->type() == QEvent::MouseButtonPress) {
+    if (type == QEvent::MouseButtonPress) {
         if (m_pressed) return false;
         m_pressed = m_held = true;
         m_dismiss = !KeyboardNotifier::isTextInput(w) && m_screen->isAncestorOf(w);
-    } else if (event->type() == QEvent::MouseButtonRelease && m_held) {
+    } else if (m_held) {
         m_pressed = m_held = false;
         const bool dismiss = std::exchange(m_dismiss, false);
         // After the widget under the finger has taken the release (a click).

@@ -363,7 +363,7 @@ TEST_F(WebPageTest, LogAndAlertTextsAreCappedAndPlain) {
     web->pageCalls("bridgeAction\x1b[2J\nfake", {});
     RunLoop::processEvents();
     ASSERT_EQ(page->pageLog().size(), 2);
-    EXPECT_EQ(page->pageLog().first(), QString(500, QChar('x')));
+    EXPECT_EQ(page->pageLog().first(), QString(256, QChar('x')));
     EXPECT_EQ(page->pageLog().last(), "a[2J]0;t fake line1mb");
     // What reaches the program's log is one line without control characters.
     for (const QString& line : logLines) {

@@ -422,7 +422,7 @@ TEST_F(WebEngineTest, ABridgeCallLargerThanItsBoundNeverReachesTheApplication) {
     ASSERT_TRUE(spin([&] { return page->pageLog().contains("done"); }, 10000));
     spin([] { return false; }, 500);
     for (const QString& line : page->pageLog()) EXPECT_FALSE(line.startsWith("BBB") || line == "many") << line.left(20).toStdString();
-    EXPECT_TRUE(page->pageLog().contains(QString(500, 'C')));
+    EXPECT_TRUE(page->pageLog().contains(QString(256, 'C')));
 }
 
 TEST_F(WebEngineTest, ARendererThatRunsOutOfMemoryShowsTheErrorFormAndCanBeLoadedAgain) {

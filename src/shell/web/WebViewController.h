@@ -107,7 +107,7 @@ public:
     static constexpr int kMaxWaitingAlerts = 2;      // alerts waiting behind the one shown
     static constexpr int kMaxAlertsPerScreen = 20;   // alerts the screen's pages may show in all
     static constexpr int kMaxLogLines = 200;         // the newest log lines of the page
-    static constexpr int kMaxLogLineLength = 500;    // a page's line in the program's log
+    static constexpr int kMaxLogLineLength = 256;    // a page's line in the program's log (a one-line text)
 
     // A page's text as one line of the program's log: line breaks become spaces, control
     // characters (terminal escapes) are dropped, and it is cut to kMaxLogLineLength.
