@@ -144,8 +144,13 @@ void OfflineMapWorker::install(Transfer& t) {
     if (!QFile::rename(t.job.partPath, t.job.checkPath)) return finish(adcode, OfflineMapStage::Error);
     t.received = 0;
     t.stopCheck = std::make_shared<std::atomic<bool>>(false);
-    t.check = QtConcurrent::run(&m_checks, [job = t.job, stop = t.stopCheck] { return verify(job, *stop); });
-    t.check.then(this, [this, adcode, serial = t.serial](bool good) { checked(adcode, serial, good); });
+    // The check posts its answer itself: a continuation attached while the check may already be
+    // ending races inside QFuture. The pool is waited for before this object goes.
+    t.check = QtConcurrent::run(&m_checks, [this, job = t.job, stop = t.stopCheck, adcode, serial = t.serial] {
+        const bool good = verify(job, *stop);
+        QMetaObject::invokeMethod(this, [this, adcode, serial, good] { checked(adcode, serial, good); }, Qt::QueuedConnection);
+        return good;
+    });
 }
 
 void OfflineMapWorker::checked(const QString& adcode, quint64 serial, bool good) {
