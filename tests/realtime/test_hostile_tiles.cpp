@@ -68,7 +68,7 @@ private:
 bool settled() { return MapTileLayer::shared().inFlight() == 0 && MapTileLayer::shared().queued() == 0; }
 
 // 256 x 256 RGBA, 8 bits a channel, Adam7: the seven passes' rows (a filter byte and 4 bytes
-// a pixel), by the pass sizes of the PNG specification: 32x32, 32x32, 64x32, 64x64, 128x64,
+// a pixel), by the Adam7 pass sizes (PNG, W3C): 32x32, 32x32, 64x32, 64x64, 128x64,
 // 128x128, 256x128.
 constexpr qint64 kInterlacedBytes = 32 * 129 + 32 * 129 + 32 * 257 + 64 * 257 + 64 * 513 + 128 * 513 + 128 * 1025;
 constexpr qint64 kRowsBytes = 256 * (4 * 256 + 1);
