@@ -1,6 +1,7 @@
 // Program entry: reads the command line, wires the platform and launches the application.
 #include "app/AppScreens.h"
 #include "platform/ui/AppFont.h"
+#include "platform/ui/URLOpener.h"
 #include "app/tour/AppTour.h"
 #include "app/tour/TourSteps.h"
 #include "shell/AppWiring.h"
@@ -41,6 +42,9 @@ int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     font.apply();
     registerAppScreens();
+    // Addresses (mail, telephone, store, web) go to the desktop's programs, except in the
+    // unattended runs.
+    URLOpener::setHandOff(!options->selfTest && options->tourDir.isEmpty());
     AppWiring wiring(*options);
     if (!wiring.start()) return 1;
     if (options->selfTest) return wiring.runSelfTest();

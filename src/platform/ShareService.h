@@ -9,8 +9,9 @@
 
 #include <functional>
 
-// Sharing to social platforms. This implementation shares nothing: it records its set-up and
-// the addresses handed back to it. Main thread only.
+// Sharing to social platforms. This implementation shares nothing itself: it records its
+// set-up, the addresses handed back to it and each share request, and hands a request's result
+// back to its asker. The sheet a person chooses from is ShareSheet (platform/ui). Main thread only.
 class ShareService {
 public:
     static ShareService& shared();
@@ -22,9 +23,9 @@ public:
     // An address handed to the application by another one: true when it belongs to sharing.
     virtual bool handleOpenURL(const QUrl& url);
 
-    // The share sheet: the user picks a platform and shares. The stand-in records the content;
-    // completeShare (a test or the test driver) answers the open sheet, on a later turn and
-    // only while its context lives.
+    // A share request: the stand-in records the content and keeps the completion;
+    // completeShare (the sheet, or a test) answers the request still open, on a later turn and
+    // only while its context lives. A new request replaces one still open.
     struct ShareContent {
         QString title;
         QString text;

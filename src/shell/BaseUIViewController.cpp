@@ -8,7 +8,7 @@
 #include "platform/MapSearch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PushService.h"
-#include "platform/ShareService.h"
+#include "platform/ui/ShareSheet.h"
 #include "platform/ui/AudioPlayer.h"
 #include "platform/ui/FontScale.h"
 #include "platform/ui/KeyboardNotifier.h"
@@ -406,11 +406,10 @@ void BaseUIViewController::shareWithSubject(const QString& subject, const QStrin
     share.text = given(content) ? content : recommendationText();
     share.url = given(url) && isWebAddress(url) ? url : storeAddress();
     share.imageName = QStringLiteral("logo");
-    share.platforms = {QStringLiteral("wxsession"), QStringLiteral("wxtimeline"), QStringLiteral("qq"),
-                       QStringLiteral("qzone"), QStringLiteral("sina")};
+    share.platforms = {QLatin1String(ShareSheet::kCopyLink), QLatin1String(ShareSheet::kEmail)};
     if (AppDelegate* app = AppDelegate::app()) app->setUpShareURL(share.url);
     QPointer<BaseUIViewController> self(this);
-    ShareService::shared().presentShareSheet(share, this, [self](const QString& platform, bool success) {
+    ShareSheet::present(share, this, [self](const QString& platform, bool success) {
         if (self) self->shareDidFinish(platform, success);
     });
 }

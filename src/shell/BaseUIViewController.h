@@ -122,8 +122,9 @@ public:
     // The new-version alert when versionInfo announces a newer "vercode" than this build's and
     // than the one recorded with "以后再说". "现在更新" opens the store page, "以后再说" records it.
     void checkAppVersionAndAlert(const QVariantMap& versionInfo);
-    // The share sheet. An empty or "undefined" content or address is replaced by the
-    // recommendation text or the download address; an address that is not http(s) too.
+    // The share sheet (ShareSheet: copy the link, mail it, cancel). An empty or "undefined"
+    // content or address is replaced by the recommendation text or the download address; an
+    // address that is not http(s) too.
     void shareWithSubject(const QString& subject, const QString& content, const QString& url);
     // The share result (the web page screen answers its page's "shareCallback").
     virtual void shareDidFinish(const QString& platform, bool success);

@@ -207,6 +207,49 @@ TEST_F(AccountFlow, ASignInThatCannotBeStoredSaysSoAndKeepsTheStoredFile) {
     EXPECT_NE(DocumentStore::instance().readFile("personal"), before);
 }
 
+TEST_F(AccountFlow, AProfileChangeThatCannotBeStoredSaysSoAndKeepsTheStoredFile) {
+    const QString demo = UserCenterService::kDemoMobile;
+    startOnMore();
+    openUserCenterRow();
+    ASSERT_TRUE(signInByHand(demo, UserCenterService::kDemoPassword));
+    ASSERT_TRUE(waitFor([&] { return !app().user.isEmpty(); }));
+    settle();
+    const QVariantMap signedIn = app().user;
+    const auto before = DocumentStore::instance().readFile("personal");
+    openUserCenterRow();
+    ASSERT_TRUE(driver->tap("editButton"));
+    settle();
+    ASSERT_EQ(topName(), "UserModifyInfoViewController");
+    const auto sendChange = [&] {
+        ASSERT_TRUE(driver->tap("getRandCodeButton"));
+        ASSERT_TRUE(waitFor([&] { return !userCenter->lastCode(demo, "modify").isEmpty(); }));
+        driver->type("randCodeTextField", userCenter->lastCode(demo, "modify"));
+        driver->type("nickNameTextField", QStringLiteral("新名字"));
+        ASSERT_TRUE(driver->tap(QStringLiteral("女")));
+        ASSERT_TRUE(driver->tap("updateInfoButton"));
+    };
+    {
+        FullDisk full(16);
+        sendChange();
+        ASSERT_TRUE(waitForToast(QStringLiteral("修改失败：资料无法保存到本机，请检查存储空间后重试")));
+    }
+    settle();
+    EXPECT_EQ(userCenter->account(demo).value("sex").toString(), "2");   // the service took it
+    EXPECT_FALSE(ProgressHUD::isShown());
+    EXPECT_EQ(app().user, signedIn);
+    EXPECT_EQ(DocumentStore::instance().readFile("personal"), before);
+    EXPECT_EQ(topName(), "UserModifyInfoViewController");
+
+    // With room again the change is sent once more (with a new code) and kept.
+    RunLoop::advance(AccountFormViewController::kCodeCountdownSeconds);
+    settle();
+    sendChange();
+    ASSERT_TRUE(waitFor([&] { return app().user.value("cnname").toString() == QStringLiteral("新名字"); }));
+    EXPECT_EQ(LocalFiles::loadUser().value_or(QVariantMap()).value("sex").toString(), "2");
+    settle();
+    EXPECT_EQ(topName(), "UserCenterViewController");
+}
+
 TEST_F(AccountFlow, ARegistrationsRedirectGoesWithTheSignInRightAfterItOnly) {
     startOnMore();
     watch("loginSuccess");

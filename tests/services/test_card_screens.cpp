@@ -180,6 +180,62 @@ TEST_F(ScreenTest, TheTopUpScreenConnectsReadsLoadsAndShowsTheRecords) {
         << first->timeLabel->text().toStdString();
 }
 
+TEST_F(ScreenTest, BackFromATopUpTheCardQueryShowsTheNewBalanceAndRecords) {
+    auto* query = open<ECardViewController>("ECardViewController");
+    const auto waitForAnswers = [&] {
+        return TestEnvironment::spinUntil([&] { return !query->isRequestInFlight(); });
+    };
+    // The bracelet's card on show when the top-up starts.
+    ASSERT_TRUE(driver().type("cardNOTextField", BraceletService::kDemoCardCode));
+    ASSERT_TRUE(driver().tap("queryButton"));
+    ASSERT_TRUE(waitForAnswers());
+    driver().settle();
+    ASSERT_EQ(query->balanceLabel->text(), "25.50");
+    ASSERT_EQ(query->consumesTable->numberOfRowsInSection(0), 2);
+
+    // The top-up through the card query's own button; the first visit loads nothing.
+    const auto openTopUp = [&] {
+        ASSERT_TRUE(driver().tap(QStringLiteral("手环充值")));
+        ASSERT_TRUE(TestEnvironment::spinUntil([&] { return qobject_cast<LaKaLaViewController*>(nav->topViewController()); }));
+        driver().settle();
+    };
+    openTopUp();
+    const int balanceAsks = requests(CommandType::kCardInfo);
+    ASSERT_TRUE(driver().tap("backButton"));
+    driver().settle();
+    ASSERT_EQ(nav->topViewController(), query);
+    EXPECT_EQ(requests(CommandType::kCardInfo), balanceAsks);   // nothing loaded: nothing asked again
+
+    openTopUp();
+    auto* topUp = qobject_cast<LaKaLaViewController*>(nav->topViewController());
+    ASSERT_TRUE(TestEnvironment::spinUntil([] { return !BluetoothDiscovery::discoveredDevices().isEmpty(); }));
+    ASSERT_TRUE(driver().tap("connectDevice"));
+    ASSERT_TRUE(driver().tapActionSheetButton("TROVU-B345"));
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return topUp->isChannelOpeningScheduled(); }));
+    RunLoop::advance(LaKaLaViewController::kChannelDelaySeconds);
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return topUp->cardInfoView->isVisible() && !topUp->flow()->busy(); }));
+    ASSERT_TRUE(driver().tap("chargeButton"));
+    UIAlertView* wallet = walletScreen(topUp->flow());
+    ASSERT_NE(wallet, nullptr);
+    wallet->clickButtonAtIndex(1);
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return topUp->balanceLabel->text() == "75.50元" && !topUp->flow()->busy(); }));
+    ProgressHUD::dismiss();
+
+    ASSERT_TRUE(driver().tap("backButton"));
+    driver().settle();
+    ASSERT_EQ(nav->topViewController(), query);
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return requests(CommandType::kSpendingRecords) > 1 && !query->isRequestInFlight(); }));
+    driver().settle();
+    EXPECT_EQ(query->balanceLabel->text(), "75.50");
+    EXPECT_TRUE(query->balanceView->isVisible());
+    ASSERT_EQ(query->consumesTable->numberOfRowsInSection(0), 3);
+    auto* newest = qobject_cast<SpendingRecordViewCell*>(query->consumesTable->cellForRowAtIndexPath({0, 0}));
+    ASSERT_NE(newest, nullptr);
+    EXPECT_EQ(newest->amtLabel->text(), "+50.00");
+    EXPECT_EQ(newest->spentypeLabel->text(), "充值");
+    EXPECT_FALSE(ProgressHUD::isShown());
+}
+
 TEST_F(ScreenTest, RecordTimesReadAsADateAndATime) {
     const struct {
         const char* date;

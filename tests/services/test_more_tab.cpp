@@ -8,10 +8,13 @@
 #include "platform/ShareService.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/UIAlertView.h"
+#include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIPasteboard.h"
+#include "platform/ui/URLOpener.h"
 #include "protocol/GeneralParam.h"
 #include "services/feedback/FeedbackViewController.h"
 #include "services/traffic/KKMyOrderController.h"
@@ -22,7 +25,10 @@
 #include "shell/menus/MoreItemViewCell.h"
 #include "shell/menus/MoreViewController.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QUrlQuery>
 
 namespace {
 
@@ -90,6 +96,7 @@ TEST_F(MoreTab, ListsItsRowsInFourSectionsAndEachOpensItsScreen) {
     settle();
     ASSERT_EQ(ShareService::shared().presentedSheets.size(), 1);
     EXPECT_FALSE(ShareService::shared().presentedSheets[0].text.isEmpty());
+    ASSERT_TRUE(driver->tapActionSheetButton(QStringLiteral("取消")));
 
     // Every screen the program registers (the debug row's, which comes with them, is not listed above).
     registerAppScreens();
@@ -127,6 +134,70 @@ TEST_F(MoreTab, ListsItsRowsInFourSectionsAndEachOpensItsScreen) {
         screen->navigationController()->popToRootViewControllerAnimated(false);
         settle();
     }
+}
+
+TEST_F(MoreTab, BothShareRowsCopyTheRecommendationOrMailIt) {
+    registerAppScreens();
+    startOnMore();
+    URLOpener::clear();
+    // The Trovu edition's store page (its APP_ID in the shipped editions).
+    const QString store = QStringLiteral("https://apps.trovu.example/app/id495755131");
+    const QString recommendation = QStringLiteral("我正在用Trovu查公交，车辆到站实时可查。推荐你也试试Trovu，下载地址：") + store;
+    struct Case {
+        const char* what;
+        QStringList taps;   // from the More tab to the share row
+        QString subject;
+    };
+    const Case cases[] = {
+        {"More", {QStringLiteral("好友分享")}, QStringLiteral("好友分享")},
+        {"About", {QStringLiteral("关于我们"), QStringLiteral("向朋友推荐")}, QStringLiteral("Trovu")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto openSheet = [&] {
+            for (const QString& title : c.taps) {
+                ASSERT_TRUE(driver->tap(title));
+                settle();
+            }
+        };
+        UIRecorder::clear();
+        openSheet();
+        EXPECT_EQ(ScreenDriver::lastActionSheet().buttons,
+                  (QStringList{QStringLiteral("复制链接"), QStringLiteral("邮件"), QStringLiteral("取消")}));
+        ASSERT_TRUE(driver->tapActionSheetButton(QStringLiteral("复制链接")));
+        EXPECT_EQ(UIPasteboard::generalPasteboard().string(), recommendation);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), recommendation);
+        EXPECT_EQ(driver->currentToast(), QStringLiteral("已复制到剪贴板"));
+        EXPECT_TRUE(UIActionSheet::visibleSheets().isEmpty());
+        more()->navigationController()->popToRootViewControllerAnimated(false);
+        settle();
+
+        openSheet();
+        ASSERT_TRUE(driver->tapActionSheetButton(QStringLiteral("邮件")));
+        ASSERT_FALSE(URLOpener::opened().isEmpty());
+        const QUrl mail = URLOpener::opened().last();
+        EXPECT_EQ(mail.scheme(), "mailto");
+        EXPECT_TRUE(mail.path().isEmpty());
+        const QUrlQuery fields(mail);
+        EXPECT_EQ(fields.queryItemValue("subject", QUrl::FullyDecoded), c.subject);
+        EXPECT_EQ(fields.queryItemValue("body", QUrl::FullyDecoded), recommendation);
+        more()->navigationController()->popToRootViewControllerAnimated(false);
+        settle();
+
+        // "取消" shares nothing and leaves the screen usable.
+        const auto opened = URLOpener::opened().size();
+        UIPasteboard::generalPasteboard().setString(QString());
+        openSheet();
+        ASSERT_TRUE(driver->tapActionSheetButton(QStringLiteral("取消")));
+        EXPECT_EQ(URLOpener::opened().size(), opened);
+        EXPECT_TRUE(UIPasteboard::generalPasteboard().string().isEmpty());
+        EXPECT_TRUE(UIActionSheet::visibleSheets().isEmpty());
+        more()->navigationController()->popToRootViewControllerAnimated(false);
+        settle();
+    }
+    ASSERT_TRUE(driver->tap(QStringLiteral("系统设置")));
+    settle();
+    EXPECT_EQ(topName(), "SettingViewController");
 }
 
 TEST_F(MoreTab, FeedbackRaisedWithTheKeyboardIsSentByTheFirstTap) {

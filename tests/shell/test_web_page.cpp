@@ -5,7 +5,10 @@
 #include "support/FakeWebView.h"
 
 #include "platform/NotificationCenter.h"
+#include "platform/ui/ScreenDriver.h"
+#include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIAlertView.h"
+#include "platform/ui/UIPasteboard.h"
 #include "platform/ui/URLOpener.h"
 #include "shell/web/WebBridgeScript.h"
 #include "shell/web/WebHostPolicy.h"
@@ -352,6 +355,46 @@ TEST_F(WebPageTest, TheShareResultArrivesAsAValueNotAsScript) {
     ASSERT_FALSE(web->scripts.isEmpty());
     EXPECT_EQ(web->scripts.last(),
               "try {Trovu.shareCallback(\"wx'); evil('\\\"\");}catch(e){log(e.name + \":\" + e.message)};");
+}
+
+TEST_F(WebPageTest, TheChoiceOnTheShareSheetReachesThePage) {
+    FakeWebView* web = open("https://m.trovu.cn/page");
+    page->show();
+    ScreenDriver driver(page);
+    const auto callback = [](const char* result) {
+        return QStringLiteral("try {Trovu.shareCallback(\"%1\");}catch(e){log(e.name + \":\" + e.message)};").arg(result);
+    };
+    const auto share = [&] {
+        web->pageCalls("share", {"主题", "一起坐B1路", "https://m.trovu.cn/b1"});
+        RunLoop::processEvents();
+        driver.settle();
+    };
+    share();
+    ASSERT_TRUE(driver.tapActionSheetButton("复制链接"));
+    RunLoop::processEvents();
+    EXPECT_EQ(UIPasteboard::generalPasteboard().string(), "一起坐B1路 https://m.trovu.cn/b1");
+    ASSERT_FALSE(web->scripts.isEmpty());
+    EXPECT_EQ(web->scripts.last(), callback("copylink"));
+
+    share();
+    ASSERT_TRUE(driver.tapActionSheetButton("邮件"));
+    RunLoop::processEvents();
+    EXPECT_EQ(URLOpener::opened().last().scheme(), "mailto");
+    EXPECT_EQ(web->scripts.last(), callback("email"));
+
+    share();
+    ASSERT_TRUE(driver.tapActionSheetButton("取消"));
+    RunLoop::processEvents();
+    EXPECT_EQ(web->scripts.last(), callback(""));
+
+    // A page asking again and again while the sheet is up: one sheet, each earlier ask answered.
+    const qsizetype before = web->scripts.size();
+    for (int i = 0; i < 3; ++i) share();
+    EXPECT_EQ(UIActionSheet::visibleSheets().size(), 1);
+    EXPECT_EQ(web->scripts.mid(before), QStringList(2, callback("")));
+    ASSERT_TRUE(driver.tapActionSheetButton("复制链接"));
+    RunLoop::processEvents();
+    EXPECT_EQ(web->scripts.mid(before), (QStringList{callback(""), callback(""), callback("copylink")}));
 }
 
 TEST_F(WebPageTest, LogAndAlertTextsAreCappedAndPlain) {

@@ -1,6 +1,7 @@
 #include "services/account/UserModifyInfoViewController.h"
 
 #include "platform/StoredText.h"
+#include "platform/ui/Toast.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UISegmentedControl.h"
 #include "platform/ui/UITextField.h"
@@ -67,14 +68,24 @@ void UserModifyInfoViewController::updateInfoAction() {
 void UserModifyInfoViewController::requestFinished(JsonHttpClient* request) {
     const UserCenterApi::Envelope reply = UserCenterApi::envelope(request->responseObject());
     endRequest(request, reply.ok());
-    toast(reply.returnMsg);
-    if (request->tag() != UserCenterApi::kModifyTag || !reply.ok()) return;
-    AppDelegate* app = AppDelegate::app();
-    // Only the account it was sent for, and only while that user is still signed in.
-    if (app && app->user.value(QStringLiteral("mobile")).toString() == m_sentMobile) {
-        app->user.insert(QStringLiteral("cnname"), StoredText::singleLine(m_sentName));
-        app->user.insert(QStringLiteral("sex"), m_sentSex);
-        LocalFiles::saveUser(app->user);
+    if (request->tag() != UserCenterApi::kModifyTag || !reply.ok()) {
+        toast(reply.returnMsg);
+        return;
     }
+    AppDelegate* app = AppDelegate::app();
+    // Only the account it was sent for, and only while that user is still signed in. A change
+    // that cannot be stored (a full disk) is not taken: the user and "personal" keep what they
+    // held and the screen stays, so it can be sent again.
+    if (app && app->user.value(QStringLiteral("mobile")).toString() == m_sentMobile) {
+        QVariantMap changed = app->user;
+        changed.insert(QStringLiteral("cnname"), StoredText::singleLine(m_sentName));
+        changed.insert(QStringLiteral("sex"), m_sentSex);
+        if (!LocalFiles::saveUser(changed)) {
+            Toast::show(this, QStringLiteral("修改失败：资料无法保存到本机，请检查存储空间后重试"), Toast::kLong);
+            return;
+        }
+        app->user = changed;
+    }
+    toast(reply.returnMsg);
     goBackAction();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Change of nickname and sex of the signed-in user, confirmed with a one-time code. After a
-// success AppDelegate.user and "personal" hold the new values and the screen goes back.
+// success AppDelegate.user and "personal" hold the new values and the screen goes back; when
+// "personal" cannot be written both keep the old values and the screen stays and says so.
 // Main thread only.
 #include "services/account/AccountFormViewController.h"
 

@@ -3,6 +3,7 @@
 #include "platform/CardHexUtil.h"
 #include "platform/CardReaderController.h"
 #include "platform/Log.h"
+#include "platform/NotificationCenter.h"
 #include "protocol/PurseCommands.h"
 #include "services/card/ECardCardCommands.h"
 
@@ -290,11 +291,16 @@ void ECardLoadFlow::afterCredit(ECardLoadEntry entry, int kind, const QString& t
                        });
 }
 
+void ECardLoadFlow::postCardLoaded(const ECardLoadEntry& entry) {
+    NotificationCenter::defaultCenter().postNotificationName(QLatin1String(kCardLoadedNotification), entry.cardId);
+}
+
 void ECardLoadFlow::loaded(ECardLoadEntry entry, const QString& tac) {
     entry.step = Step::Confirming;
     entry.tac = tac;
     (void)ECardLoadJournal::put(entry);
     CardReaderController::sharedInstance()->refreshBalance();
+    postCardLoaded(entry);
     confirm(entry, [this](Ack) {
         end(Outcome::Loaded, QString::fromUtf8(kChargeOk));
         reloadCardInfo();
@@ -372,8 +378,9 @@ void ECardLoadFlow::settleNext(QList<ECardLoadEntry> queue, std::function<void()
                            entry.step = loaded ? Step::Confirming : Step::Revoking;
                            entry.tac = loaded ? proof.tac : QString();
                            (void)ECardLoadJournal::put(entry);
-                           if (loaded) confirm(entry, next);
-                           else revoke(entry, next);
+                           if (!loaded) return revoke(entry, next);
+                           postCardLoaded(entry);
+                           confirm(entry, next);
                        });
 }
 
@@ -426,6 +433,7 @@ void ECardLoadFlow::loadUnlessProven(ECardLoadEntry entry, const QString& posseq
                            proven.tac = proof.tac;
                            confirm(proven, [this, entry](Ack ack) {
                                if (ack == Ack::Done) {
+                                   postCardLoaded(entry);
                                    end(Outcome::Loaded, QString::fromUtf8(kChargeOk));
                                    return reloadCardInfo();
                                }

@@ -50,6 +50,10 @@ public:
     static constexpr char kOutcomeUnknown[] = "充值结果待确认，请保持手环连接后点“未到账补充”";
     static constexpr char kLoadOwed[] = "支付成功，充值尚未到账，请连接手环后点“未到账补充”";
 
+    // Posted with the card's number as object whenever the flow learns that money reached
+    // that card (its load answered, or proven by the card later).
+    static constexpr char kCardLoadedNotification[] = "eCardLoaded";
+
     enum class Outcome { Loaded, Failed, Cancelled, Nothing, Pending };
     static constexpr double kResendSeconds = 30;
 
@@ -95,6 +99,7 @@ private:
     void credit(ECardLoadEntry entry);
     void afterCredit(ECardLoadEntry entry, int kind, const QString& tac);
     void loaded(ECardLoadEntry entry, const QString& tac);
+    static void postCardLoaded(const ECardLoadEntry& entry);
     void revokeLoad(ECardLoadEntry entry);
     // A paid load that did not reach the card (the card gone, no initialisation or MAC2
     // answer): its entry stays "paid" for "未到账补充", and the person is told it is owed.

@@ -2,6 +2,7 @@
 
 #include "platform/BluetoothDiscovery.h"
 #include "platform/Log.h"
+#include "platform/NotificationCenter.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Labels.h"
 #include "platform/ui/Palette.h"
@@ -18,6 +19,7 @@
 #include "protocol/GeneralParam.h"
 #include "protocol/HttpProcessor.h"
 #include "protocol/SpendingRecords.h"
+#include "services/card/ECardLoadFlow.h"
 #include "services/card/SpendingRecordViewCell.h"
 #include "shell/AppDelegate.h"
 #include "shell/ScreenFactory.h"
@@ -26,6 +28,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 const QString kBalanceFailed = QStringLiteral("余额查询失败,请稍候再试...");
@@ -62,6 +66,10 @@ void ECardViewController::viewDidLoad() {
     }
     balanceView->hide();
     consumesView->hide();
+    NotificationCenter::defaultCenter().addObserver(this, QLatin1String(ECardLoadFlow::kCardLoadedNotification),
+                                                    [this](const Notification& n) {
+                                                        if (n.object.toString() == m_cardNo) m_shownCardLoaded = true;
+                                                    });
 }
 
 void ECardViewController::buildViews() {
@@ -109,6 +117,12 @@ void ECardViewController::buildViews() {
     layout->addStretch(0);
 }
 
+void ECardViewController::viewWillAppear(bool animated) {
+    BaseUIViewController::viewWillAppear(animated);
+    // Back from a top-up that loaded the card on show: its balance and records are asked again.
+    if (std::exchange(m_shownCardLoaded, false) && !m_cardNo.isEmpty()) query(m_cardNo);
+}
+
 void ECardViewController::queryAction() {
     const QString number = cardNOTextField ? cardNOTextField->text().trimmed() : QString();
     if (number.isEmpty()) {
@@ -116,6 +130,10 @@ void ECardViewController::queryAction() {
         return;
     }
     endEditing();
+    query(number);
+}
+
+void ECardViewController::query(const QString& number) {
     cancelRequests();
     m_cardNo = number;
     consumes.clear();

@@ -3,6 +3,8 @@
 // (181, SpendingRecords, page 1 of 10) from the city's bus server; "手环充值" in the navigation
 // bar (cities whose code starts with "079", where the bracelet card works) opens the top-up.
 // Replies for an earlier card number are dropped; a records failure leaves the balance shown.
+// When the card on show was loaded meanwhile (ECardLoadFlow's notice), both are asked again as
+// the screen appears once more.
 // Main thread only; requests are cancelled when the screen goes.
 #include "platform/ui/UITableView.h"
 #include "platform/ui/UITableViewDataSource.h"
@@ -41,6 +43,7 @@ public:
     QList<SpendingRecord> consumes;
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void queryAction();
     void chargeAction();
     void HttpRequestSucess(const HttpReply& reply, const QByteArray& sourceBin, int32_t commandType,
@@ -56,10 +59,12 @@ public:
 private:
     void buildViews();
     void cancelRequests();
+    void query(const QString& number);
     void askRecords();
 
     QString m_cardNo;   // the number the shown answers belong to
     QPointer<HttpProcessor> m_balanceRequest;
     QPointer<HttpProcessor> m_recordsRequest;
     bool m_showsProgress = false;
+    bool m_shownCardLoaded = false;   // money reached the card on show since its answers came
 };
