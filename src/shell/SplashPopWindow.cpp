@@ -23,16 +23,19 @@ void SplashViewController::popWindow() {
     if (!app) return;
     if (WebPopupContainer::current()) return;   // one notice at a time
     // One modal at a time: an alert or sheet waiting for an answer goes first, and the notice
-    // comes after it, unless the tab bar it was meant for has gone meanwhile.
+    // comes after it, unless the tab bar it was meant for has gone meanwhile. On the turn after
+    // the overlay's end: it may go with the screen that holds it, mid-destruction.
     QList<UIChoiceOverlay*> waiting;
     for (UIAlertView* a : UIAlertView::visibleAlerts()) waiting << a;
     for (UIActionSheet* a : UIActionSheet::visibleSheets()) waiting << a;
     if (!waiting.isEmpty()) {
         const QPointer<UITabBarController> opening = main;
-        QPointer<SplashViewController> self(this);
-        connect(waiting.first(), &QObject::destroyed, this, [self, opening] {
-            if (self && opening && self->main == opening) self->popWindow();
-        });
+        connect(
+            waiting.first(), &QObject::destroyed, this,
+            [this, opening] {
+                if (opening && main == opening) popWindow();
+            },
+            Qt::QueuedConnection);
         return;
     }
     // Two openings within the delay show one notice between them.

@@ -87,11 +87,19 @@ void SplashViewController::viewDidLoad() {
     BaseUIViewController::viewDidLoad();
     observeAll();
 
+    const QPixmap launchPicture = LaunchArtwork::launchPicture(QSize(UIWindow::kWidth, UIWindow::kHeight - kLogoAreaHeight),
+                                                               BundleInfo::mainBundle().displayName);
+    // What the advertisement fades in over: the launch picture, never the screen's white.
+    auto* backdrop = new UIImageView(this);
+    backdrop->setObjectName(QStringLiteral("launchBackdrop"));
+    backdrop->setAlignment(Qt::AlignCenter);
+    backdrop->setImage(launchPicture);
+    m_backdrop = backdrop;
+
     auto* picture = new UIImageView(this);
     picture->setObjectName(QStringLiteral("loadImage"));
     picture->setAlignment(Qt::AlignCenter);
-    picture->setImage(LaunchArtwork::launchPicture(QSize(UIWindow::kWidth, UIWindow::kHeight - kLogoAreaHeight),
-                                                   BundleInfo::mainBundle().displayName));
+    picture->setImage(launchPicture);
     picture->installEventFilter(this);
     loadImage = picture;
 
@@ -155,6 +163,7 @@ void SplashViewController::observeAll() {
 void SplashViewController::layoutParts() {
     const int w = width() > 0 ? width() : UIWindow::kWidth;
     const int h = height() > 0 ? height() : UIWindow::kHeight;
+    if (m_backdrop) m_backdrop->setGeometry(0, 0, w, h - kLogoAreaHeight);
     if (loadImage) loadImage->setGeometry(0, 0, w, h - kLogoAreaHeight);
     if (logoImageView) logoImageView->setGeometry(0, h - kLogoAreaHeight, w, kLogoAreaHeight);
     if (skipButton) {
@@ -193,7 +202,7 @@ void SplashViewController::showCityChoice(bool downloadFailed) {
     UIViewController* chooser =
         ScreenFactory::open(ScreenName::kCitySelector, nav, {.hidesBottomBar = false, .animated = false, .prepare = noBack});
     if (!chooser) return;
-    if (loadImage) loadImage->setImage({});   // covered until the tab bar replaces the chooser
+    dropLaunchPictures();   // covered until the tab bar replaces the chooser
     if (downloadFailed) Toast::show(chooser, QStringLiteral("数据加载失败,请稍候再试..."), Toast::kLong);
 }
 
@@ -359,14 +368,19 @@ void SplashViewController::toMain() {
     nav->setNavigationBarHidden(true);
     nav->pushViewController(tabs, false);
     if (skipButton) skipButton->hide();
-    // The tab bar covers the launch screen for good: its picture's memory goes.
-    if (loadImage) loadImage->setImage({});
+    // The tab bar covers the launch screen for good: its pictures' memory goes.
+    dropLaunchPictures();
 
     m_cityChange->mainOpened();
     QPointer<SplashViewController> self(this);
     Timer::scheduledTimer(this, kPopWindowDelay, false, [self] {
         if (self) self->popWindow();
     });
+}
+
+void SplashViewController::dropLaunchPictures() {
+    if (m_backdrop) m_backdrop->setImage({});
+    if (loadImage) loadImage->setImage({});
 }
 
 void SplashViewController::skipAction() { toMain(); }
@@ -420,14 +434,13 @@ void SplashViewController::loadLoadingImage(const NewsItemObj& item) {
         skipButton->raise();
     }
     if (!loadImage) return;
-    auto* fade = new QGraphicsOpacityEffect(loadImage);
-    fade->setOpacity(0);
-    loadImage->setGraphicsEffect(fade);
+    // The launch picture stays until the advertisement's picture is there; it fades in over it.
     auto showPicture = [this](const QPixmap& pixmap) {
         if (!loadImage || pixmap.isNull()) return;
+        auto* effect = new QGraphicsOpacityEffect(loadImage);
+        effect->setOpacity(0);
+        loadImage->setGraphicsEffect(effect);
         loadImage->setImage(pixmap.scaled(loadImage->size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
-        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(loadImage->graphicsEffect());
-        if (!effect) return;
         auto* animation = new QPropertyAnimation(effect, "opacity", effect);
         animation->setObjectName(QStringLiteral("ShowArrow"));
         animation->setDuration(1000);

@@ -112,9 +112,11 @@ private:
     void observeAll();
     void watchReachability();   // logs "网络不可用" when the network goes
     void layoutParts();
+    void dropLaunchPictures();   // the launch picture and the advertisement, once covered for good
     [[nodiscard]] bool beforeFirstOpening() const { return !main; }
 
     CityChange* m_cityChange;              // child of the screen
+    QPointer<UIImageView> m_backdrop;      // the launch picture under loadImage
     QPointer<QNetworkReply> m_adReply;
     qint64 m_lastPopShownMs = -1;          // when popWindow last showed a notice
     int m_popWindowRuns = 0;

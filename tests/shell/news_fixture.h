@@ -46,9 +46,9 @@ protected:
         WebHostPolicy::setOperatorOrigins({});
         web.reset();
     }
-    // Launches on the saved city `code` with every request to the simulator, waits for the
-    // tab bar and for the city's news.
-    void startOn(const QString& code = QStringLiteral("0571")) {
+    // Launches on the saved city `code` with every request to the simulator: the launch screen,
+    // before any reply.
+    void launchOn(const QString& code) {
         const auto parsed = CityList::parse(cityList->listFor(QString::fromLatin1(CityListService::kNewPath)), code);
         ASSERT_TRUE(parsed.has_value());
         LocalFiles::saveList("cities", parsed->cities);
@@ -57,6 +57,11 @@ protected:
         // The notices name the simulator's web host; the development run makes it an operator host.
         o.webHost = QStringLiteral("127.0.0.1:%1").arg(WebHost::kDefaultPort);
         start(o);
+    }
+    // launchOn, then waits for the tab bar and for the city's news.
+    void startOn(const QString& code = QStringLiteral("0571")) {
+        launchOn(code);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(waitFor([&] { return app().currentCity.value("citycode").toString() == code; }));
         ASSERT_TRUE(waitFor([&] { return app().pendingNewsRequests() == 0; }));
         RunLoop::advance(SplashViewController::kFirstOpenDelay);

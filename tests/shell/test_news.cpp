@@ -9,6 +9,9 @@
 #include "shell/news/NewsRouting.h"
 #include "shell/web/WebViewController.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
 #include <algorithm>
 
 namespace {
@@ -299,6 +302,43 @@ TEST_F(NewsTest, TheBigBannerShowsItsListAndATapDispatchesTheShownRow) {
     app().newsOfBigBanner.clear();
     banner->didTapPage(1);
     banner->setParent(nullptr);
+}
+
+// The share of the launch screen's picture area (above the logo) that is plain white.
+double whiteShare(QWidget* window) {
+    const QImage shot = window->grab(QRect(0, 0, window->width(), window->height() - 120)).toImage();
+    qint64 white = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.red() >= 250 && c.green() >= 250 && c.blue() >= 250) ++white;
+        }
+    return double(white) / double(qMax(1, shot.width() * shot.height()));
+}
+
+TEST_F(NewsTest, TheLaunchPictureStaysUntilTheAdvertisementHasFadedInOverIt) {
+    // A returning start; the window is grabbed at each stage of the launch.
+    launchOn("0571");
+    ASSERT_FALSE(HasFatalFailure());
+    QWidget* window = wiring->window();
+    ASSERT_NE(window, nullptr);
+    const QPixmap launchPicture = splash()->loadImage->pixmap();
+    EXPECT_LT(whiteShare(window), 0.2) << "the launch picture";
+    // The news reply names the advertisement; its picture is still on the way.
+    ASSERT_TRUE(waitFor([&] { return splash()->loadNewItem.has_value(); }));
+    EXPECT_LT(whiteShare(window), 0.2) << "the advertisement announced";
+    // Its picture arrives and starts to fade in.
+    ASSERT_TRUE(waitFor([&] { return splash()->loadImage->pixmap().cacheKey() != launchPicture.cacheKey(); }));
+    EXPECT_LT(whiteShare(window), 0.2) << "the advertisement fading in";
+    // At the end the advertisement alone, in its own colour (the picture as the web host serves it).
+    QNetworkAccessManager manager;
+    QNetworkReply* served = manager.get(QNetworkRequest(QUrl(splash()->loadNewItem->imgdata)));
+    ASSERT_TRUE(waitFor([&] { return served->isFinished(); }));
+    const QColor advert = QImage::fromData(served->readAll()).pixelColor(0, 0);
+    served->deleteLater();
+    ASSERT_TRUE(advert.isValid());
+    EXPECT_TRUE(waitFor([&] { return window->grab().toImage().pixelColor(20, 20) == advert; }, 10000));
+    EXPECT_LT(whiteShare(window), 0.2) << "the advertisement";
 }
 
 TEST_F(NewsTest, TheLaunchAdvertisementsTapOpensItsPageOverTheTabBar) {

@@ -322,6 +322,52 @@ TEST_F(PopNoticeTest, OneModalAtATime) {
     EXPECT_EQ(UIAlertView::visibleAlerts().first()->message(), "是否切换到定位的城市：厦门");
 }
 
+TEST_F(PopNoticeTest, ANoticeDueBehindAPagesAlertFollowsOnceThePageIsClosed) {
+    startOn();
+    only({popItem(87, "poptype=info")});
+    // Within the ten seconds a page is opened on the query tab and its script alerts.
+    auto* tab = qobject_cast<UINavigationController*>(splash()->main->selectedViewController());
+    ASSERT_NE(tab, nullptr);
+    QPointer<UIViewController> page =
+        ScreenFactory::open(ScreenName::kWeb, tab, {.intent = {{WebIntent::kIndexUrl, web->base() + "/pages/second.html"}}});
+    ASSERT_TRUE(page);
+    settle();
+    FakeWebView::last()->pageAlerts("x");
+    settle();
+    ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1);
+    RunLoop::advance(SplashViewController::kPopWindowDelay);   // due, and waiting behind the alert
+    EXPECT_EQ(WebPopupContainer::current(), nullptr);
+    const qsizetype pagesMade = FakeWebView::made().size();
+
+    // 关闭 ends the page and its alert with it.
+    ASSERT_TRUE(driver->tap("closeWebView"));
+    ASSERT_TRUE(waitFor([&] { return page.isNull(); }));
+    settle();
+    auto* notice = qobject_cast<WebViewController*>(WebPopupContainer::current());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->popNewsItemObj->ID, 87);
+    RunLoop::advance(1);
+    EXPECT_EQ(WebPopupContainer::current(), notice);
+    EXPECT_EQ(FakeWebView::made().size(), pagesMade + 1);   // one notice page
+    EXPECT_EQ(app().popHistory.size(), 1);
+}
+
+TEST_F(PopNoticeTest, APromptWaitingForTheNoticeIsNotShownIntoAnEndingWindow) {
+    startOn();
+    only({popItem(88, "poptype=confirm&popschedule=0")});
+    ASSERT_NE(openAndWait(), nullptr);
+    auto* screen = qobject_cast<BaseUIViewController*>(WebPopupContainer::screenUnder());
+    ASSERT_NE(screen, nullptr);
+    AMapReGeocodeSearchResponse located;
+    located.regeocode.addressComponent.city = "厦门市";
+    screen->onReGeocodeSearchDone({}, located);
+    settle();
+    ASSERT_TRUE(UIAlertView::visibleAlerts().isEmpty());
+    // The program ends with the notice on show: the window takes both along.
+    stop();
+    EXPECT_FALSE(UIRecorder::texts("alert").contains("是否切换到定位的城市：厦门"));
+}
+
 TEST_F(PopNoticeTest, HidingThePopUpEndsThePageAndItsObservers) {
     startOn();
     only({popItem(61, "poptype=info")});

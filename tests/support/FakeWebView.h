@@ -2,7 +2,7 @@
 // A web view without a browser engine for the shell's tests: load() asks the owner's
 // navigation decision and, when allowed, becomes that page and reports start, the new
 // document and finish on a later turn; scripts are recorded; a test plays the page's channel calls with
-// pageCalls(name, args). Install with FakeWebView::install(), remove with uninstall().
+// pageCalls(name, args) and its alerts with pageAlerts(text). Install with FakeWebView::install(), remove with uninstall().
 #include "platform/RunLoop.h"
 #include "platform/ui/WebViewEngine.h"
 #include "platform/ui/WebViewFactory.h"
@@ -61,6 +61,10 @@ public:
     }
     void pageCalls(const QString& name, const QJsonArray& args = {}) {
         if (callbacks.bridgeCall) callbacks.bridgeCall(name, args);
+    }
+    // A script's window.alert(text).
+    void pageAlerts(const QString& text) {
+        if (callbacks.scriptAlert) callbacks.scriptAlert(text);
     }
 
     Callbacks callbacks;

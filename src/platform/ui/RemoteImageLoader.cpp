@@ -49,7 +49,9 @@ void load(const QUrl& url, QObject* context, std::function<void(const QPixmap&)>
         if (reply->error() == QNetworkReply::NoError) pixmap.loadFromData(reply->read(qMin(reply->bytesAvailable(), kMaxBytes)));
         done(pixmap);
     });
-    if (context) QObject::connect(context, &QObject::destroyed, reply, [reply] {
+    // The abort ends the reply at once: what it tells the dying context is cut off first.
+    if (context) QObject::connect(context, &QObject::destroyed, reply, [reply, context] {
+        QObject::disconnect(reply, nullptr, context, nullptr);
         reply->abort();
         reply->deleteLater();
     });

@@ -121,7 +121,8 @@ void whenClosed(QObject* context, std::function<void()> then) {
         then();
         return;
     }
-    QObject::connect(s.overlay, &QObject::destroyed, context, std::move(then));
+    // On the turn after: the container may go with its window, mid-destruction.
+    QObject::connect(s.overlay, &QObject::destroyed, context, std::move(then), Qt::QueuedConnection);
 }
 
 UIViewController* screenUnder() { return state().page ? state().under.data() : nullptr; }

@@ -17,8 +17,8 @@ void show(UIViewController* page);
 // Hides and destroys the page shown (nothing when none is).
 void hide();
 [[nodiscard]] UIViewController* current();
-// Runs then at once when no page is shown, else once the page shown has gone (while context
-// lives).
+// Runs then at once when no page is shown, else on the turn after the page shown has gone
+// (while context lives).
 void whenClosed(QObject* context, std::function<void()> then);
 // The screen that was current when the page shown came (null when none is shown).
 [[nodiscard]] UIViewController* screenUnder();
