@@ -1,6 +1,7 @@
 #include "platform/ui/MKMapView.h"
 
 #include "platform/Timer.h"
+#include "platform/ui/Labels.h"
 #include "platform/ui/MKAnnotation.h"
 #include "platform/ui/MKAnnotationView.h"
 #include "platform/ui/MKCalloutView.h"
@@ -9,7 +10,6 @@
 #include "platform/ui/MKPolyline.h"
 #include "platform/ui/MapGestures.h"
 #include "platform/ui/MapPainter.h"
-#include "platform/ui/Labels.h"
 #include "platform/ui/MapTileLayer.h"
 #include "platform/ui/PolylineSimplify.h"
 #include "platform/ui/UIImage.h"
