@@ -15,8 +15,10 @@ build_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei
   libxcb1-dev xvfb xauth
+  python3
 )
 # xvfb and xauth above: test_x11 runs on a private virtual display (xvfb-run).
+# python3: tests read the property-list files back with Python's own reader.
 run_pkgs=(x11vnc novnc websockify)
 
 want=("${build_pkgs[@]}")

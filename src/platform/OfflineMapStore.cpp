@@ -205,14 +205,17 @@ bool OfflineMapStore::download(const OfflineItem& requested, bool background, Do
     job.checkPath = checkPath(known->adcode);
     job.finalPath = packagePath(known->adcode);
     const QString listVersion = m_list.version;
+    const quint64 ticket = ++m_lastTicket;
+    m_tickets.insert(known->adcode, ticket);
     QPointer<OfflineMapStore> self(this);
-    auto report = [self, callback, listVersion](const OfflineItem& item, OfflineMapStage stage, qint64 received,
-                                                qint64 total) {
+    auto report = [self, callback, listVersion, ticket](const OfflineItem& item, OfflineMapStage stage, qint64 received,
+                                                        qint64 total) {
         // First the store's own state, on the main thread, then the caller (on this thread).
+        // A report of a download that was removed or cleared meanwhile changes nothing.
         QMetaObject::invokeMethod(
             self.data(),
-            [self, adcode = item.adcode, stage, received, listVersion] {
-                if (!self) return;
+            [self, adcode = item.adcode, stage, received, listVersion, ticket] {
+                if (!self || self->m_tickets.value(adcode) != ticket) return;
                 if (stage == OfflineMapStage::Completed) self->m_installedVersions.insert(adcode, listVersion);
                 self->apply(adcode, stage, received);
             },
@@ -229,6 +232,7 @@ bool OfflineMapStore::download(const OfflineItem& requested, bool background, Do
 void OfflineMapStore::apply(const QString& adcode, OfflineMapStage stage, qint64 received) {
     switch (stage) {
     case OfflineMapStage::Completed:
+        m_tickets.remove(adcode);
         m_downloading.remove(adcode);
         m_received.remove(adcode);
         m_parts.remove(adcode);
@@ -238,6 +242,7 @@ void OfflineMapStore::apply(const QString& adcode, OfflineMapStage stage, qint64
     case OfflineMapStage::Cancelled:
     case OfflineMapStage::Error:
         // What stays on disk for a resume (the worker removes an empty part).
+        m_tickets.remove(adcode);
         m_downloading.remove(adcode);
         m_received.remove(adcode);
         if (received > 0) m_parts.insert(adcode, received);
@@ -270,6 +275,7 @@ void OfflineMapStore::remove(const OfflineItem& item) {
         QMetaObject::invokeMethod(m_worker, [w = m_worker, adcode = item.adcode] { w->abort(adcode); },
                                   Qt::BlockingQueuedConnection);
     }
+    m_tickets.remove(item.adcode);
     m_downloading.remove(item.adcode);
     m_received.remove(item.adcode);
     Q_EMIT packagesClosing();
@@ -297,6 +303,7 @@ bool OfflineMapStore::clearDisk() {
     const QDir dir(directory());
     for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks))
         if (kOurs.match(f.fileName()).hasMatch() && !QFile::remove(f.absoluteFilePath())) ok = false;
+    m_tickets.clear();   // the stopped downloads' last reports are on their way: nothing of them stays
     m_installedVersions.clear();
     m_parts.clear();
     Q_EMIT packagesChanged();
@@ -344,6 +351,7 @@ void OfflineMapStore::resetForTest() {
     m_loaded = false;
     m_list = {};
     m_installedVersions.clear();
+    m_tickets.clear();
     m_downloading.clear();
     m_received.clear();
     m_parts.clear();

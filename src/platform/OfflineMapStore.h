@@ -52,13 +52,15 @@ public:
     // false when the item is unknown, already downloading, or no server is set.
     bool download(const OfflineItem& item, bool background, DownloadCallback callback);
     void pause(const OfflineItem& item);
-    // Stops its download and removes its package and partial file.
+    // Stops its download and removes its package and partial file; its download's reports
+    // still on their way change nothing here.
     void remove(const OfflineItem& item);
     // Removes an installed package that cannot be read (its readers have closed it); tells no one.
     void uninstall(const QString& adcode);
     // Stops every download and returns once they have stopped.
     void cancelAll();
-    // cancelAll(), then removes every package and partial file of the folder (nothing else).
+    // cancelAll(), then removes every package and partial file of the folder (nothing else);
+    // the stopped downloads' reports still on their way change nothing here.
     bool clearDisk();
     // Fetches the list again; completion(refresh) on the store's thread, refresh when the
     // list's version or content changed.
@@ -91,6 +93,9 @@ private:
     OfflineMapList m_list;
     QHash<QString, QString> m_installedVersions;   // adcode -> list version it came with
     QSet<QString> m_downloading;
+    // The download whose reports count, per item: removing and clearing forget it.
+    QHash<QString, quint64> m_tickets;
+    quint64 m_lastTicket = 0;
     QHash<QString, qint64> m_received;             // transfers under way
     QHash<QString, qint64> m_parts;                // partial files at rest, by size
     QThread m_thread;

@@ -5,11 +5,27 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
+QMutex hookLock;
+OfflineMapWorker::CheckHook& checkHook() {
+    static OfflineMapWorker::CheckHook hook;
+    return hook;
+}
+
+void runCheckHook(const QString& adcode, const std::atomic<bool>& stop) {
+    OfflineMapWorker::CheckHook hook;
+    {
+        const QMutexLocker locked(&hookLock);
+        hook = checkHook();
+    }
+    if (hook) hook(adcode, stop);
+}
+
 // Empty when stopped or unreadable.
 QString sha256Of(const QString& path, const std::atomic<bool>& stop) {
     QFile f(path);
@@ -32,6 +48,11 @@ bool verify(const OfflineMapWorker::Job& job, const std::atomic<bool>& stop) {
            !stop && MBTilesFile::holdsTiles(job.checkPath, OfflineMapWorker::kCheckBudgetMs, nullptr, &stop);
 }
 }  // namespace
+
+void OfflineMapWorker::setCheckHook(CheckHook hook) {
+    const QMutexLocker locked(&hookLock);
+    checkHook() = std::move(hook);
+}
 
 QNetworkAccessManager* OfflineMapWorker::network() {
     if (!m_network) m_network = new QNetworkAccessManager(this);
@@ -147,6 +168,7 @@ void OfflineMapWorker::install(Transfer& t) {
     // The check posts its answer itself: a continuation attached while the check may already be
     // ending races inside QFuture. The pool is waited for before this object goes.
     t.check = QtConcurrent::run(&m_checks, [this, job = t.job, stop = t.stopCheck, adcode, serial = t.serial] {
+        runCheckHook(job.item.adcode, *stop);
         const bool good = verify(job, *stop);
         QMetaObject::invokeMethod(this, [this, adcode, serial, good] { checked(adcode, serial, good); }, Qt::QueuedConnection);
         return good;

@@ -43,6 +43,10 @@ public:
         QString finalPath;
     };
     using Report = std::function<void(const OfflineItem& item, OfflineMapStage stage, qint64 received, qint64 total)>;
+    // Tests: runs on the check's thread before a downloaded file is checked, with the check's
+    // stop, so a test can hold a check for as long as it needs. Empty: nothing runs.
+    using CheckHook = std::function<void(const QString& adcode, const std::atomic<bool>& stop)>;
+    static void setCheckHook(CheckHook hook);
 
     // Call these through queued invocations (the worker's thread).
     void fetchList(const QUrl& url, const std::function<void(std::optional<QByteArray>)>& done);

@@ -2,7 +2,7 @@
 
 #include "platform/ui/Labels.h"
 #include "platform/ui/Palette.h"
-#include "platform/ui/UIButton.h"
+#include "platform/ui/UISwitch.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -22,16 +22,15 @@ StationItemViewCell::StationItemViewCell(QWidget* parent)
         l->setWordWrap(true);
         l->setTextFormat(Qt::PlainText);
     }
-    switchButton = new UIButton(QStringLiteral("On"), c);
+    switchButton = new UISwitch(c);
     switchButton->setObjectName(QStringLiteral("switchButton"));
-    switchButton->setFixedWidth(48);
     auto* grid = new QGridLayout(c);
     grid->setContentsMargins(28, 6, 10, 6);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(2);
     grid->addWidget(fanganIndex, 0, 0, Qt::AlignTop);
     grid->addWidget(routeLabel, 0, 1, 1, 2);
-    grid->addWidget(switchButton, 0, 3, 2, 1, Qt::AlignTop);
+    grid->addWidget(switchButton, 0, 3, 2, 1, Qt::AlignRight | Qt::AlignTop);
     grid->addWidget(nearLabel, 1, 1, 1, 2);
     grid->addWidget(nextLabel, 2, 1, 1, 2);
     grid->addWidget(startEndLabel, 3, 1, 1, 3);
@@ -42,8 +41,7 @@ StationItemViewCell::StationItemViewCell(QWidget* parent)
 }
 
 void StationItemViewCell::setSwitchedOn(bool on) {
-    switchButton->setText(on ? QStringLiteral("On") : QStringLiteral("Off"));
-    switchButton->setSelected(on);
+    switchButton->setOn(on);
 }
 
 int StationItemViewCell::heightForWidth(int width) const {

@@ -11,6 +11,7 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UINavigationItem.h"
+#include "platform/ui/UISwitch.h"
 #include "protocol/CommandTypes.h"
 #include "protocol/HttpProcessor.h"
 #include "query/QueryOpeners.h"
@@ -323,8 +324,8 @@ UITableViewCell* ZhanZhanResultViewController::cellForRowAtIndexPath(UITableView
     if (!cell) {
         cell = new StationItemViewCell();
         const QPointer<ZhanZhanResultViewController> self(this);
-        UIButton* sw = cell->switchButton;
-        connect(sw, &QPushButton::clicked, sw, [self, sw] {
+        UISwitch* sw = cell->switchButton;
+        connect(sw, &UISwitch::clicked, sw, [self, sw] {
             if (self) self->switchAction(sw->tag() / kLinesPerPlan, sw->tag() % kLinesPerPlan);
         });
     }
@@ -350,7 +351,7 @@ void ZhanZhanResultViewController::fillLineCell(StationItemViewCell* cell, const
     cell->setSwitchedOn(on);
 }
 
-// A line's live arrivals on or off; an "Off" line is left out of the requests.
+// A line's live arrivals on or off; a line switched off is left out of the requests.
 void ZhanZhanResultViewController::switchAction(int section, int line) {
     const LineAt at = linesOf(section).value(line);
     if (at.route.isEmpty()) return;

@@ -118,7 +118,7 @@ private:
     void cancelRequests();
     void hideProgress();
 
-    QSet<QString> m_switchedOff;   // live-arrival keys of the lines switched "Off"
+    QSet<QString> m_switchedOff;   // live-arrival keys of the lines switched off
     QPointer<ZhanZhanResultItemViewCell> m_measurePlan;   // hidden rows that measure the rows' heights
     QPointer<StationItemViewCell> m_measureLine;
     QPointer<HttpProcessor> m_query;

@@ -7,6 +7,7 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UINavigationItem.h"
+#include "platform/ui/UISwitch.h"
 #include "platform/ui/UITabBarController.h"
 #include "protocol/CommandTypes.h"
 #include "protocol/HttpProcessor.h"
@@ -237,9 +238,9 @@ UITableViewCell* FavViewController::cellForRowAtIndexPath(UITableView* tableView
         tableView->dequeueReusableCellWithIdentifier(QString::fromLatin1(LineFavViewCell::kReuseIdentifier)));
     if (!cell) {
         cell = new LineFavViewCell();
-        UIButton* sw = cell->switchButton;
+        UISwitch* sw = cell->switchButton;
         UIButton* up = cell->moveUpButton;
-        connect(sw, &QPushButton::clicked, sw, [self, sw] {
+        connect(sw, &UISwitch::clicked, sw, [self, sw] {
             if (self) self->switchAction(sw->tag());
         });
         connect(up, &QPushButton::clicked, up, [self, table, up] {

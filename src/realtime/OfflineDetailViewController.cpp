@@ -160,17 +160,21 @@ void OfflineDetailViewController::download(const OfflineItem& item, const IndexP
     Q_UNUSED(indexPath)
     Log::line(QStringLiteral("download :%1").arg(item.name));
     QPointer<OfflineDetailViewController> self(this);
+    const quint64 serial = ++m_lastDownload;
     const bool started = OfflineMapStore::shared().download(
-        item, true, [self](const OfflineItem& reported, OfflineMapStage stage, qint64 received, qint64 total) {
-            // On the store's thread: everything else happens on the main thread.
+        item, true, [self, serial](const OfflineItem& reported, OfflineMapStage stage, qint64 received, qint64 total) {
+            // On the store's thread: everything else happens on the main thread, and only for
+            // the download the row still shows (not one deleted or cleared meanwhile).
             QMetaObject::invokeMethod(
                 self.data(),
-                [self, reported, stage, received, total] {
-                    if (self) self->downloadProgress(reported, stage, received, total);
+                [self, serial, reported, stage, received, total] {
+                    if (self && self->m_downloads.value(reported.adcode) == serial)
+                        self->downloadProgress(reported, stage, received, total);
                 },
                 Qt::QueuedConnection);
         });
     if (started) {
+        m_downloads.insert(item.adcode, serial);
         downloadingItems.insert(item.adcode);
         downloadStages.insert(item.adcode, {OfflineMapStage::Waiting, 0, item.size});
     }
@@ -195,6 +199,7 @@ void OfflineDetailViewController::pause(const OfflineItem& item) {
 void OfflineDetailViewController::remove(const OfflineItem& item) {
     Log::line(QStringLiteral("delete :%1").arg(item.name));
     OfflineMapStore::shared().remove(item);
+    m_downloads.remove(item.adcode);
     downloadingItems.remove(item.adcode);
     downloadStages.remove(item.adcode);
     needReloadWhenDisappear = true;
@@ -210,6 +215,7 @@ void OfflineDetailViewController::clearOfflineMap() {
         if (!guard || guard->buttonTitleAtIndex(index) != QStringLiteral("是")) return;
         cancelAllAction();
         OfflineMapStore::shared().clearDisk();
+        m_downloads.clear();
         downloadingItems.clear();
         downloadStages.clear();
         if (const AppDelegate* app = AppDelegate::app(); app && app->mapView) app->mapView->reloadMap();

@@ -102,4 +102,8 @@ private:
     void refreshItem(const QString& adcode);
 
     QWidget* m_toolBar = nullptr;
+    // The download each row follows, by adcode: deleting and clearing forget it, and the
+    // reports of a forgotten download are dropped.
+    QHash<QString, quint64> m_downloads;
+    quint64 m_lastDownload = 0;
 };

@@ -132,8 +132,10 @@ void RealtimeMapViewController::layoutViews() {
     const int w = width(), h = height();
     mapContainer->setGeometry(rect());
     if (mapView && mapView->parentWidget() == mapContainer) mapView->setFrame(mapContainer->rect());
-    showTrafficButton->setGeometry(w - 58, 10, 48, 30);
-    cleanPoisButton->setGeometry(w - 58, 46, 48, 30);
+    // As wide as the traffic button's title needs ("路况开" takes more than "路况").
+    const int rightWidth = std::max(48, showTrafficButton->sizeHint().width());
+    showTrafficButton->setGeometry(w - 10 - rightWidth, 10, rightWidth, 30);
+    cleanPoisButton->setGeometry(w - 10 - rightWidth, 46, rightWidth, 30);
     locateToMeButton->setGeometry(10, h - 48, 48, 34);
     nearByButton->setGeometry(w - 122, h - 48, 54, 34);
     poisButton->setGeometry(w - 62, h - 48, 52, 34);
@@ -150,7 +152,7 @@ void RealtimeMapViewController::viewWillAppear(bool animated) {
     center.addObserver(this, QStringLiteral("clickAnnButtonAction"), [this](const Notification& n) { clickForAnnotationView(n); });
     center.addObserver(this, QStringLiteral("receviceRealtime"), [this](const Notification& n) { receviceNotification(n); });
     if (AppDelegate* app = AppDelegate::app(); app && mapView) app->userLocationAnnotationView = mapView->userLocationView();
-    if (mapView && showTrafficButton) showTrafficButton->setSelected(mapView->showTraffic());
+    updateTrafficButton();
     if (mapType == kMapTypePlace) setTitle(QStringLiteral("地点"));
     else if (mapType == kMapTypeNearby) setTitle(QStringLiteral("周边"));
     else if (mapType == kMapTypeLine) setTitle(QStringLiteral("实时地图"));
@@ -496,8 +498,14 @@ void RealtimeMapViewController::dismissHud() {
 void RealtimeMapViewController::showTrafficAction() {
     if (!mapView) return;
     mapView->setShowTraffic(!mapView->showTraffic());
+    updateTrafficButton();
+}
+
+void RealtimeMapViewController::updateTrafficButton() {
+    if (!mapView || !showTrafficButton) return;
     showTrafficButton->setSelected(mapView->showTraffic());
     showTrafficButton->setText(mapView->showTraffic() ? QStringLiteral("路况开") : QStringLiteral("路况"));
+    layoutViews();
 }
 
 void RealtimeMapViewController::locateToMeAction() {

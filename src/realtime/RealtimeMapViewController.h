@@ -198,6 +198,8 @@ protected:
 private:
     void buildViews();
     void layoutViews();
+    // The traffic button shows the map's traffic layer: selected and titled "路况开" while it is on.
+    void updateTrafficButton();
     void readIntent();
     void drawMap();
     void addAnnotation(const std::shared_ptr<CustomAnnotation>& annotation);

@@ -1,6 +1,8 @@
 #pragma once
-// One followed journey on the favourites tab: its start and end and, while the table is
-// edited, the button that moves it up (tag: the row). Main thread only.
+// One followed journey on the favourites tab: its start and end (cut with "…" when the row is
+// too narrow) and, while the table is edited, the button that moves it up (tag: the row).
+// Main thread only.
+#include "platform/ui/ElidedLabel.h"   // callers set the labels' texts
 #include "platform/ui/UITableView.h"   // UITableViewCell::tableView() needs the full type
 #include "platform/ui/UITableViewCell.h"
 
@@ -15,8 +17,8 @@ public:
 
     explicit TranFavViewCell(QWidget* parent = nullptr);
 
-    QLabel* fromTextLabel = nullptr;
-    QLabel* toTextLabel = nullptr;
+    ElidedLabel* fromTextLabel = nullptr;
+    ElidedLabel* toTextLabel = nullptr;
     QLabel* fanganIndex = nullptr;
     UIButton* moveUpButton = nullptr;
 

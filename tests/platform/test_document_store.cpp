@@ -2,6 +2,7 @@
 #include "platform/Log.h"
 #include "platform/PropertyList.h"
 
+#include "support/FullDisk.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -235,7 +236,7 @@ TEST_F(DocumentStoreTest, AnXmlFileIsOnlyWrittenWhenAStandardReaderTakesIt) {
         EXPECT_FALSE(error.isEmpty()) << label;
     }
     EXPECT_EQ(store.readPropertyList("personal").value, QVariant(QVariantMap{{"cnname", "old"}}));
-    if (pythonReads(store.pathFor("personal")) == std::nullopt) GTEST_SKIP() << "no python3 to read the file";
+    ASSERT_NE(pythonReads(store.pathFor("personal")), std::nullopt) << "no python3 to read the file (scripts/install-deps.sh installs it)";
     EXPECT_EQ(pythonReads(store.pathFor("personal")), true);
 
     // What XML 1.0 allows is kept and read back by a standard reader.
@@ -261,17 +262,20 @@ TEST_F(DocumentStoreTest, WriteFailureIsReportedAndLogged) {
     EXPECT_FALSE(store.writeFile("config", "x"));
 }
 
-TEST_F(DocumentStoreTest, WriteIntoAReadOnlyDirectoryFailsAndKeepsTheOldFile) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only directories";
+TEST_F(DocumentStoreTest, WriteOntoAFullDiskFailsAndKeepsTheOldFile) {
     ASSERT_TRUE(store.writePropertyList("config", QVariantMap{{"rate", 10}}));
-    QFile::setPermissions(env.documentsDirectory(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    QString error;
-    EXPECT_FALSE(store.writePropertyList("config", QVariantMap{{"rate", 20}}, &error));
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(logLines.size(), 1);
-    QFile::setPermissions(env.documentsDirectory(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(store.writeFile("raw", "the bytes of an earlier run"));
+    {
+        FullDisk full(16);   // less than either file
+        QString error;
+        EXPECT_FALSE(store.writePropertyList("config", QVariantMap{{"rate", 20}}, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(logLines.size(), 1);
+        EXPECT_FALSE(store.writeFile("raw", "the bytes of this run, which do not fit"));
+    }
     EXPECT_EQ(store.readPropertyList("config").value, QVariant(QVariantMap{{"rate", 10}}));
+    EXPECT_EQ(store.readFile("raw"), QByteArray("the bytes of an earlier run"));
+    EXPECT_EQ(QDir(env.documentsDirectory()).entryList(QDir::Files | QDir::Hidden), QStringList({"config", "raw"}));
 }
 
 TEST_F(DocumentStoreTest, FilesAreOwnerOnlyAndTheDirectoryIsCreatedOwnerOnly) {

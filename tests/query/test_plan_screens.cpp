@@ -7,6 +7,7 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UINavigationItem.h"
+#include "platform/ui/UISwitch.h"
 #include "query/StationItemViewCell.h"
 #include "query/TransferDetailViewController.h"
 #include "query/TransferResultDetailViewCell.h"
@@ -243,25 +244,31 @@ TEST_F(PlanListTest, RowsShowTwoWarningsTheLinesRemarksAndSwitchesAndEveryTextWh
             EXPECT_TRUE(showsWholeText(l)) << fitReport(l).toStdString();
         }
     // Each line with its remarks (from the operator's line data) and its switch.
+    // The switches sit at the same place on each row and are not titled in English.
     const QStringList remarks{"快速公交，专用道运行", "途经黄龙体育中心"};
+    QList<int> switchesAt;
     for (int row = 1; row <= 2; ++row) {
         auto* line = qobject_cast<StationItemViewCell*>(table->cellForRowAtIndexPath({change, row}));
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(line->commentsLabel->text(), remarks[row - 1]);
         EXPECT_TRUE(line->switchButton->isVisibleTo(line));
-        EXPECT_EQ(line->switchButton->text(), "On");
+        EXPECT_TRUE(line->switchButton->isOn());
+        switchesAt << line->switchButton->mapTo(table, QPoint(0, 0)).x();
         for (QLabel* l : line->findChildren<QLabel*>())
             if (l->isVisibleTo(line)) {
             EXPECT_TRUE(showsWholeText(l)) << fitReport(l).toStdString();
         }
+        EXPECT_EQ(textLayoutFaults(line).join(u'\n').toStdString(), "");
     }
+    EXPECT_EQ(switchesAt.value(0), switchesAt.value(1));
+    for (const char* english : {"On", "Off"}) EXPECT_FALSE(driver().visibleTexts().contains(english)) << english;
     // B1路 switched off: left out of the next live request, shown without live data.
     auto* first = qobject_cast<StationItemViewCell*>(table->cellForRowAtIndexPath({change, 1}));
     first->switchButton->click();
     driver().settle();
     first = qobject_cast<StationItemViewCell*>(table->cellForRowAtIndexPath({change, 1}));
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->switchButton->text(), "Off");
+    EXPECT_FALSE(first->switchButton->isOn());
     EXPECT_EQ(first->nearLabel->text(), "最近公交:暂无信息");
     advance(s.data(), 10);
     QStringList asked;

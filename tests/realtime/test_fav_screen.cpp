@@ -6,6 +6,7 @@
 
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UINavigationItem.h"
+#include "platform/ui/UISwitch.h"
 #include "platform/ui/UITabBarController.h"
 #include "protocol/CommandTypes.h"
 #include "realtime/FavViewController.h"
@@ -84,7 +85,7 @@ TEST_F(FavTest, FollowedLinesShowTheirNearestAndNextBus) {
         LineFavViewCell* cell = lineCell(f, row);
         ASSERT_NE(cell, nullptr);
         EXPECT_TRUE(near.match(cell->nearLabel->text()).hasMatch()) << cell->nearLabel->text().toStdString();
-        EXPECT_EQ(cell->switchButton->text(), "On");
+        EXPECT_TRUE(cell->switchButton->isOn());
     }
     EXPECT_EQ(lineCell(f, 0)->stationLabel->text(), "新塘");
     EXPECT_EQ(lineCell(f, 0)->lineFavInfoLabel->text(), "B1路 | 起→终");
@@ -116,6 +117,46 @@ TEST_F(FavTest, ALongRowEndsInAnEllipsisInsideTheRow) {
     EXPECT_EQ(lineCell(f, 1)->lineFavInfoLabel->shownText(), "B1路 | 起→终");
 }
 
+// Every row's texts can be read, with the switches at the rows' right end and, while editing,
+// with the move-up, delete and reorder controls beside them; no switch is titled in English.
+TEST_F(FavTest, TheSwitchesLineUpAndNoControlCoversARowsTexts) {
+    auto f = openTab();
+    ASSERT_TRUE(driver().tap("switchButton"));   // the first row's: its next bus goes blank
+    settle(f.data());
+    ASSERT_EQ(f->routeTableView->numberOfRowsInSection(0), 3);
+    QList<int> switchesAt;
+    for (int row = 0; row < 3; ++row) {
+        LineFavViewCell* cell = lineCell(f, row);
+        ASSERT_NE(cell, nullptr);
+        ASSERT_TRUE(cell->switchButton->isVisibleTo(cell)) << row;
+        switchesAt << cell->switchButton->mapTo(f->routeTableView, QPoint(0, 0)).x();
+        EXPECT_EQ(textLayoutFaults(cell).join(u'\n').toStdString(), "") << row;
+    }
+    // Rows with texts of different widths beside the switches.
+    EXPECT_TRUE(lineCell(f, 0)->nextLabel->text().isEmpty());
+    EXPECT_TRUE(lineCell(f, 1)->nextLabel->text().startsWith("下一公交:"));
+    EXPECT_EQ(switchesAt, QList<int>(3, switchesAt.first()));
+    EXPECT_FALSE(lineCell(f, 0)->switchButton->isOn());
+    EXPECT_TRUE(lineCell(f, 1)->switchButton->isOn());
+    for (const char* english : {"On", "Off"}) EXPECT_FALSE(driver().visibleTexts().contains(english)) << english;
+
+    ASSERT_TRUE(driver().tap("editButton"));
+    for (int row = 0; row < 3; ++row) {
+        LineFavViewCell* cell = lineCell(f, row);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_TRUE(cell->isShowingDeleteButton()) << row;
+        EXPECT_EQ(cell->moveUpButton->isVisibleTo(cell), row > 0) << row;
+        EXPECT_EQ(textLayoutFaults(cell).join(u'\n').toStdString(), "") << row;
+    }
+    ASSERT_TRUE(driver().tap("segment1"));
+    for (int row = 0; row < 3; ++row) {
+        auto* cell = qobject_cast<TranFavViewCell*>(f->transTableView->cellForRowAtIndexPath({0, row}));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_TRUE(cell->isShowingDeleteButton()) << row;
+        EXPECT_EQ(textLayoutFaults(cell).join(u'\n').toStdString(), "") << row;
+    }
+}
+
 TEST_F(FavTest, TheRefreshRunsWhileTheTabIsShownAndTheSwitchLeavesALineOut) {
     auto f = openTab();
     EXPECT_EQ(requests(CommandType::kLineRealtime), 1);
@@ -126,7 +167,7 @@ TEST_F(FavTest, TheRefreshRunsWhileTheTabIsShownAndTheSwitchLeavesALineOut) {
     settle(f.data());
     EXPECT_EQ(requests(CommandType::kLineRealtime), 4);   // at once
     EXPECT_EQ(askedLines(), QStringList({"27路", "7路"}));
-    EXPECT_EQ(lineCell(f, 0)->switchButton->text(), "Off");
+    EXPECT_FALSE(lineCell(f, 0)->switchButton->isOn());
     EXPECT_EQ(lineCell(f, 0)->nearLabel->text(), "暂无信息");
     tabs->setSelectedIndex(1);
     driver().settle();

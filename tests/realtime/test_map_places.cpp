@@ -15,6 +15,7 @@
 #include "realtime/POIItemViewCell.h"
 #include "realtime/RealtimeScreens.h"
 #include "sim/lib/MapPlaces.h"
+#include "support/TextFit.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -289,6 +290,45 @@ TEST_F(MapPlacesTest, TrafficAndLocateMeWorkTheSharedMap) {
     EXPECT_NEAR(app->mapView->centerCoordinate().latitude, app->currentLat, 1e-9);
     s->showTrafficButton->click();
     EXPECT_FALSE(app->mapView->showTraffic());
+}
+
+// The legend of the traffic layer, on the map screens that offer it: every item whole, none
+// under the screen's buttons, and the traffic button's own title whole.
+TEST_F(MapPlacesTest, TheTrafficLegendShowsWholeAndClearOfTheButtons) {
+    RealtimeScreens::registerScreens();
+    const std::function<QPointer<RealtimeMapViewController>()> screens[] = {
+        [this] { return openPlace(); },
+        [this] {
+            QPointer<RealtimeMapViewController> s = qobject_cast<RealtimeMapViewController*>(ScreenFactory::make("nearbyMap"));
+            if (s) show(s);
+            return s;
+        },
+    };
+    for (const auto& open : screens) {
+        QPointer<RealtimeMapViewController> s = open();
+        ASSERT_TRUE(s);
+        SCOPED_TRACE(s->title().toStdString());
+        ASSERT_TRUE(driver().tap("showTrafficButton"));
+        driver().settle();
+        ASSERT_TRUE(app->mapView->showTraffic());
+        for (const char* item : {"畅通", "缓行", "拥堵"}) {
+            QWidget* label = driver().findByText(QString::fromUtf8(item));
+            ASSERT_NE(label, nullptr) << item;
+            EXPECT_TRUE(app->mapView->isAncestorOf(label)) << item;
+        }
+        const QStringList faults = textLayoutFaults(s).filter(QStringLiteral("trafficLegendItem"));
+        EXPECT_EQ(faults.join(u'\n').toStdString(), "");
+        for (UIButton* b : {s->showTrafficButton.data(), s->cleanPoisButton.data()})
+            EXPECT_FALSE(b->isVisible() && b->geometry().intersects(QRect(app->mapView->trafficLegend()->mapTo(s, QPoint(0, 0)),
+                                                                          app->mapView->trafficLegend()->size())))
+                << b->objectName().toStdString();
+        EXPECT_EQ(s->showTrafficButton->text(), "路况开");
+        EXPECT_LE(s->showTrafficButton->sizeHint().width(), s->showTrafficButton->width());
+        ASSERT_TRUE(driver().tap("showTrafficButton"));
+        EXPECT_EQ(driver().findByText(QStringLiteral("缓行")), nullptr);
+        s->navigationController()->popViewControllerAnimated(false);
+        driver().settle();
+    }
 }
 
 }  // namespace

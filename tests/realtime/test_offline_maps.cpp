@@ -133,12 +133,12 @@ TEST_F(OfflineMapsTest, FaultsInstallNothingAndDroppedTransfersResume) {
     EXPECT_FALSE(service().rangesAsked().filter(u"bytes="_s).isEmpty());
 }
 
-TEST_F(OfflineMapsTest, ClearingDuringADownloadLeavesTheFolderEmpty) {
+TEST_F(OfflineMapsTest, ClearingDuringADownloadLeavesTheFolderEmptyAndTheRowAsBeforeTheDownload) {
     auto* screen = open();
     service().setFault(kHangzhou, {.bytesPerTick = 8192});
     tap(screen, kHangzhou, 0);
     ASSERT_TRUE(TestEnvironment::spinUntil([&] { return store().item(kHangzhou)->downloadedSize > 0; }, 20000));
-    screen->clearOfflineMap();
+    ASSERT_TRUE(driver().tap(u"清空"_s));
     driver().settle();
     // "否" first: nothing changes.
     auto alerts = UIAlertView::visibleAlerts();
@@ -146,7 +146,7 @@ TEST_F(OfflineMapsTest, ClearingDuringADownloadLeavesTheFolderEmpty) {
     EXPECT_EQ(alerts.first()->message(), u"是否删除已下载的离线地图？"_s);
     driver().tapAlertButton(u"否"_s);
     EXPECT_TRUE(store().isDownloading(kHangzhou));
-    screen->clearOfflineMap();
+    ASSERT_TRUE(driver().tap(u"清空"_s));
     driver().settle();
     ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1);
     ASSERT_TRUE(driver().tapAlertButton(u"是"_s));
@@ -154,6 +154,25 @@ TEST_F(OfflineMapsTest, ClearingDuringADownloadLeavesTheFolderEmpty) {
     EXPECT_FALSE(store().isDownloading(kHangzhou));
     TestEnvironment::spinUntil([] { return false; }, 300);   // anything still under way would write now
     EXPECT_TRUE(files().isEmpty()) << files().join(u',').toStdString();
+    // The row shows what a package never downloaded shows: its name and size, and the download
+    // button alone (the stopped download's last reports came in meanwhile and changed nothing).
+    driver().settle();
+    UITableViewCell* cell = screen->tableView->cellForRowAtIndexPath(rowOf(screen, kHangzhou));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->textLabel()->text(), u"杭州市"_s);
+    EXPECT_EQ(cell->detailTextLabel()->text(), u"大小:%1"_s.arg(service().packageBytes(kHangzhou).size()));
+    QStringList offered;
+    for (UIButton* b : cell->accessoryView()->findChildren<UIButton*>())
+        if (b->isVisibleTo(cell->accessoryView())) offered << b->objectName();
+    EXPECT_EQ(offered, QStringList{u"download"_s});
+    EXPECT_EQ(store().item(kHangzhou)->itemStatus, OfflineItemStatus::None);
+    // And it downloads again from the start.
+    service().clearFaults();
+    const QStringList rangesBefore = service().rangesAsked();
+    tap(screen, kHangzhou, 0);
+    ASSERT_TRUE(waitEnded(screen, kHangzhou));
+    EXPECT_EQ(detail(screen, kHangzhou), u"下载完成"_s);
+    EXPECT_EQ(service().rangesAsked(), rangesBefore);
 }
 
 TEST_F(OfflineMapsTest, NewerVersionMarksInstalledPackagesAndProgressWithoutTotal) {

@@ -10,12 +10,16 @@
 #include "platform/ui/UIAlertView.h"
 #include "sim/lib/HostilePackages.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace {
 // The tile store as the program sets it up at start, over what the folder holds now.
@@ -201,30 +205,84 @@ TEST_F(OfflinePackagesTest, ARefusedDownloadLeavesNothingAndSaysSo) {
     EXPECT_TRUE(files().isEmpty()) << files().join(u',').toStdString();
 }
 
-// Off until it holds under a loaded machine: run alone it passes, but among the sanitizer
-// programs in parallel Xiamen's 384 MiB transfer has not reached its check within 60 s.
-TEST_F(OfflinePackagesTest, DISABLED_ACheckHoldsUpNeitherOtherDownloadsNorClearing) {
-    // Xiamen's file is large: its digest takes a while to check (and is wrong).
-    service().setFault(kXiamen, {.streamBytes = qint64(384) << 20});
+// Holds the check of one package's downloaded file until the check is stopped: a check as slow
+// as it gets, whatever the machine's load. Should nothing stop it, the end of the test lets it
+// go, or, once the test expects the stop, a generous while after that (so that a check that
+// is waited for instead of stopped fails the test rather than hanging it).
+class HeldCheck {
+public:
+    static constexpr int kStopExpectedWithinMs = 30000;
+
+    explicit HeldCheck(const QString& adcode) : m_state(std::make_shared<State>()) {
+        OfflineMapWorker::setCheckHook([state = m_state, adcode](const QString& checked, const std::atomic<bool>& stop) {
+            if (checked != adcode) return;
+            std::unique_lock lock(state->mutex);
+            state->entered = true;
+            // The stop is a flag without a notification: looked at between short waits.
+            while (!stop && !state->released && !state->giveUp.hasExpired())
+                state->changed.wait_for(lock, std::chrono::milliseconds(5));
+            state->stopped = stop.load();
+        });
+    }
+    void expectStop() {
+        const std::lock_guard lock(m_state->mutex);
+        m_state->giveUp = QDeadlineTimer(kStopExpectedWithinMs);
+    }
+    ~HeldCheck() {
+        {
+            const std::lock_guard lock(m_state->mutex);
+            m_state->released = true;
+        }
+        m_state->changed.notify_all();
+        OfflineMapStore::shared().cancelAll();   // waits for the check to end
+        OfflineMapWorker::setCheckHook({});
+    }
+    HeldCheck(const HeldCheck&) = delete;
+    HeldCheck& operator=(const HeldCheck&) = delete;
+
+    [[nodiscard]] bool entered() const { return read(&State::entered); }
+    [[nodiscard]] bool stopped() const { return read(&State::stopped); }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool entered = false;
+        bool released = false;
+        bool stopped = false;
+        QDeadlineTimer giveUp{QDeadlineTimer::Forever};
+    };
+    [[nodiscard]] bool read(bool State::*flag) const {
+        const std::lock_guard lock(m_state->mutex);
+        return (*m_state).*flag;
+    }
+    std::shared_ptr<State> m_state;
+};
+
+TEST_F(OfflinePackagesTest, ACheckHoldsUpNeitherOtherDownloadsNorClearing) {
+    HeldCheck held(kXiamen);
     auto* screen = open();
     auto xiamen = std::make_shared<std::atomic<int>>(-1);
     ASSERT_TRUE(store().download(*store().item(kXiamen), true, [xiamen](const OfflineItem&, OfflineMapStage stage, qint64, qint64) {
         *xiamen = int(stage);
     }));
-    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return xiamen->load() == int(OfflineMapStage::Unzip); }, 60000)) << "stage " << xiamen->load();
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return held.entered(); }, 60000)) << "stage " << xiamen->load();
+    EXPECT_EQ(xiamen->load(), int(OfflineMapStage::Unzip));
     // Hangzhou downloads and installs meanwhile.
     tap(screen, kHangzhou, 0);
-    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return !screen->downloadingItems.contains(kHangzhou); }, 20000));
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return !screen->downloadingItems.contains(kHangzhou); }, 60000));
     EXPECT_EQ(detail(screen, kHangzhou), u"下载完成"_s);
-    EXPECT_EQ(xiamen->load(), int(OfflineMapStage::Unzip)) << "the check ended first";
+    EXPECT_EQ(xiamen->load(), int(OfflineMapStage::Unzip));
+    EXPECT_TRUE(store().isDownloading(kXiamen));
     // Clearing stops the check instead of waiting for it.
-    screen->clearOfflineMap();
+    ASSERT_TRUE(driver().tap(u"清空"_s));
     driver().settle();
+    held.expectStop();
     ASSERT_TRUE(driver().tapAlertButton(u"是"_s));
+    EXPECT_TRUE(held.stopped()) << "clearing waited for the check to end by itself";
     EXPECT_FALSE(store().isDownloading(kXiamen));
-    TestEnvironment::spinUntil([&] { return xiamen->load() != int(OfflineMapStage::Unzip); });
     EXPECT_EQ(xiamen->load(), int(OfflineMapStage::Cancelled));
-    TestEnvironment::spinUntil([] { return false; }, 300);
+    TestEnvironment::spinUntil([] { return false; }, 300);   // anything still under way would write now
     EXPECT_TRUE(files().isEmpty()) << files().join(u',').toStdString();
 }
 

@@ -10,13 +10,10 @@
 #include "protocol/MD5.h"
 #include "services/account/UserLoginViewController.h"
 #include "services/account/UserModifyInfoViewController.h"
+#include "support/FullDisk.h"
 
 #include <QFileInfo>
 #include <QProcess>
-
-#include <csignal>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -134,7 +131,7 @@ TEST_F(AccountFlow, AServersNicknameWithControlCharactersIsCleanedAndTheUserStor
     QProcess python;
     python.start("python3", {"-c", "import plistlib,sys; print(plistlib.load(open(sys.argv[1],'rb'))['cnname'])",
                              DocumentStore::instance().pathFor("personal")});
-    if (!python.waitForStarted(10000)) GTEST_SKIP() << "no python3 to read the file";
+    ASSERT_TRUE(python.waitForStarted(10000)) << "no python3 to read the file (scripts/install-deps.sh installs it)";
     ASSERT_TRUE(python.waitForFinished(30000));
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(), "abc de");
@@ -157,28 +154,6 @@ TEST_F(AccountFlow, AServersNicknameOfAHundredThousandCharactersIsStoredCut) {
     EXPECT_EQ(saved->value("cnname").toString(), QString(256, u'名'));
     EXPECT_LT(QFileInfo(DocumentStore::instance().pathFor("personal")).size(), 4096);
 }
-
-// Writes that pass this many bytes of a file fail while it lives, as on a full disk (EFBIG).
-class FullDisk {
-public:
-    explicit FullDisk(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &m_previous);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_previous;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FullDisk() {
-        ::setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    FullDisk(const FullDisk&) = delete;
-    FullDisk& operator=(const FullDisk&) = delete;
-
-private:
-    rlimit m_previous {};
-    void (*m_handler)(int) = nullptr;
-};
 
 TEST_F(AccountFlow, ASignInThatCannotBeStoredSaysSoAndKeepsTheStoredFile) {
     startOnMore();

@@ -4,6 +4,7 @@
 #include "platform/ui/UIActionSheet.h"
 #include "shell/LocalFiles.h"
 #include "shell/SettingsChoices.h"
+#include "support/FullDisk.h"
 
 #include <QLabel>
 
@@ -123,15 +124,20 @@ TEST_F(SettingsSheetsTest, AChoiceIsStoredAndAnnouncedAndCancelChangesNothing) {
 }
 
 TEST_F(SettingsSheetsTest, AFailedWriteKeepsTheOldFileAndTheNewValueForTheRun) {
+    app->rate = 10;
     app->configs = {{u"rate"_s, 10}};
     ASSERT_TRUE(LocalFiles::saveConfigs(*app));
-    QFile::setPermissions(env->documentsDirectory(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const bool readOnly = !QFileInfo(env->documentsDirectory()).isWritable();
-    EXPECT_TRUE(SettingsChoices::apply(*app, SettingsChoices::kRateTag, 0));
-    QFile::setPermissions(env->documentsDirectory(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    auto* screen = new PlainScreen(u"S"_s);
+    show(screen);
+    {
+        FullDisk full(16);   // less than the file
+        screen->showRateConfigActionSheet();
+        ASSERT_TRUE(driver().tapActionSheetButton(SettingsChoices::buttonTitles(SettingsChoices::kRateTag).at(0)));
+    }
     EXPECT_EQ(app->rate, 5);
-    if (!readOnly) GTEST_SKIP() << "running with rights that ignore permissions";
-    EXPECT_EQ(configFile()->value(u"rate"_s).toLongLong(), 10);
+    const auto file = configFile();
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(file->value(u"rate"_s).toLongLong(), 10);
 }
 
 TEST_F(SettingsSheetsTest, TheFontSizeReachesLabels) {

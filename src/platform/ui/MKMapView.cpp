@@ -1,6 +1,7 @@
 #include "platform/ui/MKMapView.h"
 
 #include "platform/Timer.h"
+#include "platform/ui/Labels.h"
 #include "platform/ui/MKAnnotation.h"
 #include "platform/ui/MKAnnotationView.h"
 #include "platform/ui/MKCalloutView.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/PolylineSimplify.h"
 #include "platform/ui/UIImage.h"
 
+#include <QHBoxLayout>
 #include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -41,6 +43,34 @@ constexpr double kMinHitSize = 30;
 constexpr double kSimplifyPixels = 0.5;  // how far a drawn polyline may stray from its points
 const QString kUserReuseId = QStringLiteral("userLocationStyleReuseIndetifier");
 const QString kUserPicture = QStringLiteral("userPosition");
+constexpr int kLegendInset = 8;   // from the map's top-left corner
+
+// The traffic legend: a colour swatch and its text per state, laid out at the size they need,
+// above the map but letting presses through to it.
+QWidget* makeTrafficLegend(QWidget* map) {
+    auto* legend = new QWidget(map);
+    legend->setObjectName(QStringLiteral("trafficLegend"));
+    legend->setAttribute(Qt::WA_TransparentForMouseEvents);
+    legend->setAttribute(Qt::WA_StyledBackground);
+    legend->setStyleSheet(QStringLiteral("#trafficLegend { background: rgba(255,255,255,220); border-radius: 4px; }"));
+    auto* row = new QHBoxLayout(legend);
+    row->setSizeConstraint(QLayout::SetFixedSize);
+    row->setContentsMargins(6, 3, 6, 3);
+    row->setSpacing(4);
+    const std::array<std::pair<const char*, QColor>, 3> states{
+        {{"畅通", QColor(0x34, 0xB0, 0x00)}, {"缓行", QColor(0xFF, 0xB4, 0x00)}, {"拥堵", QColor(0xE8, 0x2A, 0x2A)}}};
+    for (const auto& [text, colour] : states) {
+        auto* swatch = new QLabel(legend);
+        swatch->setFixedSize(12, 6);
+        swatch->setStyleSheet(QStringLiteral("background: %1;").arg(colour.name()));
+        row->addWidget(swatch, 0, Qt::AlignVCenter);
+        QLabel* label = ui::makePixelLabel(legend, "trafficLegendItem", 11, QColor(0x44, 0x44, 0x44));
+        label->setText(QString::fromUtf8(text));
+        row->addWidget(label);
+        row->addSpacing(4);
+    }
+    return legend;
+}
 
 }  // namespace
 
@@ -137,6 +167,14 @@ void MKMapView::setShowsUserLocation(bool shows) {
 
 void MKMapView::setShowTraffic(bool shows) {
     m_showTraffic = shows;
+    if (shows && !m_trafficLegend) {
+        m_trafficLegend = makeTrafficLegend(this);
+        m_trafficLegend->move(kLegendInset, kLegendInset);
+    }
+    if (m_trafficLegend) {
+        m_trafficLegend->setVisible(shows);
+        if (shows) m_trafficLegend->raise();   // above the markers
+    }
     update();
 }
 

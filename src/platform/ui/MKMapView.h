@@ -91,9 +91,11 @@ public:
     // picture "userPosition"); screens turn it with the heading.
     [[nodiscard]] MKAnnotationView* userLocationView() const { return m_userLocationView; }
 
-    // The traffic layer (its legend shows while it is on).
+    // The traffic layer. While it is on its legend ("畅通", "缓行", "拥堵", each with its colour)
+    // shows in the map's top-left corner, as wide as its texts need; the compass moves below it.
     void setShowTraffic(bool shows);
     [[nodiscard]] bool showTraffic() const { return m_showTraffic; }
+    [[nodiscard]] QWidget* trafficLegend() const { return m_trafficLegend; }   // null until first shown
 
     // A QObject delegate is held weakly.
     void setDelegate(MKMapViewDelegate* delegate);
@@ -203,6 +205,7 @@ private:
     LocationManager* m_locationManager = nullptr;
     MKAnnotationView* m_userLocationView = nullptr;
     bool m_showTraffic = false;
+    QWidget* m_trafficLegend = nullptr;
 
     QList<std::shared_ptr<MKAnnotation>> m_annotations;
     QHash<const MKAnnotation*, MKAnnotationView*> m_views;

@@ -343,26 +343,10 @@ void MapPainter::paintNotes(QPainter& p) const {
             p.drawText(QRectF(base.x(), base.y() - 18, length + 40, 12), Qt::AlignLeft, metresText(metres));
         }
     }
-    if (m_map.m_showTraffic) {
-        const QRectF box(m_map.width() - 132, 8, 124, 20);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, 220));
-        p.drawRoundedRect(box, 4, 4);
-        const std::array<std::pair<const char*, QColor>, 3> legend{
-            {{"畅通", QColor(0x34, 0xB0, 0x00)}, {"缓行", QColor(0xFF, 0xB4, 0x00)}, {"拥堵", QColor(0xE8, 0x2A, 0x2A)}}};
-        double x = box.left() + 6;
-        for (const auto& [label, colour] : legend) {
-            p.setBrush(colour);
-            p.setPen(Qt::NoPen);
-            p.drawRect(QRectF(x, box.center().y() - 3, 12, 6));
-            p.setPen(QColor(0x44, 0x44, 0x44));
-            p.drawText(QRectF(x + 14, box.top(), 26, box.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                       QString::fromUtf8(label));
-            x += 40;
-        }
-    }
     if (m_map.showsCompass && m_map.m_viewport.rotation != 0) {
-        const QPointF c(22, 22);
+        // Below the traffic legend while it shows.
+        const QWidget* legend = m_map.m_trafficLegend;
+        const QPointF c(22, legend && legend->isVisibleTo(&m_map) ? legend->geometry().bottom() + 18 : 22);
         p.save();
         p.translate(c);
         p.rotate(m_map.m_viewport.rotation);
