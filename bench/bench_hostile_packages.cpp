@@ -4,7 +4,10 @@
 //    drawn for a few frames with no tile server: the start (start_ms), the longest frame
 //    (longest_frame_ms) and whether the package is still in use (package_open);
 //  - TROVU_BOMB_VIEWS views (15) of TROVU_BOMB_VIEW_KIB KiB (2000, under the value cap) of SQL each: the download's
-//    check (check_ms, on the store's side) and the start (start_ms).
+//    check (check_ms, on the store's side) and the start (start_ms);
+//  - a good package whose metadata holds TROVU_METADATA_VALUES values (240) of
+//    TROVU_METADATA_BYTES characters (2,000,000) before its keys: the download's check
+//    (check_ms) and the start (start_ms, the main thread's time in opening the packages).
 // peak_mib is the process's peak resident memory so far, rss_mib what it holds at the end: run
 // one benchmark at a time (--benchmark_filter) for a peak of its own.
 #include "platform/DocumentStore.h"
@@ -95,11 +98,10 @@ void BM_UnindexedPackageFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_UnindexedPackageFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_SchemaBombPackage(benchmark::State& state) {
-    const int views = envInt("TROVU_BOMB_VIEWS", 15);
-    const int kib = envInt("TROVU_BOMB_VIEW_KIB", 2000);
+// The package checked as a download would be (check_ms), then found installed at a start (start_ms).
+void checkAndStart(benchmark::State& state, const QByteArray& package) {
     QTemporaryDir home;
-    const QString dir = installed(home, sim::schemaBombPackage(views, kib * 1024));
+    const QString dir = installed(home, package);
     qint64 checkMs = 0, startMs = 0;
     bool accepted = false;
     for (auto _ : state) {
@@ -116,7 +118,18 @@ void BM_SchemaBombPackage(benchmark::State& state) {
     memoryCounters(state);
     OfflineMapTiles::shared().close();
 }
+
+void BM_SchemaBombPackage(benchmark::State& state) {
+    const int views = envInt("TROVU_BOMB_VIEWS", 15);
+    const int kib = envInt("TROVU_BOMB_VIEW_KIB", 2000);
+    checkAndStart(state, sim::schemaBombPackage(views, kib * 1024));
+}
 BENCHMARK(BM_SchemaBombPackage)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_MetadataPackage(benchmark::State& state) {
+    checkAndStart(state, sim::metadataPackage(envInt("TROVU_METADATA_VALUES", 240), envInt("TROVU_METADATA_BYTES", 2000000)));
+}
+BENCHMARK(BM_MetadataPackage)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

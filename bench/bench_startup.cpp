@@ -4,17 +4,22 @@
 //   Startup/ReturningUser  a returning user: the chosen city (the demo city) and its stop and
 //                          line lists are on file; straight to the main tab bar
 //   Startup/LargeCity      the same with the lists of the benchmarks' 15,000-stop city on file
+//   Startup/MapMetadata    a returning user with an offline map installed whose metadata holds
+//                          TROVU_METADATA_VALUES (240) values of TROVU_METADATA_BYTES (2,000,000)
+//   Startup/MapFifo        a returning user whose installed offline map is a FIFO
 // Each iteration also starts an empty Qt Widgets window of the same size the same way
 // (empty_window), right after the program, so that both meet the same load of a shared
 // machine; the figures are ratios to it within the iteration, given as the median and the
 // minimum over the iterations: vs_empty_window (wall time from starting the process to its
 // exit) and rss_vs_empty_window (VmRSS when settled), each beside its goal (goal_time,
-// goal_rss; 0: none), and cpu_vs_empty_window (processor time when settled, all threads: less
+// goal_rss; 0: none); peak_kB is the program's largest VmHWM over the iterations;
+// and cpu_vs_empty_window (processor time when settled, all threads: less
 // moved by other work on the machine than wall time). A table of all of them is printed at the end.
 // Time per iteration is the program's wall time; settle_ms is what the program reports (from
 // its wiring's start to the settled screen). $TROVU_BENCH_APP runs another build of the
 // program against the same files (for before-and-after figures).
 #include "platform/DocumentStore.h"
+#include "sim/lib/HostilePackages.h"
 #include "protocol/ProtocolSettings.h"
 #include "shell/CityList.h"
 #include "shell/EditionTable.h"
@@ -28,6 +33,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -44,6 +50,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -110,7 +119,17 @@ struct RunResult {
     double rssKb = 0;
     double wallSeconds = 0;
     double cpuMs = 0;   // processor time of the process when settled (all threads)
+    double peakKb = 0;  // its VmHWM, last seen before it ended
 };
+
+// VmHWM of a running process, kB; 0 when not known.
+double peakOf(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble();
+    return 0;
+}
 
 QString appPath() {
     const QString other = qEnvironmentVariable("TROVU_BENCH_APP");
@@ -137,11 +156,12 @@ RunResult runOnce(const QString& documents, const QString& program) {
     wall.start();
     process.start();
     QDeadlineTimer deadline(30000);
+    RunResult result;
     while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        result.peakKb = std::max(result.peakKb, peakOf(process.processId()));
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         process.waitForFinished(1);
     }
-    RunResult result;
     result.wallSeconds = wall.nsecsElapsed() / 1e9;
     if (process.state() != QProcess::NotRunning) {
         process.kill();
@@ -169,6 +189,8 @@ double median(std::vector<double> v) {
 double minimum(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 
 enum class Files { None, DemoCity, LargeCity };
+// What is installed in the documents' offline-maps folder besides.
+enum class Map { None, Metadata, Fifo };
 
 struct Goal {
     const char* measure;
@@ -185,6 +207,36 @@ std::vector<Row>& rows() {
     return r;
 }
 
+int envInt(const char* name, int fallback) {
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue(name, &ok);
+    return ok && v > 0 ? v : fallback;
+}
+
+// The package with the large metadata, made once (it takes a while) and linked into each
+// documents directory.
+QString metadataPackagePath() {
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString file = dir.filePath(QStringLiteral("metadata.mbtiles"));
+        QFile out(file);
+        const QByteArray bytes = sim::metadataPackage(envInt("TROVU_METADATA_VALUES", 240), envInt("TROVU_METADATA_BYTES", 2000000));
+        return !bytes.isEmpty() && out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() ? file : QString();
+    }();
+    return path;
+}
+
+bool installMap(const QString& dir, Map map) {
+    if (map == Map::None) return true;
+    const QString folder = dir + QStringLiteral("/offline-maps");
+    const QByteArray package = QFile::encodeName(folder + QStringLiteral("/330100.mbtiles"));
+    QFile installed(folder + QStringLiteral("/installed.json"));
+    if (!QDir().mkpath(folder) || !installed.open(QIODevice::WriteOnly) || installed.write(R"({"330100":"1"})") <= 0) return false;
+    if (map == Map::Fifo) return ::mkfifo(package.constData(), 0600) == 0;
+    const QString made = metadataPackagePath();
+    return !made.isEmpty() && ::link(QFile::encodeName(made).constData(), package.constData()) == 0;
+}
+
 bool saveFiles(const QString& dir, Files files) {
     if (files == Files::None) return true;
     if (!saveReturningUser(dir)) return false;
@@ -194,16 +246,16 @@ bool saveFiles(const QString& dir, Files files) {
     return LargeCity::save(QStringLiteral("0571"), QStringLiteral("杭州"), hz.version);
 }
 
-void report(benchmark::State& state, const char* expected, Files files, const Goal& goal) {
+void report(benchmark::State& state, const char* expected, Files files, const Goal& goal, Map map = Map::None) {
     if (!simulator().ok()) {
         state.SkipWithError("simulator did not start");
         return;
     }
-    double settle = 0, rss = 0;
+    double settle = 0, rss = 0, peak = 0;
     std::vector<double> timeRatios, rssRatios, cpuRatios, emptyMs;
     for (auto _ : state) {
         QTemporaryDir documents;
-        if (!saveFiles(documents.path(), files)) {
+        if (!saveFiles(documents.path(), files) || !installMap(documents.path(), map)) {
             state.SkipWithError("the lists could not be saved");
             return;
         }
@@ -215,6 +267,7 @@ void report(benchmark::State& state, const char* expected, Files files, const Go
         state.SetIterationTime(r.wallSeconds);
         settle += r.settleMs;
         rss = std::max(rss, r.rssKb);
+        peak = std::max(peak, r.peakKb);
         QTemporaryDir emptyDocuments;
         const RunResult empty = runOnce(emptyDocuments.path(), QStringLiteral(EMPTY_WINDOW_PATH));
         if (!empty.ok || empty.rssKb <= 0) {
@@ -228,6 +281,7 @@ void report(benchmark::State& state, const char* expected, Files files, const Go
     }
     state.counters["settle_ms"] = benchmark::Counter(settle, benchmark::Counter::kAvgIterations);
     state.counters["rss_kB"] = rss;
+    state.counters["peak_kB"] = peak;
     state.counters["empty_window_ms"] = median(emptyMs);
     state.counters["vs_empty_window"] = median(timeRatios);
     state.counters["vs_empty_window_min"] = minimum(timeRatios);
@@ -250,9 +304,18 @@ void BM_Startup_LargeCity(benchmark::State& state) {
     report(state, "main", Files::LargeCity, {"returning user, 15,000-stop city", 1.8, 1.4});
 }
 
+void BM_Startup_MapMetadata(benchmark::State& state) {
+    report(state, "main", Files::DemoCity, {"returning user, map of large metadata", 1.5, 1.4}, Map::Metadata);
+}
+void BM_Startup_MapFifo(benchmark::State& state) {
+    report(state, "main", Files::DemoCity, {"returning user, map that is a FIFO", 1.5, 1.4}, Map::Fifo);
+}
+
 BENCHMARK(BM_Startup_FirstStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_Startup_ReturningUser)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_Startup_LargeCity)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_Startup_MapMetadata)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Startup_MapFifo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void printTable() {
     if (rows().empty()) return;

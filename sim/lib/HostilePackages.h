@@ -18,6 +18,10 @@ inline QByteArray unindexedPackage(int rows) { return tilesPackage(rows, false);
 // (one long IN list): SQLite parses them all whenever it first reads the file.
 QByteArray schemaBombPackage(int views, int sqlBytes);
 
+// A good package (tilesPackage's first rows: zooms 10 to 14 in its metadata) whose `metadata`
+// holds `values` other values of `valueBytes` characters each, written before its own keys.
+QByteArray metadataPackage(int values, int valueBytes);
+
 // A good package written in write-ahead-log mode (SQLite makes -wal and -shm files beside it
 // when it is opened, unless told otherwise).
 QByteArray walPackage();

@@ -1,6 +1,8 @@
 #include "platform/OfflineMapWorker.h"
 
+#include "platform/Log.h"
 #include "platform/MBTilesFile.h"
+#include "platform/RegularFile.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -26,10 +28,12 @@ void runCheckHook(const QString& adcode, const std::atomic<bool>& stop) {
     if (hook) hook(adcode, stop);
 }
 
+std::atomic<int> checkBudgetMs{-1};
+
 // Empty when stopped or unreadable.
 QString sha256Of(const QString& path, const std::atomic<bool>& stop) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
+    QFile f;
+    if (RegularFile::open(f, path, QIODevice::ReadOnly).status != RegularFile::Status::Ok) return {};
     QCryptographicHash hash(QCryptographicHash::Sha256);
     QByteArray chunk(1 << 20, Qt::Uninitialized);
     for (;;) {
@@ -42,10 +46,18 @@ QString sha256Of(const QString& path, const std::atomic<bool>& stop) {
     return QString::fromLatin1(hash.result().toHex());
 }
 
-// The downloaded file at job.checkPath is the package the list announced.
+// The downloaded file at job.checkPath is the package the list announced. A look at its tiles
+// that could not finish (too slow, a moment's trouble) proves nothing against bytes whose size
+// and digest are the list's: they are installed, and the map looks again whenever it opens them.
 bool verify(const OfflineMapWorker::Job& job, const std::atomic<bool>& stop) {
-    return QFileInfo(job.checkPath).size() == job.item.size && sha256Of(job.checkPath, stop) == job.item.sha256 &&
-           !stop && MBTilesFile::holdsTiles(job.checkPath, OfflineMapWorker::kCheckBudgetMs, nullptr, &stop);
+    if (QFileInfo(job.checkPath).size() != job.item.size || sha256Of(job.checkPath, stop) != job.item.sha256 || stop)
+        return false;
+    MBTilesFile::Problem problem;
+    const int budget = checkBudgetMs >= 0 ? checkBudgetMs.load() : OfflineMapWorker::kCheckBudgetMs;
+    if (MBTilesFile::holdsTiles(job.checkPath, budget, &problem, &stop)) return true;
+    if (problem.fault || stop) return false;
+    Log::line(QStringLiteral("offline maps: %1 installed unchecked (%2)").arg(job.item.adcode, problem.why));
+    return true;
 }
 }  // namespace
 
@@ -84,14 +96,20 @@ void OfflineMapWorker::start(const Job& job, const Report& report) {
     t.serial = ++m_serial;
     t.sinceReport.start();
     t.report(t.job.item, OfflineMapStage::Waiting, 0, job.item.size);
-    qint64 have = QFileInfo(job.partPath).size();
+    // The part is the store's own name: anything else there (a FIFO, a link) is nothing to resume.
+    const QFileInfo part(job.partPath);
+    if (part.isSymLink() || (part.exists() && !part.isFile())) QFile::remove(job.partPath);
+    t.file = new QFile(this);
+    const RegularFile::Result opened = RegularFile::open(*t.file, job.partPath, QIODevice::ReadWrite);
+    if (opened.status != RegularFile::Status::Ok) {
+        Log::line(QStringLiteral("offline maps: %1.part not written (%2)").arg(adcode, opened.error));
+        return finish(adcode, OfflineMapStage::Error);
+    }
+    qint64 have = t.file->size();
     if (have > job.item.size) {
-        QFile::remove(job.partPath);
+        t.file->resize(0);
         have = 0;
     }
-    t.file = new QFile(job.partPath, this);
-    if (!t.file->open(QIODevice::ReadWrite)) return finish(adcode, OfflineMapStage::Error);
-    t.file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     t.received = have;
     t.report(t.job.item, OfflineMapStage::Start, have, job.item.size);
     if (have == job.item.size) return install(t);
@@ -234,6 +252,8 @@ void OfflineMapWorker::abortAll() {
     const QStringList codes = m_transfers.keys();
     for (const QString& adcode : codes) abort(adcode);
 }
+
+void OfflineMapWorker::setCheckBudgetMs(int ms) { checkBudgetMs = ms; }
 
 void OfflineMapWorker::shutDown() {
     abortAll();

@@ -3,10 +3,12 @@
 // fetching the package list, downloading a package into "<adcode>.part" (resumed with a byte
 // range) through a bounded read buffer, moving it aside to "<adcode>.checking", and once the
 // check passed moving it to "<adcode>.mbtiles"; a file that fails is removed, and so is a part
-// with nothing in it. The check (size, SHA-256 and tiles, MBTilesFile, bounded in time) runs on
-// a pool of the worker's own, so that other transfers go on meanwhile; an abort stops it at
-// once. Progress is reported at most every kProgressEveryMs. Results are reported by the
-// callbacks it is given, on its thread.
+// with nothing in it; the part is written as a regular file only (RegularFile: anything else
+// in its place is removed first). The check (size, SHA-256 and tiles, MBTilesFile, bounded in
+// time) runs on a pool of the worker's own, so that other transfers go on meanwhile; an abort
+// stops it at once. A look at the tiles that cannot finish (too slow, a moment's trouble)
+// refuses nothing: the bytes the list announced are installed. Progress is reported at most
+// every kProgressEveryMs. Results are reported by the callbacks it is given, on its thread.
 #include "platform/OfflineMapList.h"
 
 #include <QElapsedTimer>
@@ -56,6 +58,8 @@ public:
     void abortAll();
     // Deleting the network stack must happen on this thread; the checks under way stop.
     void shutDown();
+    // Tests: another budget for the tiles check than kCheckBudgetMs (negative: that again).
+    static void setCheckBudgetMs(int ms);
 
 private:
     struct Transfer {

@@ -9,22 +9,41 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-RegularFile::Result RegularFile::read(const QString& path, qint64 maxBytes) {
-    const auto refuse = [](const QString& why) { return Result{Status::Refused, {}, why}; };
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+namespace {
+RegularFile::Result refused(const QString& why, bool notRegular = false) {
+    return {RegularFile::Status::Refused, {}, why, notRegular};
+}
+
+QString systemError(int error) {
+    return QStringLiteral("cannot read: %1").arg(QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// A descriptor of a regular file at path, opened without blocking; -1 with the result otherwise.
+int openRegular(const QString& path, int flags, RegularFile::Result* result, struct stat* st) {
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) {
-        if (errno == ENOENT)
-            return {};
-        return refuse(QStringLiteral("cannot read: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        if (errno == ENOENT) *result = {};
+        else if (errno == ELOOP && (flags & O_NOFOLLOW)) *result = refused(QStringLiteral("a symbolic link"), true);
+        else *result = refused(systemError(errno));
+        return -1;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
         ::close(fd);
-        return refuse(QStringLiteral("not a regular file"));
+        *result = refused(QStringLiteral("not a regular file"), true);
+        return -1;
     }
+    return fd;
+}
+}  // namespace
+
+RegularFile::Result RegularFile::read(const QString& path, qint64 maxBytes) {
+    Result result;
+    struct stat st {};
+    const int fd = openRegular(path, O_RDONLY, &result, &st);
+    if (fd < 0) return result;
     if (st.st_size > maxBytes) {
         ::close(fd);
-        return refuse(QStringLiteral("file too large"));
+        return refused(QStringLiteral("file too large"));
     }
     // The size is a hint only: the file may grow while it is read, and some report none.
     QByteArray bytes;
@@ -37,16 +56,33 @@ RegularFile::Result RegularFile::read(const QString& path, qint64 maxBytes) {
         if (n < 0) {
             const int why = errno;
             ::close(fd);
-            return refuse(QStringLiteral("cannot read: %1").arg(QString::fromLocal8Bit(std::strerror(why))));
+            return refused(systemError(why));
         }
         if (n == 0)
             break;
         if (bytes.size() + n > maxBytes) {
             ::close(fd);
-            return refuse(QStringLiteral("file too large"));
+            return refused(QStringLiteral("file too large"));
         }
         bytes.append(chunk, static_cast<qsizetype>(n));
     }
     ::close(fd);
     return {Status::Ok, bytes, {}};
+}
+
+RegularFile::Result RegularFile::open(QFile& file, const QString& path, QIODevice::OpenMode mode) {
+    const bool write = mode.testFlag(QIODevice::WriteOnly);
+    Result result;
+    struct stat st {};
+    const int fd = openRegular(path, write ? O_RDWR | O_CREAT | O_NOFOLLOW : O_RDONLY, &result, &st);
+    if (fd < 0) return result;
+    // Reads and writes wait for the disk as usual from here on.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (write && (st.st_mode & 0777) != 0600) ::fchmod(fd, 0600);
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return refused(QStringLiteral("cannot read: %1").arg(file.errorString()));
+    }
+    result.status = Status::Ok;
+    return result;
 }

@@ -1,5 +1,7 @@
 #include "platform/SqliteSchemaReader.h"
 
+#include "platform/RegularFile.h"
+
 #include <QFile>
 #include <QSet>
 
@@ -28,10 +30,12 @@ std::optional<quint64> varint(const QByteArray& b, qsizetype& at, qsizetype end)
 
 class Reader {
 public:
-    explicit Reader(QFile& file) : m_file(file) {}
+    explicit Reader(QIODevice& file) : m_file(file) {}
 
-    std::optional<QList<SqliteSchemaReader::Object>> run(QString* why) {
+    std::optional<QList<SqliteSchemaReader::Object>> run(QString* why, bool* unreadable) {
         m_why = why;
+        m_unreadable = unreadable;
+        if (!m_file.seek(0)) return fail("unreadable", true);
         const QByteArray header = m_file.read(kHeaderBytes);
         if (header.size() < kHeaderBytes || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
             return fail("not an SQLite file");
@@ -49,8 +53,10 @@ public:
     }
 
 private:
-    std::nullopt_t fail(const char* reason) {
+    // io: the file could not be read, which says nothing of its layout.
+    std::nullopt_t fail(const char* reason, bool io = false) {
         if (m_why && m_why->isEmpty()) *m_why = QString::fromLatin1(reason);
+        if (m_unreadable && io) *m_unreadable = true;
         return std::nullopt;
     }
 
@@ -64,9 +70,9 @@ private:
         if (m_seen.contains(number)) return fail("a schema page used twice");
         if (m_seen.size() >= SqliteSchemaReader::kMaxPages) return fail("schema too large");
         m_seen.insert(number);
-        if (!m_file.seek(qint64(number - 1) * m_pageSize)) return fail("unreadable");
+        if (!m_file.seek(qint64(number - 1) * m_pageSize)) return fail("unreadable", true);
         QByteArray bytes = m_file.read(m_pageSize);
-        if (bytes.size() != qsizetype(m_pageSize)) return fail("unreadable");
+        if (bytes.size() != qsizetype(m_pageSize)) return fail("unreadable", true);
         return bytes;
     }
 
@@ -95,9 +101,8 @@ private:
         const auto payload = varint(bytes, at, end);
         if (!payload || !varint(bytes, at, end)) return refuse("bad schema cell");
         if (m_objects.size() >= SqliteSchemaReader::kMaxObjects) return refuse("too many schema objects");
+        if (*payload > quint64(SqliteSchemaReader::kMaxBytes - m_bytes)) return refuse("schema too large");
         m_bytes += qint64(*payload);
-        if (*payload > quint64(SqliteSchemaReader::kMaxBytes) || m_bytes > SqliteSchemaReader::kMaxBytes)
-            return refuse("schema too large");
         // The part of the record on this page, then its overflow pages.
         const qsizetype total = qsizetype(*payload), x = m_usable - 35;
         qsizetype local = total;
@@ -137,7 +142,7 @@ private:
             if (type < 10) length = kIntBytes[type];
             else if (type >= 12) length = qsizetype((type - 12) / 2);
             else return refuse("bad schema record");
-            if (at + length > record.size()) return refuse("bad schema record");
+            if (length > record.size() - at) return refuse("bad schema record");
             texts.append(type >= 13 && type % 2 == 1 ? text(record.mid(at, length)) : QString());
             at += length;
         }
@@ -155,8 +160,9 @@ private:
         return s;
     }
 
-    QFile& m_file;
+    QIODevice& m_file;
     QString* m_why = nullptr;
+    bool* m_unreadable = nullptr;
     quint32 m_pageSize = 0;
     quint32 m_usable = 0;
     quint32 m_encoding = 1;
@@ -167,12 +173,19 @@ private:
 };
 }  // namespace
 
-std::optional<QList<SqliteSchemaReader::Object>> SqliteSchemaReader::read(const QString& path, QString* why) {
-    if (why) why->clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (why) *why = QStringLiteral("unreadable");
+std::optional<QList<SqliteSchemaReader::Object>> SqliteSchemaReader::read(const QString& path, QString* why, bool* unreadable) {
+    QFile file;
+    const RegularFile::Result opened = RegularFile::open(file, path, QIODevice::ReadOnly);
+    if (opened.status != RegularFile::Status::Ok) {
+        if (why) *why = opened.status == RegularFile::Status::Missing ? QStringLiteral("unreadable") : opened.error;
+        if (unreadable) *unreadable = !opened.notRegular;
         return std::nullopt;
     }
-    return Reader(file).run(why);
+    return read(file, why, unreadable);
+}
+
+std::optional<QList<SqliteSchemaReader::Object>> SqliteSchemaReader::read(QIODevice& file, QString* why, bool* unreadable) {
+    if (why) why->clear();
+    if (unreadable) *unreadable = false;
+    return Reader(file).run(why, unreadable);
 }

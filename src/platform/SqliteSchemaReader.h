@@ -3,11 +3,14 @@
 // file: SQLite parses every statement of the schema when it first reads a file, with no
 // progress handler and no bound on time or memory, so a file from outside is looked at here
 // first. Reads at most kMaxPages pages and kMaxBytes of schema records; a file that needs
-// more, or is not laid out as SQLite lays files out, is refused with the reason. Any thread.
+// more, or is not laid out as SQLite lays files out, is refused with the reason. Every size the
+// file states is compared with what is left before it is added to anything. Any thread.
 #include <QList>
 #include <QString>
 
 #include <optional>
+
+class QIODevice;
 
 class SqliteSchemaReader {
 public:
@@ -22,6 +25,11 @@ public:
         QString sql;    // empty for the indexes SQLite makes itself
     };
 
-    // The schema's objects, or nullopt with the reason in why.
-    [[nodiscard]] static std::optional<QList<Object>> read(const QString& path, QString* why = nullptr);
+    // The schema's objects, or nullopt with the reason in why; *unreadable (when given) tells a
+    // file that could not be read (open or I/O) from one that is not laid out as SQLite's.
+    [[nodiscard]] static std::optional<QList<Object>> read(const QString& path, QString* why = nullptr,
+                                                           bool* unreadable = nullptr);
+    // The same from an open device (random access), read from its start.
+    [[nodiscard]] static std::optional<QList<Object>> read(QIODevice& file, QString* why = nullptr,
+                                                           bool* unreadable = nullptr);
 };

@@ -1,7 +1,8 @@
 // The program itself started on the documents of a person who chose Xiamen before, with one
 // file that it must not read replaced by something hostile: nested too deep for the parser
 // library, standing for millions of objects, a FIFO, an endless device. Each start goes on
-// to the main tabs and the file is set aside, not read and not left in the way.
+// to the main tabs and the file is set aside, not read and not left in the way. The same for
+// an installed offline map that is no file: it is dropped, and what a link led to stays.
 #include "support/LaunchFixture.h"
 
 #include "app/AppScreens.h"
@@ -154,6 +155,34 @@ TEST_F(HostileDocuments, AFileThatMustNotBeReadIsSetAsideAndTheProgramStarts) {
         // Ready for the next case: the file as it was.
         for (const QString& name : aside) QFile::remove(path(name));
         if (!before.isEmpty()) ASSERT_TRUE(write(c.name, before));
+    }
+}
+
+TEST_F(HostileDocuments, AnInstalledMapThatIsNoFileIsDroppedAndTheProgramStarts) {
+    const QString maps = path("offline-maps");
+    const QString package = maps + "/330100.mbtiles";
+    const QString elsewhere = path("elsewhere");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(elsewhere).constData(), 0600), 0);
+    const struct {
+        const char* label;
+        std::function<bool()> make;
+    } cases[] = {
+        {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(package).constData(), 0600) == 0; }},
+        {"a link to a FIFO", [&] { return QFile::link(elsewhere, package); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(QDir().mkpath(maps));
+        QFile installed(maps + "/installed.json");
+        ASSERT_TRUE(installed.open(QIODevice::WriteOnly));
+        installed.write(R"({"330100":"20261201"})");
+        installed.close();
+        ASSERT_TRUE(c.make());
+        const QString output = runProgram();
+        EXPECT_TRUE(output.contains("self-test: settled on main")) << output.toStdString();
+        EXPECT_TRUE(output.contains("offline maps: 330100.mbtiles not readable (not a regular file), removed")) << output.toStdString();
+        EXPECT_FALSE(QFileInfo(package).exists() || QFileInfo(package).isSymLink());
+        EXPECT_TRUE(QFileInfo(elsewhere).exists());
     }
 }
 

@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -146,10 +150,11 @@ TEST(MBTilesFile, AcceptsPlainTilesAndTheStandardViewOnly) {
             for (const QString& statement : c.schema.split(QStringLiteral("; "), Qt::SkipEmptyParts))
                 ASSERT_TRUE(make.exec(statement)) << c.what << ": " << statement.toStdString();
         }
-        QString why;
+        MBTilesFile::Problem why;
         QElapsedTimer clock;
         clock.start();
-        EXPECT_EQ(MBTilesFile::holdsTiles(path, 2000, &why), c.accepted) << c.what << " " << why.toStdString();
+        EXPECT_EQ(MBTilesFile::holdsTiles(path, 2000, &why), c.accepted) << c.what << " " << why.why.toStdString();
+        EXPECT_EQ(why.fault, !c.accepted) << c.what << ": a fault of the file, " << why.why.toStdString();
         EXPECT_LT(clock.elapsed(), 1500) << c.what;
     }
     EXPECT_FALSE(MBTilesFile::holdsTiles(dir.filePath(QStringLiteral("none.mbtiles")), 2000));
@@ -211,7 +216,9 @@ TEST(MBTilesFile, ReadsTheSchemaFromThePagesBeforeSqliteParsesIt) {
                 EXPECT_TRUE(objects->last().sql.endsWith(QStringLiteral("number_19 TEXT)"))) << c.what;
             }
         }
-        EXPECT_EQ(MBTilesFile::holdsTiles(path, 2000, &why), c.accepted) << c.what << " " << why.toStdString();
+        MBTilesFile::Problem problem;
+        EXPECT_EQ(MBTilesFile::holdsTiles(path, 2000, &problem), c.accepted) << c.what << " " << problem.why.toStdString();
+        EXPECT_EQ(problem.fault, !c.accepted) << c.what;
     }
 
     // Damaged trees: a page that leads to itself, a file cut after its header.
@@ -239,7 +246,97 @@ TEST(MBTilesFile, AWriteAheadLogPackageIsReadWithoutFilesBesideIt) {
     const QString path = made(dir, QStringLiteral("wal.mbtiles"), QStringLiteral("PRAGMA journal_mode = WAL; ") + kGoodTiles);
     ASSERT_FALSE(path.isEmpty());
     ASSERT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("wal.mbtiles")});
-    QString why;
-    EXPECT_TRUE(MBTilesFile::holdsTiles(path, 2000, &why)) << why.toStdString();
+    MBTilesFile::Problem why;
+    EXPECT_TRUE(MBTilesFile::holdsTiles(path, 2000, &why)) << why.why.toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("wal.mbtiles")});
+}
+
+// Only what is wrong with the file itself is a fault; a look that ran out of time, or a file
+// that is not there right now, says nothing of it. Nothing waits on a FIFO.
+TEST(MBTilesFile, AFaultIsTheFilesOwnNeverATimeout) {
+    QTemporaryDir dir;
+    const QString good = made(dir, QStringLiteral("good.mbtiles"), kGoodTiles);
+    // A thousand metadata rows: looking a key up reads past any deadline already spent.
+    const QString manyKeys = made(dir, QStringLiteral("keys.mbtiles"), kGoodTiles + QStringLiteral(
+        "; WITH RECURSIVE r(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM r WHERE n < 999) "
+        "INSERT INTO metadata SELECT 'key' || n, 'value' FROM r"));
+    const QString unindexed = made(dir, QStringLiteral("unindexed.mbtiles"), QStringLiteral(
+        "CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER, tile_data BLOB); "
+        "INSERT INTO tiles VALUES (1, 0, 0, x'00')"));
+    ASSERT_FALSE(good.isEmpty() || manyKeys.isEmpty() || unindexed.isEmpty());
+    const QString fifo = dir.filePath(QStringLiteral("fifo.mbtiles"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(good, dir.filePath(QStringLiteral("link.mbtiles"))));
+    ASSERT_TRUE(QFile::link(fifo, dir.filePath(QStringLiteral("fifo-link.mbtiles"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("zero.mbtiles"))));
+    const struct {
+        QString path;
+        int budgetMs;
+        bool accepted, fault;
+        const char* what;
+    } cases[] = {
+        {manyKeys, 2000, true, false, "a thousand metadata rows"},
+        {manyKeys, 0, false, false, "the same out of time"},
+        {unindexed, 0, false, true, "no index, out of time as well"},
+        {dir.filePath(QStringLiteral("link.mbtiles")), 2000, true, false, "a link to a package"},
+        {fifo, 2000, false, true, "a FIFO"},
+        {dir.filePath(QStringLiteral("fifo-link.mbtiles")), 2000, false, true, "a link to a FIFO"},
+        {dir.filePath(QStringLiteral("zero.mbtiles")), 2000, false, true, "a link to a device"},
+        {dir.path(), 2000, false, true, "a folder"},
+        {dir.filePath(QStringLiteral("none.mbtiles")), 2000, false, false, "no file"},
+    };
+    for (const auto& c : cases) {
+        MBTilesFile::Problem problem;
+        EXPECT_EQ(MBTilesFile::holdsTiles(c.path, c.budgetMs, &problem), c.accepted) << c.what << " " << problem.why.toStdString();
+        EXPECT_EQ(problem.fault, c.fault) << c.what << " " << problem.why.toStdString();
+    }
+}
+
+namespace {
+// An SQLite file of one 512-byte page whose schema leaf holds the cells given.
+QByteArray onePage(const QList<QByteArray>& cells) {
+    QByteArray page(512, '\0');
+    page.replace(0, 16, QByteArray("SQLite format 3\0", 16));
+    page[16] = 2;     // 512-byte pages
+    page[59] = 1;     // UTF-8
+    page[100] = 13;   // a leaf of a table tree
+    page[104] = char(cells.size());
+    qsizetype at = page.size();
+    for (int i = 0; i < int(cells.size()); ++i) {
+        at -= cells[i].size();
+        page.replace(at, cells[i].size(), cells[i]);
+        page[108 + 2 * i] = char(at >> 8);
+        page[109 + 2 * i] = char(at & 0xff);
+    }
+    return page;
+}
+}  // namespace
+
+// Sizes a file states, up to nine-byte varints, are compared with what is left before anything
+// adds them up (a sanitizer build aborts on a signed overflow).
+TEST(SqliteSchemaReader, SizesPastWhatIsLeftAreRefusedBeforeTheyAreAdded) {
+    // payload 6, rowid 1, a record of five NULLs.
+    const QByteArray empty = QByteArray::fromHex("0601060000000000");
+    // payload 2^63 - 1 (nine bytes), rowid 2.
+    const QByteArray hugePayload = QByteArray::fromHex("bfffffffffffffffff020000");
+    // payload 14, rowid 3, a record whose first column is text of 2^63 - 7 bytes.
+    const QByteArray hugeText = QByteArray::fromHex("0e030effffffffffffffffff00000000");
+    const struct {
+        QList<QByteArray> cells;
+        int objects;   // -1: refused
+        const char* why;
+    } cases[] = {
+        {{empty}, 1, ""},
+        {{empty, hugePayload}, -1, "schema too large"},
+        {{hugeText}, -1, "bad schema record"},
+    };
+    for (const auto& c : cases) {
+        QByteArray bytes = onePage(c.cells);
+        QBuffer file(&bytes);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QString why;
+        const auto objects = SqliteSchemaReader::read(file, &why);
+        EXPECT_EQ(objects ? int(objects->size()) : -1, c.objects) << c.why;
+        EXPECT_EQ(why.toStdString(), std::string(c.why));
+    }
 }

@@ -1,8 +1,10 @@
 // Hostile offline-map packages and the store's housekeeping: packages that cannot be looked up
 // cheaply or whose schema is a bomb are refused at download and removed when found installed,
-// lookups that find nothing are not repeated, slow packages are closed, the files SQLite
-// leaves beside packages are swept, a refused download leaves nothing, a check under way
-// holds up neither other downloads nor clearing, and progress comes at a bounded rate.
+// while one only slow to look at is kept; only the metadata keys used are read; lookups that
+// find nothing are not repeated, slow packages are closed, the files SQLite leaves beside
+// packages are swept, a part is written as a regular file only, a refused download leaves
+// nothing, a check under way holds up neither other downloads nor clearing, and progress comes
+// at a bounded rate.
 #include "offline_maps_fixture.h"
 
 #include "platform/OfflineMapWorker.h"
@@ -14,6 +16,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -52,6 +57,7 @@ protected:
     }
     void TearDown() override {
         OfflineMapTiles::shared().setBudgets({});
+        OfflineMapWorker::setCheckBudgetMs(-1);
         OfflineMapsTest::TearDown();
     }
     // Downloads a package with the store as the manager screen does; its last stage.
@@ -111,6 +117,95 @@ TEST_F(OfflinePackagesTest, PackagesThatCannotBeReadCheaplyAreRefusedAndRemoved)
         restart();
         EXPECT_TRUE(store().installedPackages().isEmpty()) << c.what;
     }
+}
+
+// Running out of time proves nothing against a file: a package too slow to open is kept and
+// tried again at the next start, one too slow to check at download is installed; a fault of
+// the file is a fault however little time there is.
+TEST_F(OfflinePackagesTest, APackageOnlySlowToReadIsKeptAndAFaultyOneIsNot) {
+    // A thousand metadata values before its keys: with no time to open it, their look runs out.
+    const QByteArray slow = sim::metadataPackage(1000, 8);
+    const struct {
+        QByteArray bytes;
+        const char* what;
+    } faulty[] = {
+        {sim::unindexedPackage(1000), "a tiles table without an index"},
+        {sim::schemaBombPackage(4, 64 * 1024), "a schema too large"},
+    };
+    ASSERT_FALSE(slow.isEmpty());
+    loadList();
+    installAsAnEarlierVersionDid(kHangzhou, slow);
+    OfflineMapTiles::shared().setBudgets({.openMs = 0});
+    logLines.clear();
+    restart();
+    EXPECT_EQ(OfflineMapTiles::shared().packageCount(), 0);
+    EXPECT_EQ(files(), QStringList{u"330100.mbtiles"_s});
+    EXPECT_EQ(store().item(kHangzhou)->itemStatus, OfflineItemStatus::Installed);
+    EXPECT_FALSE(logLines.filter(u"330100.mbtiles not opened this time (too slow to read), kept"_s).isEmpty())
+        << logLines.join(u'\n').toStdString();
+    OfflineMapTiles::shared().setBudgets({});
+    restart();
+    EXPECT_EQ(OfflineMapTiles::shared().packageCount(), 1);
+    for (const auto& c : faulty) {
+        installAsAnEarlierVersionDid(kHangzhou, c.bytes);
+        OfflineMapTiles::shared().setBudgets({.openMs = 0});
+        restart();
+        EXPECT_TRUE(files().isEmpty()) << c.what << ": " << files().join(u',').toStdString();
+        EXPECT_EQ(store().item(kHangzhou)->itemStatus, OfflineItemStatus::None) << c.what;
+    }
+
+    // Downloaded with no time for the check: faults refused, the slow one installed and drawn.
+    OfflineMapTiles::shared().setBudgets({});
+    OfflineMapWorker::setCheckBudgetMs(0);
+    for (const auto& c : faulty) {
+        service().setFault(kHangzhou, {.packageBytes = c.bytes});
+        loadList(c.bytes.size());
+        EXPECT_EQ(download(kHangzhou), OfflineMapStage::Error) << c.what;
+        EXPECT_TRUE(files().isEmpty()) << c.what << ": " << files().join(u',').toStdString();
+    }
+    service().setFault(kHangzhou, {.packageBytes = slow});
+    loadList(slow.size());
+    EXPECT_EQ(download(kHangzhou), OfflineMapStage::Completed);
+    EXPECT_EQ(files(), QStringList{u"330100.mbtiles"_s});
+    EXPECT_EQ(OfflineMapTiles::shared().packageCount(), 1);
+}
+
+TEST_F(OfflinePackagesTest, OnlyTheMetadataKeysUsedAreReadEachBounded) {
+    // Before its keys (zooms 10 to 14) a value past the bound on any value read: a reader of
+    // the whole table stops there and knows no zooms.
+    const QByteArray package = sim::metadataPackage(1, 3 << 20);
+    ASSERT_FALSE(package.isEmpty());
+    service().setFault(kHangzhou, {.packageBytes = package});
+    loadList(package.size());
+    ASSERT_EQ(download(kHangzhou), OfflineMapStage::Completed);
+    ASSERT_EQ(OfflineMapTiles::shared().packageCount(), 1);
+    MKMapView map(QRect(0, 0, 375, 600));
+    map.setCenterCoordinate({30.2730, 120.1650});
+    map.setZoomLevel(9);
+    const int asked = OfflineMapTiles::shared().queryCount();
+    (void)draw(map);
+    EXPECT_EQ(OfflineMapTiles::shared().queryCount(), asked) << "a zoom the package does not have";
+    map.setZoomLevel(12);
+    EXPECT_GT(draw(map), 0);
+}
+
+// A part is the store's own name: a FIFO there is removed instead of written into, and a link
+// there is not followed to a file of someone else's.
+TEST_F(OfflinePackagesTest, APartIsWrittenAsARegularFileOnly) {
+    loadList();
+    QDir().mkpath(dir());
+    QTemporaryDir elsewhere;
+    const QString theirs = elsewhere.filePath(u"theirs"_s);
+    write(theirs, "keep");
+    ASSERT_TRUE(QFile::link(theirs, dir() + u"/350200.part"_s));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir() + u"/330100.part"_s).constData(), 0600), 0);
+    restart();
+    EXPECT_EQ(download(kXiamen), OfflineMapStage::Completed);
+    EXPECT_EQ(download(kHangzhou), OfflineMapStage::Completed);
+    EXPECT_EQ(files(), (QStringList{u"330100.mbtiles"_s, u"350200.mbtiles"_s}));
+    QFile kept(theirs);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("keep"));
 }
 
 TEST_F(OfflinePackagesTest, LookupsThatFindNothingAreNotRepeated) {

@@ -64,40 +64,26 @@ void OfflineMapTiles::reopen() {
         Package p;
         p.connection = QStringLiteral("offline-tiles-%1").arg(++serial);
         p.file = QFileInfo(path).fileName();
-        bool ok = false;
-        QString problem;
+        MBTilesFile::Problem problem;
+        MBTilesFile::Metadata metadata;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), p.connection);
-            if (MBTilesFile::open(db, path, &problem)) {
-                SqliteGuard guard(db, kOpenBudgetMs);
-                problem = MBTilesFile::layoutProblem(db);
-                QSqlQuery q(db);
-                if (problem.isEmpty() && q.exec(QStringLiteral("SELECT name, value FROM metadata"))) {
-                    while (q.next()) {
-                        const QString name = q.value(0).toString(), value = q.value(1).toString();
-                        if (name == QLatin1String("minzoom")) p.minZoom = value.toInt();
-                        else if (name == QLatin1String("maxzoom")) p.maxZoom = value.toInt();
-                        else if (name == QLatin1String("bounds")) {
-                            const QStringList b = value.split(QLatin1Char(','));
-                            if (b.size() == 4)
-                                p.bounds = QRectF(QPointF(b[0].toDouble(), b[1].toDouble()), QPointF(b[2].toDouble(), b[3].toDouble()));
-                        }
-                    }
-                }
-                q.finish();
-                if (guard.interrupted()) problem = QStringLiteral("too slow to read");
-                ok = problem.isEmpty();
-                if (!ok) db.close();
-            }
+            (void)MBTilesFile::open(db, path, m_budgets.openMs, &problem, &metadata);
         }
-        if (ok) {
+        if (problem.isEmpty()) {
+            p.minZoom = metadata.minZoom;
+            p.maxZoom = metadata.maxZoom;
+            p.bounds = metadata.bounds;
             m_packages.append(p);
-        } else {
-            QSqlDatabase::removeDatabase(p.connection);
-            Log::line(QStringLiteral("offline maps: %1 not readable%2, removed")
-                          .arg(QFileInfo(path).fileName(), problem.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(problem)));
-            OfflineMapStore::shared().uninstall(QFileInfo(path).completeBaseName());
+            continue;
         }
+        QSqlDatabase::removeDatabase(p.connection);
+        if (!problem.fault) {   // slowness or a moment's trouble says nothing of the file: it stays
+            Log::line(QStringLiteral("offline maps: %1 not opened this time (%2), kept").arg(p.file, problem.why));
+            continue;
+        }
+        Log::line(QStringLiteral("offline maps: %1 not readable (%2), removed").arg(p.file, problem.why));
+        OfflineMapStore::shared().uninstall(QFileInfo(path).completeBaseName());
     }
 }
 

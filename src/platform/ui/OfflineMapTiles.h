@@ -2,7 +2,10 @@
 // The installed offline packages as a tile source of the map (MapTileStore): each
 // "<adcode>.mbtiles" of the offline store is opened as an MBTilesFile (read-only, its layout
 // checked) with its bounds and zooms, and a tile is looked up in the packages that cover it.
-// A package that is refused when opened (its schema, layout or index) is uninstalled.
+// Opening a package (its layout and metadata) is bounded by kOpenBudgetMs. A package refused
+// for a fault of the file (not a regular file, not SQLite's, its schema, layout or index) is
+// uninstalled; one that could not be read in time (or for a reason of the moment: an I/O
+// error, no memory or descriptor) is only left closed until the packages change or the next start.
 // Lookups are bounded: each by kLookupBudgetMs (SqliteGuard), all of one turn of the main loop
 // (a frame) together by kFrameBudgetMs (the rest wait for a later turn, and the map is asked to
 // draw again), and a package whose slow lookups add up to kPackageBudgetMs, or whose lookup
@@ -28,6 +31,7 @@ public:
     static constexpr int kMaxRememberedMisses = 1 << 16;
 
     struct Budgets {
+        int openMs = kOpenBudgetMs;
         int lookupMs = kLookupBudgetMs;
         int frameMs = kFrameBudgetMs;
         int slowLookupMs = kSlowLookupMs;
