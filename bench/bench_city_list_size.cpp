@@ -102,9 +102,13 @@ Simulator& simulator() {
     return s;
 }
 
-// Hangzhou chosen from the given list, saved as an earlier version saved any list it got.
+// Hangzhou chosen from the given list, saved as an earlier version saved any list it got
+// (the file made once per list).
 bool saveCities(const QString& dir, const QByteArray& list) {
     DocumentStore::instance().setDocumentsDirectory(dir);
+    static std::map<QByteArray, QByteArray> files;
+    if (const auto made = files.find(list); made != files.end())
+        return DocumentStore::instance().writeFile(QStringLiteral("cities"), made->second);
     QVariantList cities;
     for (const QJsonValue& v : QJsonDocument::fromJson(list).object().value(QStringLiteral("cities")).toArray()) {
         const QJsonObject o = v.toObject();
@@ -119,7 +123,9 @@ bool saveCities(const QString& dir, const QByteArray& list) {
              {"selected", code == QLatin1String("0571") ? QStringLiteral("1") : QStringLiteral("0")}});
         if (city) cities.append(*city);
     }
-    return !cities.isEmpty() && LocalFiles::saveList(QStringLiteral("cities"), cities);
+    if (cities.isEmpty() || !LocalFiles::saveList(QStringLiteral("cities"), cities)) return false;
+    files[list] = DocumentStore::instance().readFile(QStringLiteral("cities")).value_or(QByteArray());
+    return true;
 }
 
 QStringList arguments(const QString& documents) {

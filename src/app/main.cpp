@@ -21,7 +21,7 @@ void showStartFailure(const QString& reason) {
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Trovu"), QStringLiteral("Trovu 无法启动"));
     box.setInformativeText(reason);
-    box.setStyleSheet(QStringLiteral("QLabel { min-width: 300px; }"));   // a path on few lines
+    box.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 300px; }"));   // a path on few lines
     box.addButton(QStringLiteral("退出"), QMessageBox::AcceptRole);
     box.exec();
 }
