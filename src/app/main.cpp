@@ -7,9 +7,27 @@
 #include "shell/AppWiring.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <QStringList>
 
 #include <cstdio>
+
+namespace {
+
+// Why the program cannot start, in a window where a person sees the screen: started from the
+// desktop there is no terminal to read the log line on. Returns once the window is closed.
+void showStartFailure(const QString& reason) {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Trovu"), QStringLiteral("Trovu 无法启动"));
+    box.setInformativeText(reason);
+    box.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 300px; }"));   // a path on few lines
+    box.addButton(QStringLiteral("退出"), QMessageBox::AcceptRole);
+    box.exec();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QStringList arguments;
@@ -46,7 +64,10 @@ int main(int argc, char** argv) {
     // unattended runs.
     URLOpener::setHandOff(!options->selfTest && options->tourDir.isEmpty());
     AppWiring wiring(*options);
-    if (!wiring.start()) return 1;
+    if (!wiring.start()) {
+        if (!options->selfTest && options->tourDir.isEmpty()) showStartFailure(wiring.startError());
+        return 1;
+    }
     if (options->selfTest) return wiring.runSelfTest();
     if (!options->tourDir.isEmpty()) {
         TourSteps::addAll();

@@ -73,7 +73,7 @@ QString DocumentStore::pathFor(const QString& fileName) const {
     return documentsDirectory() + u'/' + fileName;
 }
 
-DocumentStore::ReadResult DocumentStore::readPropertyList(const QString& fileName) const {
+DocumentStore::ReadResult DocumentStore::readPropertyList(const QString& fileName, qint64 maxEntries) const {
     if (!isPlainFileName(fileName))
         return {ReadStatus::Missing, {}, QStringLiteral("not a plain file name")};
     const RegularFile::Result file = RegularFile::read(pathFor(fileName), maxFileSize);
@@ -82,7 +82,7 @@ DocumentStore::ReadResult DocumentStore::readPropertyList(const QString& fileNam
     if (file.status == RegularFile::Status::Refused)
         return {ReadStatus::Corrupt, {}, QStringLiteral("%1: %2").arg(fileName, file.error)};
     QString error;
-    auto value = PropertyList::fromData(file.bytes, &error);
+    auto value = PropertyList::fromData(file.bytes, &error, maxEntries);
     if (!value)
         return {ReadStatus::Corrupt, {}, QStringLiteral("%1: %2").arg(fileName, error)};
     return {ReadStatus::Ok, *value, {}};

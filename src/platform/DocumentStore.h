@@ -31,8 +31,10 @@ public:
     };
     // XML or binary. A file that exists but cannot be read or parsed is Corrupt, and so is one
     // that is not a regular file (a FIFO, a device, a directory): only regular files are read,
-    // without blocking, and at most 64 MiB of them (RegularFile).
-    [[nodiscard]] ReadResult readPropertyList(const QString& fileName) const;
+    // without blocking, and at most 64 MiB of them (RegularFile). With maxEntries (-1: any), so is one
+    // whose top-level array has more members (its dictionary more entries): found before it is
+    // parsed (PropertyListScan).
+    [[nodiscard]] ReadResult readPropertyList(const QString& fileName, qint64 maxEntries = -1) const;
     // XML; false on failure (also for a value with no property-list form), with a Log line.
     [[nodiscard]] bool writePropertyList(const QString& fileName, const QVariant& value, QString* error = nullptr);
     // Renames a corrupt file to "<name>.corrupt-<yyyyMMddHHmmss>" (Clock time; "-2", "-3"...

@@ -15,7 +15,8 @@ public:
     DocumentsLock& operator=(const DocumentsLock&) = delete;
 
     // Creates the directory (owner-only) when missing. False when another running program
-    // holds the lock or the lock cannot be made; error then says which.
+    // holds the lock, or the directory cannot be made or written in (a lock file already
+    // there notwithstanding); error then says which, with the system's reason.
     [[nodiscard]] bool tryLock(QString* error);
     [[nodiscard]] QString lockFilePath() const;
 

@@ -241,7 +241,7 @@ bool allowedInXml(const QByteArray& xml) {
 
 } // namespace
 
-std::optional<QVariant> PropertyList::fromData(const QByteArray& bytes, QString* error) {
+std::optional<QVariant> PropertyList::fromData(const QByteArray& bytes, QString* error, qint64 maxEntries) {
     if (bytes.isEmpty()) {
         setError(error, QStringLiteral("empty file"));
         return std::nullopt;
@@ -250,7 +250,7 @@ std::optional<QVariant> PropertyList::fromData(const QByteArray& bytes, QString*
         setError(error, QStringLiteral("file too large"));
         return std::nullopt;
     }
-    if (!PropertyListScan::check(bytes, error))
+    if (!PropertyListScan::check(bytes, error, maxEntries))
         return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);

@@ -21,8 +21,10 @@ public:
     static constexpr int kMaxDepth = 512;
 
     // XML or binary, told apart by content. The bytes are checked first (PropertyListScan):
-    // too deep, too many objects or a NUL in a text refuses them before they are parsed.
-    [[nodiscard]] static std::optional<QVariant> fromData(const QByteArray& bytes, QString* error = nullptr);
+    // too deep, too many objects, more top-level entries than maxEntries (-1: any) or a NUL
+    // in a text refuses them before they are parsed.
+    [[nodiscard]] static std::optional<QVariant> fromData(const QByteArray& bytes, QString* error = nullptr,
+                                                          qint64 maxEntries = -1);
     [[nodiscard]] static std::optional<QByteArray> toXml(const QVariant& value, QString* error = nullptr);
     [[nodiscard]] static std::optional<QByteArray> toBinary(const QVariant& value, QString* error = nullptr);
 };

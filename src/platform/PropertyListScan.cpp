@@ -89,13 +89,18 @@ qsizetype markupEnd(const QByteArray& xml, qsizetype at, QString* error) {
     return -1;
 }
 
-bool checkedXml(const QByteArray& xml, QString* error) {
+bool tooManyEntries(QString* error, qint64 maxEntries) {
+    return setError(error, QStringLiteral("more than %1 entries").arg(maxEntries));
+}
+
+bool checkedXml(const QByteArray& xml, QString* error, qint64 maxEntries) {
     if (xml.contains('\0'))
         return setError(error, QStringLiteral("text with a NUL character"));
     // Levels of elements; the <plist> element's is 1 and the top-level value's 2.
     constexpr int maxLevel = PropertyList::kMaxDepth + 2;
     int level = 0;
     qint64 elements = 0;
+    qint64 entries = 0;   // values inside the top-level one (a dictionary's keys not counted)
     for (qsizetype at = xml.indexOf('<'); at >= 0; at = xml.indexOf('<', at)) {
         const qsizetype end = markupEnd(xml, at, error);
         if (end < 0)
@@ -109,6 +114,9 @@ bool checkedXml(const QByteArray& xml, QString* error) {
                 return setError(error, QStringLiteral("too many objects"));
             if (level + 1 > maxLevel)
                 return setError(error, QStringLiteral("nesting too deep"));
+            if (level == 2 && maxEntries != PropertyListScan::kAnyEntries &&
+                !QByteArrayView(xml).sliced(at).startsWith("<key") && ++entries > maxEntries)
+                return tooManyEntries(error, maxEntries);
             if (xml.at(end - 2) != '/')   // not an empty element such as <true/>
                 ++level;
         }
@@ -226,18 +234,27 @@ bool stringsWithoutNul(const Binary& b, QString* error) {
     return true;
 }
 
-bool checkedBinary(const QByteArray& data, QString* error) {
+bool checkedBinary(const QByteArray& data, QString* error, qint64 maxEntries) {
     const auto trailer = BinaryPropertyList::trailer(data);
     if (!trailer)
         return setError(error, QStringLiteral("binary property list with a bad offset table"));
     const Binary b{*trailer, reinterpret_cast<const unsigned char*>(data.constData())};
+    if (maxEntries != PropertyListScan::kAnyEntries) {
+        Refs root;
+        if (!refsOf(b, b.root, &root, error))
+            return false;
+        // A dictionary's references are its keys and its values.
+        const bool dictionary = (b.bytes[b.offsetOf(b.root)] >> 4) == 0xD;
+        if ((dictionary ? root.count / 2 : root.count) > static_cast<uint64_t>(maxEntries))
+            return tooManyEntries(error, maxEntries);
+    }
     return stringsWithoutNul(b, error) && walkedWithinBounds(b, error);
 }
 
 } // namespace
 
-bool PropertyListScan::check(const QByteArray& bytes, QString* error) {
+bool PropertyListScan::check(const QByteArray& bytes, QString* error, qint64 maxEntries) {
     if (bytes.startsWith("bplist00"))
-        return checkedBinary(bytes, error);
-    return checkedXml(bytes, error);
+        return checkedBinary(bytes, error, maxEntries);
+    return checkedXml(bytes, error, maxEntries);
 }

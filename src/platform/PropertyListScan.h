@@ -19,9 +19,12 @@ class PropertyListScan {
 public:
     // Objects the parser may build from one file (a binary object once for each reference).
     static constexpr qint64 kMaxObjects = qint64(1) << 20;
+    static constexpr qint64 kAnyEntries = -1;
 
     // True when the bytes may go to the parser: nesting within PropertyList::kMaxDepth, at
-    // most kMaxObjects objects, no NUL in a text, a sound binary offset table. Otherwise
-    // false with the reason in *error.
-    [[nodiscard]] static bool check(const QByteArray& bytes, QString* error = nullptr);
+    // most kMaxObjects objects, no NUL in a text, a sound binary offset table, and, when
+    // maxEntries is not kAnyEntries, at most maxEntries members of a top-level array (entries
+    // of a top-level dictionary); the scan stops at the first one past it. Otherwise false
+    // with the reason in *error.
+    [[nodiscard]] static bool check(const QByteArray& bytes, QString* error = nullptr, qint64 maxEntries = kAnyEntries);
 };

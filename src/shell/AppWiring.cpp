@@ -232,19 +232,15 @@ bool AppWiring::applySettings() {
     } else if (m_options.selfTest || !m_options.tourDir.isEmpty()) {
         // A self-test or a tour starts as a first start and leaves the person's files alone.
         m_scratchDocuments = std::make_unique<QTemporaryDir>();
-        if (!m_scratchDocuments->isValid()) {
-            Log::line(QStringLiteral("cannot make a temporary documents directory"));
-            return false;
-        }
+        if (!m_scratchDocuments->isValid()) return refuse(QStringLiteral("cannot make a temporary documents directory"));
         DocumentStore::instance().setDocumentsDirectory(m_scratchDocuments->path());
     }
     // A second program on the same documents would rewrite the same files: it stops here.
     m_documentsLock = std::make_unique<DocumentsLock>(DocumentStore::instance().documentsDirectory());
     QString lockError;
     if (!m_documentsLock->tryLock(&lockError)) {
-        Log::line(QStringLiteral("trovu: ") + lockError);
         m_documentsLock.reset();
-        return false;
+        return refuse(lockError);
     }
     if (!m_options.edition.isEmpty()) BundleInfo::mainBundle().displayName = m_options.edition;
     Resources::setDirectory(m_options.resourcesDir);
@@ -275,13 +271,11 @@ bool AppWiring::applySettings() {
         WalletPayment::setServiceAddress(m_options.topUp.isEmpty()
                                              ? QStringLiteral("%1:%2").arg(card->topUpHost).arg(card->topUpPort)
                                              : m_options.topUp);
-    if (!m_options.position.isEmpty() && !LocationSource::shared().setPositionFromSetting(m_options.position)) {
-        Log::line(QStringLiteral("the position setting does not read as LAT,LNG"));
-        return false;
-    }
+    if (!m_options.position.isEmpty() && !LocationSource::shared().setPositionFromSetting(m_options.position))
+        return refuse(QStringLiteral("the position setting does not read as LAT,LNG"));
     WebHostPolicy::loadDefaultSettings();
     if (!m_options.webHost.isEmpty() && !WebHostPolicy::addOperatorOrigin(QStringLiteral("http://") + m_options.webHost))
-        return false;
+        return refuse(QStringLiteral("the web host %1 cannot be an operator host").arg(m_options.webHost));
     // The shipped pages name the simulator's usual web port; they follow the one it has.
     const QUrl host(QStringLiteral("http://") + m_options.webHost);
     for (const char* key : {"microblogPage", "intranetTestPage", "extranetTestPage", "metroNetworkPage"}) {
@@ -293,6 +287,12 @@ bool AppWiring::applySettings() {
         WebHostPolicy::setSetting(QLatin1String(key), page.toString());
     }
     return true;
+}
+
+bool AppWiring::refuse(const QString& reason) {
+    m_startError = reason;
+    Log::line(QStringLiteral("trovu: ") + reason);
+    return false;
 }
 
 void AppWiring::logResources() const {

@@ -62,8 +62,10 @@ public:
     explicit AppWiring(AppOptions options, QObject* parent = nullptr);
     ~AppWiring() override;
 
-    // Wires the platform and launches. False (reason logged) when a setting cannot be applied.
+    // Wires the platform and launches. False when a setting cannot be applied or the documents
+    // directory cannot be locked and written in: the reason is logged and in startError().
     bool start(const QVariantMap& launchOptions = {});
+    [[nodiscard]] const QString& startError() const { return m_startError; }
 
     [[nodiscard]] const AppOptions& options() const { return m_options; }
     [[nodiscard]] AppDelegate* app() const { return m_app.get(); }
@@ -82,6 +84,8 @@ public:
 
 private:
     bool applySettings();
+    // Records and logs why the start cannot go on; false.
+    bool refuse(const QString& reason);
     void logResources() const;
 
     AppOptions m_options;
@@ -90,5 +94,6 @@ private:
     std::unique_ptr<DocumentsLock> m_documentsLock;   // held for the run, before any file is written
     std::unique_ptr<AppDelegate> m_app;
     std::unique_ptr<RequestContext> m_serverOverride;
+    QString m_startError;
     QString m_cityListResult;   // the last "reloadCityResult": "1" a list arrived, "0" it failed
 };

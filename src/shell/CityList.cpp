@@ -126,6 +126,11 @@ std::optional<Parsed> parse(const QByteArray& json, const QString& selectedCityC
         if (error) *error = QStringLiteral("city list has no \"cities\" array");
         return std::nullopt;
     }
+    const QJsonArray entries = root.value("cities").toArray();
+    if (entries.size() > kMaxCities) {
+        if (error) *error = QStringLiteral("city list of %1 entries, more than %2").arg(entries.size()).arg(kMaxCities);
+        return std::nullopt;
+    }
 
     Parsed out;
     out.versionInfo.insert("summary", plainText(memberText(root, "versummary"), {}, 4096));
@@ -140,7 +145,6 @@ std::optional<Parsed> parse(const QByteArray& json, const QString& selectedCityC
     out.versionInfo.insert("updateperiod", digitsOr("updateperiod", QStringLiteral("10")));
 
     QSet<QString> seen;
-    const QJsonArray entries = root.value("cities").toArray();
     for (qsizetype i = 0; i < entries.size(); ++i) {
         if (!entries.at(i).isObject()) {
             out.dropped.append(QStringLiteral("entry %1 is not an object").arg(i));

@@ -31,7 +31,9 @@ QUrl CityListSync::url() const {
 
 void CityListSync::loadSaved() {
     QVariantList list;
-    for (const QVariant& v : LocalFiles::loadList(QString::fromLatin1(LocalFiles::kCities)))
+    // A file of more cities than a list may have (an earlier version kept any) is set aside
+    // unread: reading it would hold every start.
+    for (const QVariant& v : LocalFiles::loadList(QString::fromLatin1(LocalFiles::kCities), CityList::kMaxStoredCities))
         if (auto city = CityList::checkedCity(v.toMap())) list.append(*city);
     m_app.cities = list;
 }

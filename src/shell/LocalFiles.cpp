@@ -23,10 +23,10 @@ bool isPlainName(const QString& name) {
     }
 }
 
-std::optional<QVariant> readOrSetAside(const QString& name) {
+std::optional<QVariant> readOrSetAside(const QString& name, qint64 maxEntries = -1) {
     if (!isPlainName(name)) return std::nullopt;
     auto& store = DocumentStore::instance();
-    const auto r = store.readPropertyList(name);
+    const auto r = store.readPropertyList(name, maxEntries);
     if (r.status == DocumentStore::ReadStatus::Missing) return std::nullopt;
     if (r.status == DocumentStore::ReadStatus::Corrupt) {
         Log::line(QStringLiteral("file \"%1\" cannot be read (%2); set aside").arg(name, r.error));
@@ -58,8 +58,8 @@ QString getDataFilePath(const QString& name) {
     return DocumentStore::instance().pathFor(name);
 }
 
-QVariantList loadList(const QString& name) {
-    const auto value = readOrSetAside(name);
+QVariantList loadList(const QString& name, qint64 maxEntries) {
+    const auto value = readOrSetAside(name, maxEntries);
     if (!value) return {};
     if (value->typeId() != QMetaType::QVariantList) {
         Log::line(QStringLiteral("file \"%1\" is not a list; set aside").arg(name));

@@ -36,9 +36,9 @@ inline constexpr char kRoutes[] = "%1-routes";
 // Full path of a file of the documents directory (empty for an unsafe name).
 [[nodiscard]] QString getDataFilePath(const QString& name);
 
-// An array file: missing -> empty; unreadable or not an array -> set aside, empty.
-// Elements that are not dictionaries are left out (with a Log line).
-[[nodiscard]] QVariantList loadList(const QString& name);
+// An array file: missing -> empty; unreadable, not an array or (with maxEntries) of more
+// elements -> set aside, empty. Elements that are not dictionaries are left out (with a Log line).
+[[nodiscard]] QVariantList loadList(const QString& name, qint64 maxEntries = -1);
 // A dictionary file: missing -> nullopt; unreadable or not a dictionary -> set aside, nullopt.
 [[nodiscard]] std::optional<QVariantMap> loadDictionary(const QString& name);
 // Writes the whole value, its texts cleaned of what XML 1.0 forbids (StoredText::cleanValue);

@@ -107,6 +107,10 @@ void LocalListSync::handleStationReply(const HttpReply&, HttpProcessor* processo
     }
     const QString code = processor->requestParam().toString();
     if (obj->stationVersion.isEmpty() || obj->stationVersion == m_app.localStationVersion) return;
+    if (obj->stations.size() > LocalLists::kMaxStations) {
+        Log::line(QStringLiteral("数据异常: a stop list of %1 names, more than %2").arg(obj->stations.size()).arg(LocalLists::kMaxStations));
+        return;
+    }
     LocalLists::Stations fresh = LocalLists::stationsFromNames(obj->stations, code);
     if (fresh.stations.isEmpty()) return;   // never replace a list with nothing
     fresh.version = obj->stationVersion;
@@ -128,6 +132,11 @@ void LocalListSync::handleRouteReply(const HttpReply&, HttpProcessor* processor)
     }
     const QString code = processor->requestParam().toString();
     if (obj->routesVersion.isEmpty() || obj->routesVersion == m_app.localRouteVersion) return;
+    const qsizetype count = obj->busLineQueryResultVer2.lines.size();
+    if (count > LocalLists::kMaxRoutes) {
+        Log::line(QStringLiteral("数据异常: a line list of %1 entries, more than %2").arg(count).arg(LocalLists::kMaxRoutes));
+        return;
+    }
     LocalLists::Routes fresh = LocalLists::routesFromLines(obj->busLineQueryResultVer2.lines, code,
                                                            m_app.currentCity.value(QStringLiteral("cityname")).toString());
     if (fresh.routes.isEmpty()) return;

@@ -3,7 +3,8 @@
 // read from its file, then its version is checked with the bus server (commands of
 // VersionParamObj); a newer list from the reply replaces AppDelegate::localStations or
 // localRoutes and its file. A reply of an earlier city is dropped; a list is never replaced
-// with nothing. The lists stay in the application object, which is the requests' delegate and
+// with nothing, nor with one longer than a city's lists can be (LocalLists::kMaxStations,
+// kMaxRoutes). The lists stay in the application object, which is the requests' delegate and
 // hands their replies here.
 //
 // Main thread only. Owned by the application object; requests in flight are cancelled with it.

@@ -93,13 +93,21 @@ std::optional<QByteArray> binaryFile(const QString& name) {
     return bytes;
 }
 
+// A file of more entries than a city has is set aside unread; true when it was.
+bool setAsideIfOver(const QString& name, quint64 count, qsizetype max) {
+    if (count <= static_cast<quint64>(max)) return false;
+    Log::line(QStringLiteral("file \"%1\" holds %2 entries, more than %3; set aside").arg(name).arg(count).arg(max));
+    DocumentStore::instance().setAside(name);
+    return true;
+}
+
 QString textOf(const BinaryPropertyList& plist, std::optional<BinaryPropertyList::Ref> ref) {
     if (!ref) return {};
     return plist.text(*ref).value_or(QString()).trimmed();
 }
 
 // nullopt when the file is not of the expected shape: the general reader decides then.
-std::optional<Stations> readStations(const QByteArray& bytes, const QString& cityCode, bool* made) {
+std::optional<Stations> readStations(const QString& name, const QByteArray& bytes, const QString& cityCode, bool* made) {
     const auto plist = BinaryPropertyList::open(bytes);
     if (!plist || !plist->dictionary(plist->root())) return std::nullopt;
     const auto namesRef = plist->value(plist->root(), QLatin1StringView("stations"));
@@ -107,6 +115,7 @@ std::optional<Stations> readStations(const QByteArray& bytes, const QString& cit
     const auto names = namesRef ? plist->array(*namesRef) : BinaryPropertyList::Container{};
     const auto initials = initialsRef ? plist->array(*initialsRef) : BinaryPropertyList::Container{};
     if (!names || !initials) return std::nullopt;
+    if (setAsideIfOver(name, names->count, kMaxStations)) return Stations{};
     Stations out;
     out.stations.reserve(static_cast<qsizetype>(names->count));
     for (quint64 i = 0; i < names->count; ++i) {
@@ -121,13 +130,14 @@ std::optional<Stations> readStations(const QByteArray& bytes, const QString& cit
     return out;
 }
 
-std::optional<Routes> readRoutes(const QByteArray& bytes, const QString& cityCode, const QString& cityName,
-                                 bool* made) {
+std::optional<Routes> readRoutes(const QString& name, const QByteArray& bytes, const QString& cityCode,
+                                 const QString& cityName, bool* made) {
     const auto plist = BinaryPropertyList::open(bytes);
     if (!plist || !plist->dictionary(plist->root())) return std::nullopt;
     const auto entriesRef = plist->value(plist->root(), QLatin1StringView("routes"));
     const auto entries = entriesRef ? plist->array(*entriesRef) : BinaryPropertyList::Container{};
     if (!entries) return std::nullopt;
+    if (setAsideIfOver(name, entries->count, kMaxRoutes)) return Routes{};
     enum Field { Number, Direction, From, To, Begin, End, NumberPY, FromPY, ToPY, FieldCount };
     static const QLatin1StringView kKeys[FieldCount] = {
         QLatin1StringView("routenumber"), QLatin1StringView("upperordown"),    QLatin1StringView("from_text"),
@@ -210,7 +220,7 @@ Stations loadStations(const QString& cityCode) {
     if (name.isEmpty()) return out;
     bool made = false;
     if (const auto bytes = binaryFile(name)) {
-        if (auto read = readStations(*bytes, cityCode, &made)) {
+        if (auto read = readStations(name, *bytes, cityCode, &made)) {
             if (made) saveStations(cityCode, *read);   // the next start reads them
             return std::move(*read);
         }
@@ -218,6 +228,7 @@ Stations loadStations(const QString& cityCode) {
     const auto dict = LocalFiles::loadDictionary(name);
     if (!dict) return out;
     const QVariantList names = dict->value(QStringLiteral("stations")).toList();
+    if (setAsideIfOver(name, static_cast<quint64>(names.size()), kMaxStations)) return out;
     const QVariantList initials = dict->value(QStringLiteral("initials")).toList();
     out.stations.reserve(names.size());
     for (qsizetype i = 0; i < names.size(); ++i) {
@@ -237,7 +248,7 @@ Routes loadRoutes(const QString& cityCode, const QString& cityName) {
     if (name.isEmpty()) return out;
     bool made = false;
     if (const auto bytes = binaryFile(name)) {
-        if (auto read = readRoutes(*bytes, cityCode, cityName, &made)) {
+        if (auto read = readRoutes(name, *bytes, cityCode, cityName, &made)) {
             if (made) saveRoutes(cityCode, *read);   // the next start reads them
             return std::move(*read);
         }
@@ -245,6 +256,7 @@ Routes loadRoutes(const QString& cityCode, const QString& cityName) {
     const auto dict = LocalFiles::loadDictionary(name);
     if (!dict) return out;
     const QVariantList entries = dict->value(QStringLiteral("routes")).toList();
+    if (setAsideIfOver(name, static_cast<quint64>(entries.size()), kMaxRoutes)) return out;
     out.routes.reserve(entries.size());
     for (const QVariant& v : entries) {
         if (v.typeId() != QMetaType::QVariantMap) continue;

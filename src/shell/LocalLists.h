@@ -18,6 +18,13 @@ class BusLineVerObj;
 // made on load and is written again once. Stateless; main thread only (pinyin).
 namespace LocalLists {
 
+// The most entries a city's lists may have. The largest bus networks have about 1,600 lines
+// (3,200 line directions) and well under 20,000 stop names; the benchmarks' large city has
+// 15,000 stops and 1,500 directions. A reply or a file of more is refused whole: every start in
+// the city reads its files.
+inline constexpr qsizetype kMaxStations = 50000;
+inline constexpr qsizetype kMaxRoutes = 10000;
+
 struct Stations {
     QString version;
     QList<LocalStationObj> stations;
@@ -34,7 +41,8 @@ struct Routes {
 [[nodiscard]] Routes routesFromLines(const QList<BusLineVerObj>& lines, const QString& cityCode,
                                      const QString& cityName);
 
-// Missing file -> empty; unreadable file -> set aside, empty. Unusable entries are left out.
+// Missing file -> empty; unreadable file, or one of more entries than kMaxStations or
+// kMaxRoutes -> set aside, empty. Unusable entries are left out.
 [[nodiscard]] Stations loadStations(const QString& cityCode);
 [[nodiscard]] Routes loadRoutes(const QString& cityCode, const QString& cityName);
 bool saveStations(const QString& cityCode, const Stations& stations);

@@ -155,4 +155,34 @@ TEST(PropertyListScan, XmlMarkupIsSkippedAsTheParserSkipsIt) {
     EXPECT_EQ(PropertyList::fromData(cases[2].bytes), QVariant(QString::fromLatin1(open)));
 }
 
+// The members of the top-level array, or the entries of a top-level dictionary (its keys not
+// counted), against a bound; what they hold does not count. The file is refused before it is
+// parsed, whatever its form.
+TEST(PropertyListScan, TopLevelEntriesAreCountedAgainstTheBound) {
+    const QVariantList three{QVariantList{"1", "2", "3", "4", "5"}, QVariantMap{{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}, "x"};
+    const QVariantMap threePairs{{"a", QVariantList{"1", "2", "3", "4"}}, {"b", "2"}, {"c", "3"}};
+    const struct {
+        const char* label;
+        QVariant value;
+    } values[] = {{"array of three", three}, {"dictionary of three", threePairs}};
+    for (const auto& v : values) {
+        for (const auto& bytes : {PropertyList::toXml(v.value), PropertyList::toBinary(v.value)}) {
+            SCOPED_TRACE(v.label);
+            ASSERT_TRUE(bytes.has_value());
+            SCOPED_TRACE(bytes->startsWith("bplist") ? "binary" : "XML");
+            QString error;
+            EXPECT_TRUE(PropertyListScan::check(*bytes, &error, 3)) << error.toStdString();
+            EXPECT_TRUE(PropertyListScan::check(*bytes));
+            EXPECT_FALSE(PropertyListScan::check(*bytes, &error, 2));
+            EXPECT_FALSE(error.isEmpty());
+            EXPECT_EQ(PropertyList::fromData(*bytes, nullptr, 3), v.value);
+            EXPECT_FALSE(PropertyList::fromData(*bytes, nullptr, 2).has_value());
+        }
+    }
+    // A binary array whose members are all one object counts each reference.
+    const QByteArray shared = binaryPlist({char(0xA4) + bigEndian(1, 4).repeated(4), binaryTrue});
+    EXPECT_TRUE(PropertyListScan::check(shared, nullptr, 4));
+    EXPECT_FALSE(PropertyListScan::check(shared, nullptr, 3));
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "shell_fixture.h"
 
 #include "platform/DocumentStore.h"
+#include "platform/PropertyList.h"
 #include "shell/CityList.h"
 #include "shell/LocalFiles.h"
 
@@ -18,7 +19,25 @@ QJsonObject goodCity(const QString& code) {
 }
 
 QByteArray listOf(const QJsonArray& cities) {
-    return QJsonDocument(QJsonObject{{"vercode", "321"}, {"cities", cities}}).toJson();
+    return QJsonDocument(QJsonObject{{"vercode", "321"}, {"cities", cities}}).toJson(QJsonDocument::Compact);
+}
+
+// count valid cities, each of its own code.
+QJsonArray madeUpCities(int count) {
+    QJsonArray cities;
+    for (int i = 0; i < count; ++i) cities.append(goodCity(QString::number(100000 + i)));
+    return cities;
+}
+
+// A "cities" file of count cities as an earlier version stored it (XML, the first one chosen).
+QByteArray storedCitiesXml(int count) {
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<array>\n";
+    for (int i = 0; i < count; ++i)
+        xml += "\t<dict><key>citycode</key><string>" + QByteArray::number(100000 + i) +
+               "</string><key>cityname</key><string>城市</string><key>trovuserverhostname</key><string>127.0.0.1</string>"
+               "<key>serverport</key><string>8081</string><key>serverdir</key><string>TrovuHZ</string>"
+               "<key>selected</key><string>" + (i == 0 ? "1" : "0") + "</string></dict>\n";
+    return xml + "</array>\n</plist>\n";
 }
 
 }  // namespace
@@ -226,4 +245,85 @@ TEST_F(CityListDownload, CorruptSavedListIsSetAsideNotOverwrittenBlank) {
     const QStringList files = QDir(env->documentsDirectory()).entryList(QDir::Files);
     EXPECT_TRUE(std::any_of(files.begin(), files.end(), [](const QString& f) { return f.startsWith(u"cities.corrupt-"_s); }));
     EXPECT_FALSE(files.contains(u"cities"_s));
+}
+
+// A list longer than any operator's (28,000 cities, within the download's byte limit) is
+// refused whole, whatever its entries hold, as a failed download is: the list and the file stay.
+// A list of every county-level division of the country (about 2,850) is an operator's.
+TEST_F(CityListDownload, AListLongerThanAnOperatorsIsRefusedAndTheSavedOneKept) {
+    AppDelegate& a = launch();
+    ASSERT_TRUE(waitForCityResult());
+    const QVariantList before = a.cities;
+    ASSERT_EQ(before.size(), 4);
+    QJsonArray mostlyJunk = madeUpCities(4);
+    for (int i = 0; i < 28000; ++i) mostlyJunk.append(i);
+    const struct {
+        const char* what;
+        QByteArray body;
+        qsizetype expected;   // cities afterwards; 0: refused
+    } cases[] = {
+        {"28,000 valid cities", listOf(madeUpCities(28000)), 0},
+        {"four cities among 28,000 other entries", listOf(mostlyJunk), 0},
+        {"2,900 cities", listOf(madeUpCities(2900)), 2900},
+    };
+    qsizetype results = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LT(c.body.size(), 4 * 1024 * 1024);   // within the download's byte limit
+        logLines.clear();
+        cityList->setOverride(QString::fromLatin1(CityListService::kNewPath), 200, c.body);
+        a.reloadCitys();
+        ASSERT_TRUE(waitForCityResult(++results));
+        if (c.expected == 0) {
+            EXPECT_EQ(cityResults.last(), u"0"_s);
+            EXPECT_TRUE(logged(u"城市列表获取失败"_s));
+            EXPECT_EQ(a.cities, before);
+            EXPECT_EQ(savedCities(), before);
+        } else {
+            EXPECT_EQ(cityResults.last(), u"1"_s);
+            EXPECT_EQ(a.cities.size(), c.expected);
+            EXPECT_EQ(savedCities().size(), c.expected);
+        }
+    }
+}
+
+// A "cities" file of more cities than a list may have, kept by an earlier version, is set aside
+// unread at the start (reading it held every start for seconds), in either form; the bytes stay
+// beside. A file of an operator's size is read.
+TEST_F(CityListDownload, ASavedListLongerThanAnyOperatorsIsSetAsideUnread) {
+    QVariantList sameCity;
+    for (int i = 0; i < 28000; ++i) sameCity << QVariantMap{{"citycode", "0571"}, {"cityname", u"杭州"_s},
+                                                           {"trovuserverhostname", "127.0.0.1"}, {"serverport", "8081"},
+                                                           {"serverdir", "TrovuHZ"}};
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        qsizetype expected;   // cities read; 0: set aside
+    } cases[] = {
+        {"XML of 28,000 cities", storedCitiesXml(28000), 0},
+        {"binary of 28,000 cities", PropertyList::toBinary(sameCity).value_or(QByteArray()), 0},
+        {"XML of 2,900 cities", storedCitiesXml(2900), 2900},
+    };
+    cityList->setOverride(QString::fromLatin1(CityListService::kNewPath), 500, {});
+    const QDir documents(env->documentsDirectory());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        for (const QString& f : documents.entryList({u"cities*"_s}, QDir::Files)) ASSERT_TRUE(QFile::remove(documents.filePath(f)));
+        ASSERT_TRUE(DocumentStore::instance().writeFile(u"cities"_s, c.bytes));
+        cityResults.clear();
+        AppDelegate& a = launch();
+        EXPECT_EQ(a.cities.size(), c.expected);
+        ASSERT_TRUE(waitForCityResult());
+        const QStringList aside = documents.entryList({u"cities.corrupt-*"_s}, QDir::Files);
+        if (c.expected == 0) {
+            ASSERT_EQ(aside.size(), 1);
+            EXPECT_EQ(DocumentStore::instance().readFile(aside[0]), c.bytes);
+            EXPECT_FALSE(documents.exists(u"cities"_s));
+        } else {
+            EXPECT_TRUE(aside.isEmpty());
+            EXPECT_EQ(a.cities[0].toMap().value("selected").toString(), u"1"_s);
+        }
+        app.reset();
+    }
 }

@@ -8,6 +8,7 @@
 #include "shell/Pinyin.h"
 #include "protocol/CommandTypes.h"
 #include "protocol/OnlineStationObj.h"
+#include "protocol/RoutesVersionAndData.h"
 #include "protocol/VersionParamObj.h"
 
 #include <QDir>
@@ -261,6 +262,92 @@ TEST_F(LocalListsTest, BinaryFilesWithOddEntriesReadLikeAnyPropertyList) {
     ASSERT_TRUE(DocumentStore::instance().writeFile(u"0592-stations"_s, "bplist00" + QByteArray(40, '\x7f')));
     EXPECT_TRUE(LocalLists::loadStations(u"0592"_s).stations.isEmpty());
     EXPECT_EQ(QDir(env->documentsDirectory()).entryList(QDir::Files).filter(u"0592-stations.corrupt-"_s).size(), 1);
+}
+
+// Lists longer than any city's (the largest networks have about 1,600 lines, 3,200 line
+// directions, and under 20,000 stop names) are refused whole with the usual error; the saved
+// lists stay. A Beijing-sized list is taken.
+TEST_F(LocalListsTest, ListsLongerThanACityHasAreRefusedAndTheSavedOnesKept) {
+    const QString code = u"0571"_s;
+    const struct {
+        const char* what;
+        int stops;
+        int lines;
+        bool taken;
+    } cases[] = {
+        {"200,000 stops and 40,000 lines", 200000, 40000, false},
+        {"20,000 stops and 3,200 lines", 20000, 3200, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LocalLists::Stations savedStations = LocalLists::stationsFromNames({u"龙翔桥"_s}, code);
+        savedStations.version = u"old"_s;
+        ASSERT_TRUE(LocalLists::saveStations(code, savedStations));
+        BusLineVerObj line;
+        line.busName = u"7路"_s;
+        LocalLists::Routes savedRoutes = LocalLists::routesFromLines({line}, code, u"杭州"_s);
+        savedRoutes.version = u"old"_s;
+        ASSERT_TRUE(LocalLists::saveRoutes(code, savedRoutes));
+        OnlineStationObj stations;
+        stations.stationVersion = u"new"_s;
+        for (int i = 0; i < c.stops; ++i) stations.stations << u"站%1"_s.arg(i);
+        RoutesVersionAndData routes;
+        routes.routesVersion = u"new"_s;
+        for (int i = 0; i < c.lines; ++i) {
+            line.busName = u"%1路"_s.arg(i);
+            routes.busLineQueryResultVer2.lines << line;
+        }
+        const BusServer::Reply stationReply{stations.serialize(), {}}, routeReply{routes.serialize(), {}};
+        bus->setHandler(CommandType::kStationVersion, [&](const BusServer::Request&) { return stationReply; });
+        bus->setHandler(CommandType::kRouteVersion, [&](const BusServer::Request&) { return routeReply; });
+        logLines.clear();
+        AppDelegate& a = makeApp();
+        a.currentCity = demoCity(code);
+        a.loadLocalData();
+        ASSERT_TRUE(TestEnvironment::spinUntil([&] { return !a.isCheckingLocalData(); }, 120000));
+        const QString expected = c.taken ? u"new"_s : u"old"_s;
+        EXPECT_EQ(a.localStationVersion, expected);
+        EXPECT_EQ(a.localRouteVersion, expected);
+        EXPECT_EQ(a.localStations.size(), c.taken ? c.stops : 1);
+        EXPECT_EQ(a.localRoutes.size(), c.taken ? c.lines : 1);
+        EXPECT_EQ(LocalLists::loadStations(code).version, expected);
+        EXPECT_EQ(LocalLists::loadRoutes(code, u"杭州"_s).version, expected);
+        EXPECT_EQ(logLines.filter(u"数据异常"_s).size(), c.taken ? 0 : 2);
+        app.reset();
+    }
+}
+
+// List files longer than any city's (60,000 stop names, 15,000 line directions), kept by an
+// earlier version, are set aside unread at the start, in either form; the version check then
+// brings the server's lists.
+TEST_F(LocalListsTest, ListFilesLongerThanACityHasAreSetAsideUnread) {
+    const QString code = u"0571"_s;
+    QVariantList names, initials, routes;
+    for (int i = 0; i < 60000; ++i) {
+        names << u"站%1"_s.arg(i);
+        initials << u"z%1"_s.arg(i);
+    }
+    for (int i = 0; i < 15000; ++i) routes << QVariantMap{{u"routenumber"_s, u"%1路"_s.arg(i)}, {u"routenumber_py"_s, u"%1l"_s.arg(i)}};
+    const QVariantMap stationsFile{{u"version"_s, u"old"_s}, {u"stations"_s, names}, {u"initials"_s, initials}};
+    const QVariantMap routesFile{{u"version"_s, u"old"_s}, {u"routes"_s, routes}};
+    const QDir documents(env->documentsDirectory());
+    for (const bool binary : {true, false}) {
+        SCOPED_TRACE(binary ? "binary" : "XML");
+        for (const QString& f : documents.entryList({u"0571-*"_s}, QDir::Files)) ASSERT_TRUE(QFile::remove(documents.filePath(f)));
+        const auto bytes = [binary](const QVariantMap& v) { return binary ? PropertyList::toBinary(v) : PropertyList::toXml(v); };
+        ASSERT_TRUE(DocumentStore::instance().writeFile(u"0571-stations"_s, bytes(stationsFile).value_or(QByteArray())));
+        ASSERT_TRUE(DocumentStore::instance().writeFile(u"0571-routes"_s, bytes(routesFile).value_or(QByteArray())));
+        AppDelegate& a = makeApp();
+        a.currentCity = demoCity(code);
+        a.loadLocalData();
+        EXPECT_TRUE(a.localStations.isEmpty());
+        EXPECT_TRUE(a.localRoutes.isEmpty());
+        EXPECT_EQ(documents.entryList({u"0571-stations.corrupt-*"_s, u"0571-routes.corrupt-*"_s}, QDir::Files).size(), 2);
+        ASSERT_TRUE(waitForLists(a));
+        EXPECT_EQ(a.localStations.size(), 20);   // the simulator's
+        EXPECT_EQ(a.localRouteVersion, u"20261213"_s);
+        app.reset();
+    }
 }
 
 TEST(Pinyin, InitialsOfPlaceNames) {
