@@ -141,9 +141,63 @@ TEST_F(ScanTest, AddressesOpenTheWebPageAndTextIsShown) {
     EXPECT_EQ(pages.first()->intent.value(QStringLiteral("indexUrl")).toString(), foreign);
     pages.first()->navigationController()->popViewControllerAnimated(false);
     ASSERT_TRUE(waitFor([&] { return scan->session->isRunning(); }));
+    RunLoop::advance(1);   // back on the scanner, codes are read after a second
     show(QStringLiteral("<b>公交</b>"));
     ASSERT_TRUE(waitForToast(QStringLiteral("<b>公交</b>")));
     EXPECT_TRUE(waitFor([&] { return !qobject_cast<ScanViewController*>(top()); }));
+}
+
+// Back from what a code opened, the scanner acts on nothing at once: not in its first second,
+// and not on the code it acted on while that stays in the picture (the camera still points at
+// it). A code that left the picture and came back opens again; the back control leaves.
+TEST_F(ScanTest, BackOnTheScannerNothingOpensByItself) {
+    ScanViewController* scan = openScanner();
+    ASSERT_NE(scan, nullptr);
+    const QString stop = kOperator + QStringLiteral("/?stationid=20004");
+    const QString page = QStringLiteral("http://127.0.0.2:9/page.html");
+    const auto backOnTheScanner = [&] {
+        settle();
+        return driver->tap(QStringLiteral("backButton")) &&
+               waitFor([&] { return top() == scan && scan->session->isRunning(); });
+    };
+    const auto opened = [&] { return stopScreens() + static_cast<int>(pages.size()); };
+    const auto stopShown = [&] {   // with its lines in
+        return waitFor([&] {
+            auto* shown = qobject_cast<StationResultViewController*>(top());
+            return shown && !shown->isRequestInFlight() && !ProgressHUD::isShown();
+        });
+    };
+    show(stop);
+    ASSERT_TRUE(stopShown());
+    ASSERT_TRUE(backOnTheScanner());
+
+    for (const double after : {0.0, 0.9, 1.2, 3.0}) {   // the camera still points at the stop's code
+        RunLoop::advance(after);
+        show(stop);
+        settle();
+        EXPECT_EQ(top(), scan) << after;
+        EXPECT_EQ(opened(), 0) << after;
+    }
+    QImage empty(kFrame, QImage::Format_RGB32);
+    empty.fill(Qt::white);
+    AVCaptureDevice::defaultDeviceWithMediaType(QLatin1String(AVCaptureDevice::kMediaTypeVideo))->deliverFrame(empty);
+    show(stop);   // back in the picture after it left
+    ASSERT_TRUE(stopShown());
+    ASSERT_TRUE(backOnTheScanner());
+
+    show(page);   // another code, in the first second
+    RunLoop::advance(0.9);
+    show(page);
+    settle();
+    EXPECT_EQ(top(), scan);
+    EXPECT_EQ(opened(), 0);
+    RunLoop::advance(0.2);
+    show(page);   // after it
+    ASSERT_TRUE(waitFor([&] { return !pages.isEmpty() && top() == pages.first(); }));
+    ASSERT_TRUE(backOnTheScanner());
+    ASSERT_TRUE(driver->tap(QStringLiteral("backButton")));
+    EXPECT_TRUE(waitFor([&] { return topName() == QStringLiteral("MoreViewController"); }));
+    EXPECT_EQ(pages.size(), 1);
 }
 
 TEST_F(ScanTest, RefusedOrMissingCameraSaysSoAndOpensNoScanner) {
