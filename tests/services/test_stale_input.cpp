@@ -195,4 +195,27 @@ TEST_F(StaleInput, ADoubleClickOnSignInOpensNothingOnTheListBeneath) {
     }
 }
 
+// The first click of a double click on a row opens a sheet over it: the second click, aimed
+// with the first, leaves the sheet up instead of closing it as a tap beside it.
+TEST_F(StaleInput, TheSecondClickOfADoubleClickLeavesUpTheSheetTheFirstOpened) {
+    startWithPointer();
+    ASSERT_TRUE(driver->tap(QStringLiteral("系统设置")));
+    const QPoint row = rowTitled(QStringLiteral("刷新频率"));
+    const qint64 first = now();
+    finger::send(window(), QEvent::MouseButtonPress, row, first);
+    RunLoop::advance(0.04);
+    finger::send(window(), QEvent::MouseButtonRelease, row, first + 40);
+    settle();
+    ASSERT_EQ(UIActionSheet::visibleSheets().size(), 1);
+    RunLoop::advance(0.04);
+    finger::tapAt(window(), row, first + 80, 0);
+    settle();
+    EXPECT_EQ(UIActionSheet::visibleSheets().size(), 1);
+
+    RunLoop::advance(1);
+    finger::tapAt(window(), row, now(), 0);   // a click of its own, beside the sheet
+    settle();
+    EXPECT_TRUE(UIActionSheet::visibleSheets().isEmpty());
+}
+
 }  // namespace
