@@ -4,7 +4,6 @@
 #include "platform/Timer.h"
 #include "platform/ui/AVCaptureSession.h"
 
-
 namespace {
 struct CameraSettings {
     bool available = false;
