@@ -2,14 +2,24 @@
 
 #include "platform/RunLoop.h"
 
+#include <QElapsedTimer>
+
 QDateTime Clock::currentDateTime() {
     if (RunLoop::isVirtualTime())
-        return QDateTime::fromMSecsSinceEpoch(RunLoop::virtualNowMSecs());
+        return QDateTime::fromMSecsSinceEpoch(RunLoop::virtualWallMSecs());
     return QDateTime::currentDateTime();
 }
 
 qint64 Clock::currentMSecsSinceEpoch() {
     if (RunLoop::isVirtualTime())
-        return RunLoop::virtualNowMSecs();
+        return RunLoop::virtualWallMSecs();
     return QDateTime::currentMSecsSinceEpoch();
+}
+
+qint64 Clock::monotonicMSecs() {
+    if (RunLoop::isVirtualTime())
+        return RunLoop::virtualNowMSecs();
+    QElapsedTimer clock;
+    clock.start();
+    return clock.msecsSinceReference();
 }

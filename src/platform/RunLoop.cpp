@@ -22,7 +22,8 @@ struct VirtualEntry {
 
 struct VirtualState {
     bool on = false;
-    qint64 nowMSecs = 0;
+    qint64 nowMSecs = 0;         // monotonic: only advance() moves it
+    qint64 wallShiftMSecs = 0;   // the time of day less nowMSecs, beyond the start's
     quint64 nextOrder = 0;
     std::vector<VirtualEntry> entries;
     int pendingPosts = 0;   // RunLoop::post calls whose function has neither run nor been dropped
@@ -56,6 +57,7 @@ void RunLoop::setVirtualTime(bool on, const QDateTime& start) {
     VirtualState& s = state();
     s.entries.clear();
     s.on = on;
+    s.wallShiftMSecs = 0;
     s.nowMSecs = start.isValid() ? start.toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
 }
 
@@ -92,6 +94,12 @@ void RunLoop::advance(double seconds) {
     drainPosts();
 }
 
+void RunLoop::shiftWallClock(double seconds) {
+    constexpr double maxSeconds = 1e9;
+    if (state().on)
+        state().wallShiftMSecs += std::llround(std::clamp(seconds, -maxSeconds, maxSeconds) * 1000.0);
+}
+
 void RunLoop::post(QObject* context, std::function<void()> fn) {
     if (!fn)
         return;
@@ -112,6 +120,10 @@ void RunLoop::processEvents() {
 
 qint64 RunLoop::virtualNowMSecs() {
     return state().nowMSecs;
+}
+
+qint64 RunLoop::virtualWallMSecs() {
+    return state().nowMSecs + state().wallShiftMSecs;
 }
 
 void RunLoop::scheduleVirtual(Timer* timer, qint64 dueMSecs) {

@@ -20,6 +20,9 @@ public:
     // during the advance), and processes posted events before, between and after them.
     // In real time it only processes events.
     static void advance(double seconds);
+    // Virtual mode: the time of day (Clock) jumps by `seconds`, either way, as when the system
+    // clock is set or the machine wakes from a suspend; timers and Clock::monotonicMSecs() stay.
+    static void shiftWallClock(double seconds);
     // Runs fn on a later turn of the main loop (never inside this call); dropped if context is gone.
     static void post(QObject* context, std::function<void()> fn);
     // Runs pending posted events (and Qt events) once; in virtual mode also deferred deletions.
@@ -28,7 +31,8 @@ public:
 private:
     friend class Timer;
     friend class Clock;
-    static qint64 virtualNowMSecs();
+    static qint64 virtualNowMSecs();    // the virtual monotonic time, which timers follow
+    static qint64 virtualWallMSecs();   // the virtual time of day
     static void scheduleVirtual(Timer* timer, qint64 dueMSecs);
     static void unscheduleVirtual(Timer* timer);
 };

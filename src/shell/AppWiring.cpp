@@ -14,6 +14,7 @@
 #include "platform/OfflineMapStore.h"
 #include "platform/ui/AVCaptureDevice.h"
 #include "platform/ui/InputClock.h"
+#include "platform/ui/StalePressFilter.h"
 #include "platform/ui/MapTileLayer.h"
 #include "platform/ui/OfflineMapTiles.h"
 #include "platform/NotificationCenter.h"
@@ -322,10 +323,11 @@ bool AppWiring::start(const QVariantMap& launchOptions) {
         m_cityListResult = n.object.toString();
     });
     // The font-size setting on every label, the keyboard's show and hide notices, and when
-    // input was made (a modal layer drops a tap made before it showed).
+    // input was made (a modal layer or a screen drops a tap made before it showed).
     FontScale::install();
     KeyboardNotifier::install();
     InputClock::install();
+    StalePressFilter::install();
     m_app = std::make_unique<AppDelegate>();
     m_app->cityListHost = m_options.cityListHost;
     if (!m_options.busServer.isEmpty()) {

@@ -161,15 +161,15 @@ TEST_F(NoticesE2E, ATapMadeBeforeTheNoticeShowedLeavesItUp) {
         send(QEvent::MouseButtonRelease, at, made + 40);
         settle();
     };
-    send(QEvent::MouseMove, QPoint(200, 300), stamp(Clock::currentMSecsSinceEpoch()));   // delivered at once
-    const qint64 whileBusy = Clock::currentMSecsSinceEpoch() + 5000;
+    send(QEvent::MouseMove, QPoint(200, 300), stamp(Clock::monotonicMSecs()));   // delivered at once
+    const qint64 whileBusy = Clock::monotonicMSecs() + 5000;
     RunLoop::advance(SplashViewController::kPopWindowDelay);
     ASSERT_NE(WebPopupContainer::current(), nullptr);
     const QPoint beside(328, 640);   // below the notice's page, on the tab bar under it
     tap(beside, stamp(whileBusy));
     EXPECT_NE(WebPopupContainer::current(), nullptr);
     RunLoop::advance(1);
-    tap(beside, stamp(Clock::currentMSecsSinceEpoch()));
+    tap(beside, stamp(Clock::monotonicMSecs()));
     EXPECT_EQ(WebPopupContainer::current(), nullptr);
 }
 

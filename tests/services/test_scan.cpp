@@ -13,6 +13,8 @@
 #include "sim/lib/QrCodeImage.h"
 #include "sim/lib/RealtimeHandlers.h"
 
+#include <QTemporaryDir>
+
 namespace {
 const QString kOperator = QStringLiteral("http://127.0.0.1:18093");
 const QSize kFrame(375, 667);   // the picture as the screen shows it
@@ -36,18 +38,24 @@ protected:
     }
     void TearDown() override {
         AccountFixture::TearDown();
+        AVCaptureDevice::setFrameFiles({});
         AVCaptureDevice::setAvailable(false);
         AVCaptureDevice::setAuthorizationStatus(AVAuthorizationStatus::NotDetermined);
     }
 
     struct StandInWeb : BaseUIViewController {};
 
-    ScanViewController* openScanner() {
+    // cameraFrames: the pictures of --camera-frames; none: the test hands in frames.
+    ScanViewController* openScanner(const QString& cameraFrames = {}) {
         // The operator's host is the simulator's web host, named on the command line as the
         // development run does.
         AppOptions o = accountOptions();
         o.webHost = QUrl(kOperator).authority();
+        o.cameraFrames = cameraFrames;
         startOnMore(o);
+        return reopenScanner();
+    }
+    ScanViewController* reopenScanner() {
         if (!driver->tap(QStringLiteral("扫一扫"))) return nullptr;
         waitFor([&] { return qobject_cast<ScanViewController*>(top()); });
         auto* scan = qobject_cast<ScanViewController*>(top());
@@ -141,9 +149,93 @@ TEST_F(ScanTest, AddressesOpenTheWebPageAndTextIsShown) {
     EXPECT_EQ(pages.first()->intent.value(QStringLiteral("indexUrl")).toString(), foreign);
     pages.first()->navigationController()->popViewControllerAnimated(false);
     ASSERT_TRUE(waitFor([&] { return scan->session->isRunning(); }));
+    RunLoop::advance(1);   // back on the scanner, codes are read after a second
     show(QStringLiteral("<b>公交</b>"));
     ASSERT_TRUE(waitForToast(QStringLiteral("<b>公交</b>")));
     EXPECT_TRUE(waitFor([&] { return !qobject_cast<ScanViewController*>(top()); }));
+}
+
+// Back from what a code opened, the scanner acts on nothing at once: not in its first second,
+// and not on the code it acted on while that stays in the picture (the camera still points at
+// it). A code that left the picture and came back opens again; the back control leaves.
+TEST_F(ScanTest, BackOnTheScannerNothingOpensByItself) {
+    ScanViewController* scan = openScanner();
+    ASSERT_NE(scan, nullptr);
+    const QString stop = kOperator + QStringLiteral("/?stationid=20004");
+    const QString page = QStringLiteral("http://127.0.0.2:9/page.html");
+    const auto backOnTheScanner = [&] {
+        settle();
+        return driver->tap(QStringLiteral("backButton")) &&
+               waitFor([&] { return top() == scan && scan->session->isRunning(); });
+    };
+    const auto opened = [&] { return stopScreens() + static_cast<int>(pages.size()); };
+    const auto stopShown = [&] {   // with its lines in
+        return waitFor([&] {
+            auto* shown = qobject_cast<StationResultViewController*>(top());
+            return shown && !shown->isRequestInFlight() && !ProgressHUD::isShown();
+        });
+    };
+    show(stop);
+    ASSERT_TRUE(stopShown());
+    ASSERT_TRUE(backOnTheScanner());
+
+    for (const double after : {0.0, 0.9, 1.2, 3.0}) {   // the camera still points at the stop's code
+        RunLoop::advance(after);
+        show(stop);
+        settle();
+        EXPECT_EQ(top(), scan) << after;
+        EXPECT_EQ(opened(), 0) << after;
+    }
+    QImage empty(kFrame, QImage::Format_RGB32);
+    empty.fill(Qt::white);
+    AVCaptureDevice::defaultDeviceWithMediaType(QLatin1String(AVCaptureDevice::kMediaTypeVideo))->deliverFrame(empty);
+    show(stop);   // back in the picture after it left
+    ASSERT_TRUE(stopShown());
+    ASSERT_TRUE(backOnTheScanner());
+
+    show(page);   // another code, in the first second
+    RunLoop::advance(0.9);
+    show(page);
+    settle();
+    EXPECT_EQ(top(), scan);
+    EXPECT_EQ(opened(), 0);
+    RunLoop::advance(0.2);
+    show(page);   // after it
+    ASSERT_TRUE(waitFor([&] { return !pages.isEmpty() && top() == pages.first(); }));
+    ASSERT_TRUE(backOnTheScanner());
+    ASSERT_TRUE(driver->tap(QStringLiteral("backButton")));
+    EXPECT_TRUE(waitFor([&] { return topName() == QStringLiteral("MoreViewController"); }));
+    EXPECT_EQ(pages.size(), 1);
+}
+
+// The demo camera of --camera-frames shows its pictures in turn, one a second: the stop's code
+// first. Back from the stop it opened, the camera still points at that code and nothing opens
+// however long the scanner stays; the back control leaves, and the scanner opened again reads
+// the next picture, an operator page.
+TEST_F(ScanTest, TheDemoCameraOpensNothingByItselfBackOnTheScanner) {
+    QTemporaryDir frames;
+    ASSERT_EQ(sim::QrCodeImage::writeDemoFrames(frames.path(), kOperator, QStringLiteral("http://127.0.0.2:9")).size(), 4);
+    ScanViewController* scan = openScanner(frames.path());
+    ASSERT_NE(scan, nullptr);
+    RunLoop::advance(1);
+    ASSERT_TRUE(waitFor([&] {
+        auto* shown = qobject_cast<StationResultViewController*>(top());
+        return shown && !shown->isRequestInFlight() && !ProgressHUD::isShown();
+    }));
+    ASSERT_TRUE(driver->tap(QStringLiteral("backButton")));
+    ASSERT_TRUE(waitFor([&] { return top() == scan; }));
+    for (int second = 1; second <= 6; ++second) {
+        RunLoop::advance(1);
+        settle();
+        EXPECT_EQ(top(), scan) << second;
+    }
+    ASSERT_TRUE(driver->tap(QStringLiteral("backButton")));
+    ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("MoreViewController"); }));
+
+    ASSERT_NE(reopenScanner(), nullptr);
+    RunLoop::advance(1);
+    ASSERT_TRUE(waitFor([&] { return !pages.isEmpty() && top() == pages.first(); }));
+    EXPECT_EQ(pages.first()->intent.value(QStringLiteral("indexUrl")).toString(), kOperator + QStringLiteral("/pages/bridge.html"));
 }
 
 TEST_F(ScanTest, RefusedOrMissingCameraSaysSoAndOpensNoScanner) {

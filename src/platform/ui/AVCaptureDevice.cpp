@@ -1,9 +1,8 @@
 #include "platform/ui/AVCaptureDevice.h"
 
 #include "platform/RunLoop.h"
+#include "platform/Timer.h"
 #include "platform/ui/AVCaptureSession.h"
-
-#include <QTimer>
 
 namespace {
 struct CameraSettings {
@@ -37,24 +36,27 @@ void AVCaptureDevice::setFrameFiles(const QStringList& files) { settings().files
 QStringList AVCaptureDevice::frameFiles() { return settings().files; }
 
 void AVCaptureDevice::attach(AVCaptureSession* session) {
-    if (!m_sessions.contains(session)) m_sessions.append(session);
-    if (!settings().files.isEmpty() && !m_replay) {
-        m_replay = new QTimer(this);
-        connect(m_replay, &QTimer::timeout, this, &AVCaptureDevice::replayNext);
-        m_replay->start(kReplayMs);
-    }
+    if (!session || m_sessions.contains(session)) return;
+    m_sessions.append(session);
+    m_holding = session == m_leftBy && m_shown >= 0;
+    if (!settings().files.isEmpty() && !m_replay)
+        m_replay = Timer::scheduledTimer(this, kReplayMs / 1000.0, true, [this] { replayNext(); });
 }
 
 void AVCaptureDevice::detach(AVCaptureSession* session) {
-    m_sessions.removeAll(session);
+    if (m_sessions.removeAll(session) > 0) m_leftBy = session;
     m_sessions.removeAll(nullptr);
-    if (m_sessions.isEmpty() && m_replay) m_replay->deleteLater();
+    if (m_sessions.isEmpty() && m_replay) {
+        m_replay->invalidate();
+        m_replay->deleteLater();
+    }
 }
 
 void AVCaptureDevice::replayNext() {
     const QStringList files = settings().files;
     if (files.isEmpty()) return;
-    const QImage frame(files.at(m_next++ % files.size()));
+    if (!m_holding) m_shown = m_next++ % files.size();
+    const QImage frame(files.at(m_shown % files.size()));
     if (!frame.isNull()) deliverFrame(frame);
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // The camera stand-in: one default video device, present only when frames are configured
 // (image files from a setting, or pictures a test hands in), and the application's camera
-// authorization. Frames go to the running sessions that read from the device. Main thread only.
+// authorization. Frames go to the running sessions that read from the device. The files are
+// shown in turn, one a second of run-loop time, while a session runs; a session that stops and
+// runs again finds the camera still pointed at the picture it last saw (the next session goes
+// on in turn). Main thread only.
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -11,7 +14,7 @@
 #include <functional>
 
 class AVCaptureSession;
-class QTimer;
+class Timer;
 
 enum class AVAuthorizationStatus { NotDetermined, Restricted, Denied, Authorized };
 
@@ -27,8 +30,7 @@ public:
     // Asks for access; the answer comes on a later turn (granted unless the setting refuses).
     static void requestAccessForMediaType(const QString& mediaType, QObject* context, std::function<void(bool)> handler);
 
-    // Settings: whether a camera exists, what the person answered, and the pictures it replays
-    // (one a second, in turn, while a session runs).
+    // Settings: whether a camera exists, what the person answered, and the pictures it replays.
     static void setAvailable(bool available);
     static void setAuthorizationStatus(AVAuthorizationStatus status);
     static void setFrameFiles(const QStringList& files);
@@ -51,6 +53,9 @@ private:
 
     QList<QPointer<AVCaptureSession>> m_sessions;
     QImage m_lastFrame;
-    QPointer<QTimer> m_replay;
+    QPointer<Timer> m_replay;
+    QPointer<AVCaptureSession> m_leftBy;   // the session that stopped last, its picture still up
+    bool m_holding = false;                // replaying that picture to it
+    int m_shown = -1;                      // the file in front of the camera
     int m_next = 0;
 };

@@ -116,15 +116,14 @@ QList<AVMetadataMachineReadableCodeObject> AVCaptureSession::readCodes(const QIm
 void AVCaptureSession::frameFromDevice(AVCaptureDevice*, const QImage& frame) {
     if (!m_running) return;
     const QList<AVMetadataMachineReadableCodeObject> all = readCodes(frame);
-    if (all.isEmpty()) return;
     for (const auto& output : m_outputs) {
         if (!output) continue;
         QList<AVMetadataMachineReadableCodeObject> wanted;
         for (const auto& code : all)
             if (output->metadataObjectTypes().contains(code.type) && output->isOfInterest(code.bounds.center()))
                 wanted.append(code);
-        if (wanted.isEmpty()) continue;
-        // On a later turn, and only while the session still runs then.
+        // On a later turn, and only while the session still runs then; a frame without codes
+        // too, so the delegate sees a code leave the picture.
         QPointer<AVCaptureSession> self(this);
         QPointer<AVCaptureMetadataOutput> target(output);
         RunLoop::post(this, [self, target, wanted] {

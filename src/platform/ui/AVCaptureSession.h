@@ -2,8 +2,8 @@
 // The camera stand-in's capture chain: a device input, a code-reading metadata output with its
 // delegate and its rect of interest, and the session that joins them. While the session runs,
 // each frame of its device is searched for codes (zxing-cpp); the codes of the output's types
-// whose centre lies in its rect of interest go to its delegate on a later turn, as long as the
-// session still runs then. Main thread only.
+// whose centre lies in its rect of interest (none, for a frame without such codes) go to its
+// delegate on a later turn, as long as the session still runs then. Main thread only.
 #include <QImage>
 #include <QList>
 #include <QObject>

@@ -1,5 +1,6 @@
 #include "platform/ui/UINavigationController.h"
 
+#include "platform/ui/StalePressFilter.h"
 #include "platform/ui/UINavigationBar.h"
 #include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UITabBarController.h"
@@ -164,6 +165,7 @@ void UINavigationController::runTransition(UIViewController* from, UIViewControl
         f->hide();
     updateBars();
     if (live) {
+        StalePressFilter::cameIntoView(this);   // the bar shows the new top's items
         if (f)
             f->endAppearanceTransition();
         if (t)

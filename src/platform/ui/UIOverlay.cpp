@@ -72,8 +72,8 @@ bool UIOverlay::madeBeforeShown(QObject* receiver, QEvent* event) const
     auto* widget = qobject_cast<QWidget*>(receiver);
     if (!widget || (widget != this && !isAncestorOf(widget)))
         return false;
-    const auto made = InputClock::shared().madeAt(*static_cast<QInputEvent*>(event));
-    return made && *made < m_shownAt;
+    const auto aimed = InputClock::shared().aimedAt(*static_cast<QInputEvent*>(event));
+    return aimed && *aimed < m_shownAt;
 }
 
 void UIOverlay::present()

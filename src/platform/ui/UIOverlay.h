@@ -6,8 +6,9 @@
 // A layer over a whole window (alerts, action sheets, toasts, progress): follows the
 // window's size, may dim what is behind it and may take all touches. One that takes them
 // drops a press made before it was on screen (input that waited in the queue while the main
-// thread was busy, meant for what was shown then), with its release: it stays up instead of
-// taking a tap the person never aimed at it. Main thread only.
+// thread was busy, meant for what was shown then; the second half of a double click whose
+// first half was), with its release: it stays up instead of taking a tap the person never
+// aimed at it. Times are InputClock's (monotonic). Main thread only.
 class UIOverlay : public QWidget {
     Q_OBJECT
 public:

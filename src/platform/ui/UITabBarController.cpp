@@ -1,5 +1,6 @@
 #include "platform/ui/UITabBarController.h"
 
+#include "platform/ui/StalePressFilter.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UITabBar.h"
 
@@ -102,6 +103,7 @@ void UITabBarController::select(int index, bool byUser)
         from->hide();
     updateTabBarVisibility();
     if (live) {
+        StalePressFilter::cameIntoView(this);   // the bar shows the new selection
         if (from)
             from->endAppearanceTransition();
         if (to)

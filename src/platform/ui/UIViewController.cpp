@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
 #include "platform/ui/UINavigationController.h"
+#include "platform/ui/StalePressFilter.h"
 #include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UITabBarController.h"
 
@@ -109,6 +110,7 @@ void UIViewController::endAppearanceTransition()
     QPointer<UIViewController> self(this);
     if (m_appearance == Appearance::Appearing) {
         m_appearance = Appearance::Appeared;
+        StalePressFilter::cameIntoView(this);
         viewDidAppear(m_transitionAnimated);
     } else if (m_appearance == Appearance::Disappearing) {
         m_appearance = Appearance::Disappeared;

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class UINavigationController;
 class UINavigationItem;
@@ -84,6 +85,7 @@ private:
     friend class UINavigationController;
     friend class UITabBarController;
     friend class UIWindow;
+    friend class StalePressFilter;
 
     [[nodiscard]] UIViewController* coverableAncestor();
     void finishDismiss(const QList<UIViewController*>& chain, UIViewController* covered, bool animated,
@@ -102,4 +104,8 @@ private:
     QPointer<UIViewController> m_presenting;
     QPointer<UIViewController> m_covered;     // on a presented screen: the screen it hides
     QPointer<UIViewController> m_modalCover;  // on a covered screen: the presented screen on it
+    // When it (or, for a container, what it shows) last came into view, on InputClock's clock,
+    // and whether that frame is still to come (StalePressFilter keeps both).
+    std::optional<qint64> m_inViewSince;
+    bool m_awaitingFrame = false;
 };

@@ -1,6 +1,7 @@
 #include "services/scan/ScanViewController.h"
 
 #include "platform/BundleInfo.h"
+#include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
 #include "platform/ui/AVCaptureDevice.h"
@@ -18,6 +19,9 @@
 
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <algorithm>
+#include <utility>
 
 ScanViewController::ScanViewController(QWidget* parent) : BaseUIViewController(parent) {}
 
@@ -73,6 +77,8 @@ void ScanViewController::resizeEvent(QResizeEvent* event) {
 void ScanViewController::viewDidAppear(bool animated) {
     BaseUIViewController::viewDidAppear(animated);
     m_shown = true;
+    // Coming back from what a code opened: the person has not aimed the camera yet.
+    if (std::exchange(m_appearedBefore, true)) m_quietUntil = Clock::monotonicMSecs() + kReappearQuietMs;
     if (!session) {
         refuseAndClose();
         return;
@@ -105,10 +111,21 @@ void ScanViewController::setScanRegion() {
                                          kWindowWidth / W));
 }
 
+std::optional<QString> ScanViewController::codeToActOn(const QList<AVMetadataMachineReadableCodeObject>& objects) {
+    const auto isLast = [this](const AVMetadataMachineReadableCodeObject& o) { return o.stringValue == m_lastCode; };
+    if (std::none_of(objects.begin(), objects.end(), isLast)) m_lastCode.reset();   // it left the picture
+    if (m_closing || Clock::monotonicMSecs() < m_quietUntil) return std::nullopt;
+    const auto fresh = std::find_if_not(objects.begin(), objects.end(), isLast);
+    if (fresh == objects.end()) return std::nullopt;
+    return fresh->stringValue;
+}
+
 void ScanViewController::captureOutput(AVCaptureMetadataOutput*, const QList<AVMetadataMachineReadableCodeObject>& objects) {
-    if (objects.isEmpty() || m_closing) return;
+    const std::optional<QString> code = codeToActOn(objects);
+    if (!code) return;
+    const QString text = *code;
     if (session) session->stopRunning();   // one code, one action
-    const QString text = objects.first().stringValue;
+    m_lastCode = text;
     if (text.contains(QLatin1String(kStopCodeMarker))) {
         if (!scanStationFormURL(text)) {
             Toast::show(window(), QStringLiteral("无法识别的站点二维码"), Toast::kShort);

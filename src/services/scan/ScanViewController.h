@@ -3,7 +3,9 @@
 // codes only. A stop code (an operator address whose query names "stationid") opens the stop
 // screen by identifier; another web address opens the web page screen (which gives a page off
 // the operator hosts no bridge); any other text is shown in a toast. The session stops before
-// the first code is acted on, so a burst of frames opens one screen. Without a camera, or
+// the first code is acted on, so a burst of frames opens one screen. Back on the scanner, the
+// code acted on last is passed over until a frame comes without it (the camera may still be
+// pointed at it), and no code is acted on in the first second. Without a camera, or
 // without access to it, the screen says so and closes. Lives in a navigation controller of
 // its own, presented modally. Main thread only.
 #include "platform/ui/AVCaptureDevice.h"
@@ -13,6 +15,8 @@
 
 #include <QPointer>
 
+#include <optional>
+
 class UIImageView;
 
 class ScanViewController : public BaseUIViewController, public AVCaptureMetadataOutputObjectsDelegate {
@@ -21,6 +25,7 @@ public:
     static constexpr int kWindowWidth = 260;
     static constexpr int kWindowHeight = 200;
     static constexpr int kMaxStationIdDigits = 12;
+    static constexpr qint64 kReappearQuietMs = 1000;
     static constexpr char kStopCodeMarker[] = "/?stationid=";
 
     explicit ScanViewController(QWidget* parent = nullptr);
@@ -53,7 +58,13 @@ protected:
 
 private:
     void refuseAndClose();
+    // The first code of the frame worth acting on now, if any.
+    [[nodiscard]] std::optional<QString> codeToActOn(const QList<AVMetadataMachineReadableCodeObject>& objects);
+
     QList<QPointer<UIImageView>> m_overlays;
+    std::optional<QString> m_lastCode;   // acted on last, while it stays in the picture
+    qint64 m_quietUntil = 0;             // Clock::monotonicMSecs() before which no code is acted on
     bool m_closing = false;
     bool m_shown = false;
+    bool m_appearedBefore = false;
 };
