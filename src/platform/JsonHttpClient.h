@@ -31,8 +31,7 @@
 
 #include <concepts>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class HttpExchange;
 class Timer;
 class JsonHttpClient;
 
@@ -108,7 +107,6 @@ public:
     [[nodiscard]] static int inFlightCount();
 
 private:
-    [[nodiscard]] static QNetworkAccessManager* networkManager();
     void onFinished();
     void onTimeout();
     void fail(JsonHttpFailure failure, const QString& text);
@@ -125,7 +123,7 @@ private:
     bool m_started = false;
     bool m_over = false;
     bool m_inFlight = false;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<HttpExchange> m_reply;
     QPointer<Timer> m_timer;
     int m_status = 0;
     QByteArray m_body;

@@ -25,7 +25,7 @@
 
 #include <optional>
 
-class QNetworkReply;
+class HttpExchange;
 
 class SplashViewController : public BaseUIViewController, public HttpProcessorDelegate, private CityChange::Screen {
     Q_OBJECT
@@ -115,7 +115,7 @@ private:
     [[nodiscard]] bool beforeFirstOpening() const { return !main; }
 
     CityChange* m_cityChange;              // child of the screen
-    QPointer<QNetworkReply> m_adReply;
+    QPointer<HttpExchange> m_adReply;
     qint64 m_lastPopShownMs = -1;          // when popWindow last showed a notice
     int m_popWindowRuns = 0;
     int m_visitReports = 0;
