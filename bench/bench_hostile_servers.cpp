@@ -63,7 +63,7 @@ qint64 runWatched(const std::function<void()>& each = {}) {
     });
     beat.start(5);
     QDeadlineTimer deadline(seconds() * 1000);
-    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return qMax(longest, clock.elapsed() - last);
 }
 

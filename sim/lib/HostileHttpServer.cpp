@@ -67,7 +67,7 @@ void HostileHttpServer::accept() {
             more(socket, *sent);
         });
         QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
-            m_closed.fetchAndAddRelease(1);
+            if (socket->property("hostile").isValid()) m_closed.fetchAndAddRelease(1);
             socket->deleteLater();
         });
     }

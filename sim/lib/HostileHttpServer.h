@@ -36,7 +36,7 @@ public:
     [[nodiscard]] QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
     // Bytes the kernel took, all connections together.
     [[nodiscard]] qint64 written() const { return m_written.loadAcquire(); }
-    // Hostile replies begun so far, and connections the client closed.
+    // Hostile replies begun so far, and their connections the client closed.
     [[nodiscard]] int requests() const { return m_requests.loadAcquire(); }
     [[nodiscard]] int closedByClient() const { return m_closed.loadAcquire(); }
 

@@ -305,8 +305,8 @@ TEST_F(HostileServers, HeadersThatNeverEndAreGivenUp) {
     }
 }
 
-// One tile server answering one tile in several with headers that never end: the other tiles
-// still come, and the hostile fetch gives its slot back at the deadline.
+// One tile server answering one tile in several with headers that never end, as fast as they
+// are taken: the other tiles still come, and the hostile fetch ends and closes its connection.
 TEST_F(HostileServers, OneHostileTileLeavesTheOthersComing) {
     QImage picture(256, 256, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);
@@ -314,24 +314,23 @@ TEST_F(HostileServers, OneHostileTileLeavesTheOthersComing) {
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "PNG");
-    HostileHttpServer server(HostileHttpServer::Reply::TricklingHeaders, HostileHttpServer::kDefaultCapBytes,
+    HostileHttpServer server(HostileHttpServer::Reply::EndlessHeaders, HostileHttpServer::kDefaultCapBytes,
                              QByteArrayLiteral("/15/0/"), png);
     MapTileLayer& layer = MapTileLayer::shared();
     ASSERT_TRUE(layer.setUrlTemplate(server.base() + "/{z}/{x}/{y}.png"));
     const int before = layer.fetchesStarted();
     (void)layer.tile({15, 0, 7});   // the hostile one, asked first
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return server.written() > 0; }));
     for (int x = 1; x <= 12; ++x) (void)layer.tile({15, x, 7});
-    ASSERT_TRUE(TestEnvironment::spinUntil([&] {
+    EXPECT_TRUE(TestEnvironment::spinUntil([&] {
         for (int x = 1; x <= 12; ++x)
             if (layer.cachedTile({15, x, 7}).isNull()) return false;
         return true;
-    }, 30000));
-    EXPECT_EQ(layer.inFlight(), 1);   // the hostile fetch holds one slot until its deadline
-    RunLoop::advance(MapTileLayer::kTimeoutMs / 1000.0 + 1);
+    }, 20000));
     EXPECT_TRUE(TestEnvironment::spinUntil(tilesSettled));
     EXPECT_EQ(layer.fetchesStarted() - before, 13);
     EXPECT_TRUE(layer.cachedTile({15, 0, 7}).isNull());
-    EXPECT_TRUE(TestEnvironment::spinUntil([&] { return server.closedByClient() >= 1; }));
+    EXPECT_TRUE(TestEnvironment::spinUntil([&] { return server.closedByClient() == 1; }));
 }
 
 }  // namespace
