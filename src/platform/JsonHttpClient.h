@@ -16,7 +16,8 @@
 // Tag: an integer of the caller's choosing that tells its requests apart (tag()).
 // Time-out: timeoutSeconds() (default kDefaultTimeoutSeconds) on the platform Timer, so tests
 // move it with RunLoop::advance. Size cap: a body larger than maxReplyBytes() (default
-// kDefaultMaxReplyBytes) is a failure. Failure kinds: see JsonHttpFailure.
+// kDefaultMaxReplyBytes) is a failure, counted as it arrives (HttpExchange). Failure kinds:
+// see JsonHttpFailure.
 //
 // The request address is never logged nor put into errorText(): its query may carry a
 // password digest or a mobile number.

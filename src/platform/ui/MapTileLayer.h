@@ -8,7 +8,8 @@
 // value on a later turn of the main loop; a picture of an earlier generation (before a
 // reload or a change of packages) is dropped. A lookup never waits: it returns what is in
 // memory and starts a fetch or a decode; `tileArrived` tells the map views to draw again.
-// A fetch has a deadline for the whole transfer. Owned by the process (shared()).
+// A fetch (HttpExchange) has a deadline for the whole exchange from the request on, and its
+// body is cut at kMaxTileBytes as it arrives. Owned by the process (shared()).
 #include "platform/ui/MapTileDecoder.h"
 
 #include <QCache>
