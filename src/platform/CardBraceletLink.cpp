@@ -1,9 +1,9 @@
 #include "platform/CardBraceletLink.h"
 
+#include "platform/HttpExchange.h"
+
 #include <QEventLoop>
 #include <QMutex>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -21,6 +21,8 @@ QString& address() {
     static QString a;
     return a;
 }
+// A bracelet's answers are a few hexadecimal lines.
+constexpr qint64 kMaxAnswerBytes = 64 * 1024;
 std::atomic<int> sent{0};
 std::atomic<int> inFlight{0};
 
@@ -29,32 +31,37 @@ Result run(bool isPost, const QString& path, const QString& uuid, const QByteArr
     if (host.isEmpty()) return {Outcome::Failed, {}};
     QUrl url(QStringLiteral("http://%1%2").arg(host, path));
     if (!uuid.isEmpty()) url.setQuery(QUrlQuery{{QStringLiteral("device"), uuid}});
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/plain"));
+    HttpExchange::Request request;
+    request.url = url;
+    request.method = isPost ? "POST" : "GET";
+    request.headers = {{"Content-Type", "text/plain"}};
+    request.body = body;
+    request.maxBodyBytes = kMaxAnswerBytes;
+    request.deadlineMs = 0;   // the bound below
     ++sent;
     ++inFlight;
-    QNetworkReply* reply = isPost ? manager.post(request, body) : manager.get(request);
+    HttpExchange reply(request);
     QEventLoop loop;
     QTimer bound;
     bound.setSingleShot(true);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&reply, &HttpExchange::finished, &loop, &QEventLoop::quit);
     QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
     bound.start(timeoutMs);
+    reply.start();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     Result result;
-    if (!reply->isFinished()) {
-        reply->abort();
+    if (!reply.isFinished()) {
+        reply.abort();
         result.outcome = Outcome::NoAnswer;
     } else {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        result.body = reply->readAll();
-        if (status == 200) result.outcome = Outcome::Answered;
-        else if (status == 503 || reply->error() == QNetworkReply::RemoteHostClosedError) result.outcome = Outcome::Disconnected;
+        const int status = reply.status();
+        const HttpExchange::Failure failure = reply.failure();
+        result.body = reply.body();
+        if (failure == HttpExchange::Failure::None && status == 200) result.outcome = Outcome::Answered;
+        else if (status == 503 || failure == HttpExchange::Failure::Closed) result.outcome = Outcome::Disconnected;
         else if (status == 504) result.outcome = Outcome::NoAnswer;
         else result.outcome = Outcome::Failed;
     }
-    delete reply;
     --inFlight;
     return result;
 }

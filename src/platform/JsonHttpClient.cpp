@@ -1,14 +1,11 @@
 #include "platform/JsonHttpClient.h"
 
+#include "platform/HttpExchange.h"
 #include "platform/RunLoop.h"
 #include "platform/Timer.h"
 
-#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 namespace {
 int& started() {
@@ -66,12 +63,6 @@ int JsonHttpClient::startedCount() { return started(); }
 int JsonHttpClient::sentCount() { return sent(); }
 int JsonHttpClient::inFlightCount() { return inFlight(); }
 
-QNetworkAccessManager* JsonHttpClient::networkManager() {
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return manager;
-}
-
 void JsonHttpClient::startAsynchronous() {
     if (m_started) return;
     m_started = true;
@@ -80,21 +71,18 @@ void JsonHttpClient::startAsynchronous() {
         failLater(JsonHttpFailure::BadAddress, QStringLiteral("no valid service address"));
         return;
     }
-    QNetworkRequest request(m_url);
-    request.setTransferTimeout(0);   // our own timer governs
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setRawHeader("Accept", "application/json");
-    QNetworkReply* reply = networkManager()->get(request);
-    reply->setParent(this);
+    HttpExchange::Request request;
+    request.url = m_url;
+    request.headers = {{"Accept", "application/json"}};
+    request.maxBodyBytes = m_maxReplyBytes;
+    request.deadlineMs = 0;   // our own timer governs
+    auto* reply = new HttpExchange(request, this);
     m_reply = reply;
     ++sent();
     ++inFlight();
     m_inFlight = true;
-    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
-        if (received > m_maxReplyBytes || total > m_maxReplyBytes)
-            fail(JsonHttpFailure::TooLarge, QStringLiteral("reply larger than %1 bytes").arg(m_maxReplyBytes));
-    });
-    connect(reply, &QNetworkReply::finished, this, &JsonHttpClient::onFinished);
+    connect(reply, &HttpExchange::finished, this, &JsonHttpClient::onFinished);
+    reply->start();
     m_timer = Timer::scheduledTimer(this, m_timeoutSeconds, false, [this] { onTimeout(); });
 }
 
@@ -113,24 +101,22 @@ void JsonHttpClient::onTimeout() {
 
 void JsonHttpClient::onFinished() {
     if (m_over || !m_reply) return;
-    QNetworkReply* reply = m_reply;
-    m_status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    HttpExchange* reply = m_reply;
+    m_status = reply->status();
+    if (reply->failure() == HttpExchange::Failure::TooLarge && m_status >= 200 && m_status <= 299) {
+        fail(JsonHttpFailure::TooLarge, QStringLiteral("reply larger than %1 bytes").arg(m_maxReplyBytes));
+        return;
+    }
     if (m_status != 0 && (m_status < 200 || m_status > 299)) {
         fail(JsonHttpFailure::BadStatus, QStringLiteral("status %1").arg(m_status));
         return;
     }
-    if (reply->error() != QNetworkReply::NoError || m_status == 0) {
-        // Qt's error texts name the address: give the kind only.
-        fail(JsonHttpFailure::Transport, QStringLiteral("network error %1").arg(static_cast<int>(reply->error())));
+    if (reply->failure() != HttpExchange::Failure::None || m_status == 0) {
+        // The exchange's texts never name the address.
+        fail(JsonHttpFailure::Transport, reply->errorText());
         return;
     }
-    // What arrived, up to one byte past the limit (read(max) alone reserves the whole limit).
-    m_body = reply->read(qMin(reply->bytesAvailable(), m_maxReplyBytes + 1));
-    if (m_body.size() > m_maxReplyBytes) {
-        m_body.clear();
-        fail(JsonHttpFailure::TooLarge, QStringLiteral("reply larger than %1 bytes").arg(m_maxReplyBytes));
-        return;
-    }
+    m_body = reply->body();
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(m_body, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
@@ -171,7 +157,7 @@ void JsonHttpClient::dropReply() {
     if (m_inFlight) --inFlight();
     m_inFlight = false;
     if (!m_reply) return;
-    QNetworkReply* reply = m_reply;
+    HttpExchange* reply = m_reply;
     m_reply = nullptr;
     reply->disconnect(this);
     reply->abort();

@@ -16,7 +16,8 @@
 // Tag: an integer of the caller's choosing that tells its requests apart (tag()).
 // Time-out: timeoutSeconds() (default kDefaultTimeoutSeconds) on the platform Timer, so tests
 // move it with RunLoop::advance. Size cap: a body larger than maxReplyBytes() (default
-// kDefaultMaxReplyBytes) is a failure. Failure kinds: see JsonHttpFailure.
+// kDefaultMaxReplyBytes) is a failure, counted as it arrives (HttpExchange). Failure kinds:
+// see JsonHttpFailure.
 //
 // The request address is never logged nor put into errorText(): its query may carry a
 // password digest or a mobile number.
@@ -31,8 +32,7 @@
 
 #include <concepts>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class HttpExchange;
 class Timer;
 class JsonHttpClient;
 
@@ -108,7 +108,6 @@ public:
     [[nodiscard]] static int inFlightCount();
 
 private:
-    [[nodiscard]] static QNetworkAccessManager* networkManager();
     void onFinished();
     void onTimeout();
     void fail(JsonHttpFailure failure, const QString& text);
@@ -125,7 +124,7 @@ private:
     bool m_started = false;
     bool m_over = false;
     bool m_inFlight = false;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<HttpExchange> m_reply;
     QPointer<Timer> m_timer;
     int m_status = 0;
     QByteArray m_body;

@@ -1,14 +1,12 @@
 #include "platform/MapSearch.h"
 
+#include "platform/HttpExchange.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -110,7 +108,7 @@ QList<CLLocationCoordinate2D> AMapPolylineCoordinates(const QString& polyline) {
     return points;
 }
 
-MapSearch::MapSearch(QObject* parent) : QObject(parent), m_network(new QNetworkAccessManager(this)) {}
+MapSearch::MapSearch(QObject* parent) : QObject(parent) {}
 
 MapSearch::~MapSearch() { cancelAllRequests(); }
 
@@ -244,29 +242,28 @@ int MapSearch::send(const QString& path, const QList<std::pair<QString, QString>
         q.addQueryItem(name, QString::fromLatin1(QUrl::toPercentEncoding(value)));
     url.setQuery(q);
 
-    QNetworkRequest req(url);
-    req.setTransferTimeout(kTimeoutMSecs);
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply* reply = m_network->get(req);
-    reply->setParent(this);
-    connect(reply, &QNetworkReply::finished, this, [reply, asker, handler = std::move(handler)] {
+    HttpExchange::Request request;
+    request.url = url;
+    request.maxBodyBytes = kMaxReplyBytes;
+    request.deadlineMs = kTimeoutMSecs;
+    auto* reply = new HttpExchange(request, this);
+    connect(reply, &HttpExchange::finished, this, [reply, asker, handler = std::move(handler)] {
         reply->deleteLater();
         MapSearchDelegate* d = asker.get();
         if (!d) return;   // the screen that asked is gone
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError || status != 200) {
-            d->searchRequestDidFail(QStringLiteral("map search failed: %1").arg(reply->error() != QNetworkReply::NoError
-                                                                                    ? reply->errorString()
-                                                                                    : QString::number(status)));
-            return;
-        }
-        const QByteArray body = reply->read(qMin(reply->bytesAvailable(), kMaxReplyBytes + 1));
-        if (body.size() > kMaxReplyBytes) {
+        if (reply->failure() == HttpExchange::Failure::TooLarge) {
             d->searchRequestDidFail(QStringLiteral("map search reply too large"));
             return;
         }
-        handler(d, body);
+        if (reply->failure() != HttpExchange::Failure::None || reply->status() != 200) {
+            d->searchRequestDidFail(QStringLiteral("map search failed: %1")
+                                        .arg(reply->failure() != HttpExchange::Failure::None ? reply->errorText()
+                                                                                              : QString::number(reply->status())));
+            return;
+        }
+        handler(d, reply->body());
     });
+    reply->start();
     return number;
 }
 
@@ -278,8 +275,8 @@ void MapSearch::failLater(const Asker& asker, const QString& error) {
 }
 
 void MapSearch::cancelAllRequests() {
-    const auto replies = findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
-    for (QNetworkReply* r : replies) {
+    const auto replies = findChildren<HttpExchange*>(Qt::FindDirectChildrenOnly);
+    for (HttpExchange* r : replies) {
         r->disconnect(this);
         r->abort();
         r->deleteLater();
@@ -288,8 +285,8 @@ void MapSearch::cancelAllRequests() {
 
 int MapSearch::pendingCount() const {
     int n = 0;
-    for (QNetworkReply* r : findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
-        if (r->isRunning()) ++n;
+    for (HttpExchange* r : findChildren<HttpExchange*>(Qt::FindDirectChildrenOnly))
+        if (!r->isFinished()) ++n;
     return n;
 }
 

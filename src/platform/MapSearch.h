@@ -12,9 +12,6 @@
 #include <functional>
 #include <optional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-
 // The map's searches: district search, reverse geocoding, places by keyword in a city (with
 // pages), places around a point, and walking routes, answered as JSON over HTTP by the map
 // search service (the simulator's on loopback). The program has one search object; screens
@@ -79,6 +76,5 @@ private:
     MapSearchDelegate* m_delegate = nullptr;
     QPointer<QObject> m_delegateGuard;
     bool m_delegateIsQObject = false;
-    QNetworkAccessManager* m_network = nullptr;
     int m_lastRequest = 0;
 };

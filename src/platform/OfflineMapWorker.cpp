@@ -1,5 +1,6 @@
 #include "platform/OfflineMapWorker.h"
 
+#include "platform/HttpExchange.h"
 #include "platform/Log.h"
 #include "platform/MBTilesFile.h"
 #include "platform/RegularFile.h"
@@ -8,8 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -66,25 +65,18 @@ void OfflineMapWorker::setCheckHook(CheckHook hook) {
     checkHook() = std::move(hook);
 }
 
-QNetworkAccessManager* OfflineMapWorker::network() {
-    if (!m_network) m_network = new QNetworkAccessManager(this);
-    return m_network;
-}
-
 void OfflineMapWorker::fetchList(const QUrl& url, const std::function<void(std::optional<QByteArray>)>& done) {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(kTimeoutMs);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    QNetworkReply* reply = network()->get(request);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > OfflineMapList::kMaxListBytes) reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [reply, done] {
+    HttpExchange::Request request;
+    request.url = url;
+    request.maxBodyBytes = OfflineMapList::kMaxListBytes;
+    request.deadlineMs = kTimeoutMs;
+    auto* reply = new HttpExchange(request, this);
+    connect(reply, &HttpExchange::finished, this, [reply, done] {
         reply->deleteLater();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError || status != 200) return done(std::nullopt);
-        done(reply->read(qMin(reply->bytesAvailable(), OfflineMapList::kMaxListBytes + 1)));
+        if (reply->failure() != HttpExchange::Failure::None || reply->status() != 200) return done(std::nullopt);
+        done(reply->body());
     });
+    reply->start();
 }
 
 void OfflineMapWorker::start(const Job& job, const Report& report) {
@@ -113,62 +105,59 @@ void OfflineMapWorker::start(const Job& job, const Report& report) {
     t.received = have;
     t.report(t.job.item, OfflineMapStage::Start, have, job.item.size);
     if (have == job.item.size) return install(t);
-    QNetworkRequest request(job.url);
-    request.setTransferTimeout(kTimeoutMs);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    if (have > 0) request.setRawHeader("Range", "bytes=" + QByteArray::number(have) + "-");
-    t.reply = network()->get(request);
-    t.reply->setReadBufferSize(kReadBufferBytes);   // the connection waits while the buffer is full
-    connect(t.reply, &QNetworkReply::readyRead, this, [this, adcode] { onData(adcode); });
-    connect(t.reply, &QNetworkReply::finished, this, [this, adcode] { onFinished(adcode); });
+    HttpExchange::Request request;
+    request.url = job.url;
+    request.maxBodyBytes = job.item.size;   // a 200 brings the whole file again
+    request.deadlineMs = 0;                 // a package may take long, as long as it moves
+    request.idleMs = kTimeoutMs;
+    if (have > 0) request.headers = {{"Range", "bytes=" + QByteArray::number(have) + "-"}};
+    t.reply = new HttpExchange(request, this);
+    // The bytes go to the file as they come: the connection holds back the rest meanwhile.
+    t.reply->setBodySink([this, adcode](const QByteArray& bytes) { return onData(adcode, bytes); });
+    connect(t.reply, &HttpExchange::finished, this, [this, adcode] { onFinished(adcode); });
+    t.reply->start();
 }
 
-void OfflineMapWorker::onData(const QString& adcode) {
+bool OfflineMapWorker::onData(const QString& adcode, const QByteArray& data) {
     auto it = m_transfers.find(adcode);
-    if (it == m_transfers.end() || !it->reply) return;
+    if (it == m_transfers.end() || !it->reply) return false;
     Transfer& t = *it;
     if (!t.started) {
-        const int status = t.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const int status = t.reply->status();
         if (status == 200) {   // the whole file again
             t.received = 0;
             t.file->resize(0);
         } else if (status != 206) {
-            t.reply->abort();
-            return;
+            return false;
         }
         t.file->seek(t.received);
         t.started = true;
     }
-    // Never more than the read buffer at a time: the connection holds the rest back.
-    while (t.reply->bytesAvailable() > 0) {
-        const QByteArray data = t.reply->read(kReadBufferBytes);
-        if (t.received + data.size() > t.job.item.size) {   // more than the list announced
-            t.file->resize(0);
-            t.received = 0;
-            t.reply->abort();   // reports Error through finished()
-            return;
-        }
-        if (t.file->write(data) != data.size()) {
-            t.reply->abort();
-            return;
-        }
-        t.received += data.size();
+    if (t.received + data.size() > t.job.item.size) {   // more than the list announced
+        t.file->resize(0);
+        t.received = 0;
+        return false;   // reports Error through finished()
     }
-    if (t.sinceReport.elapsed() < kProgressEveryMs) return;
+    if (t.file->write(data) != data.size()) return false;
+    t.received += data.size();
+    if (t.sinceReport.elapsed() < kProgressEveryMs) return true;
     t.sinceReport.restart();
     t.report(t.job.item, OfflineMapStage::Progress, t.received, t.job.item.size);
+    return true;
 }
 
 void OfflineMapWorker::onFinished(const QString& adcode) {
     auto it = m_transfers.find(adcode);
     if (it == m_transfers.end()) return;
     Transfer& t = *it;
-    if (t.reply) {
-        if (t.reply->bytesAvailable() > 0) onData(adcode);
-        t.reply->deleteLater();
+    const bool ok = t.reply && t.reply->failure() == HttpExchange::Failure::None &&
+                    (t.reply->status() == 200 || t.reply->status() == 206);
+    if (t.reply && t.reply->failure() == HttpExchange::Failure::TooLarge) {   // more than the list announced
+        t.file->resize(0);
+        t.received = 0;
     }
+    if (t.reply) t.reply->deleteLater();
     if (t.aborted) return finish(adcode, OfflineMapStage::Cancelled);
-    const bool ok = t.reply && t.reply->error() == QNetworkReply::NoError;
     if (!ok || t.received != t.job.item.size) return finish(adcode, OfflineMapStage::Error);   // the part stays
     install(t);
 }
@@ -226,7 +215,7 @@ void OfflineMapWorker::finish(const QString& adcode, OfflineMapStage stage) {
     stopCheck(t);
     if (t.reply) {   // nothing of the transfer stays behind
         t.reply->disconnect(this);
-        if (t.reply->isRunning()) t.reply->abort();
+        t.reply->abort();
         t.reply->deleteLater();
     }
     if (t.file) {
@@ -244,8 +233,7 @@ void OfflineMapWorker::abort(const QString& adcode) {
     auto it = m_transfers.find(adcode);
     if (it == m_transfers.end()) return;
     it->aborted = true;
-    if (it->reply && it->reply->isRunning()) it->reply->abort();   // finished() follows at once
-    else finish(adcode, OfflineMapStage::Cancelled);
+    finish(adcode, OfflineMapStage::Cancelled);
 }
 
 void OfflineMapWorker::abortAll() {
@@ -258,6 +246,5 @@ void OfflineMapWorker::setCheckBudgetMs(int ms) { checkBudgetMs = ms; }
 void OfflineMapWorker::shutDown() {
     abortAll();
     m_checks.waitForDone();
-    delete m_network;
-    m_network = nullptr;
+    qDeleteAll(findChildren<HttpExchange*>(Qt::FindDirectChildrenOnly));   // the list fetches under way
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The offline-map store's transfers. Lives on the store's own thread and does its work there:
 // fetching the package list, downloading a package into "<adcode>.part" (resumed with a byte
-// range) through a bounded read buffer, moving it aside to "<adcode>.checking", and once the
+// range) as its bytes arrive, moving it aside to "<adcode>.checking", and once the
 // check passed moving it to "<adcode>.mbtiles"; a file that fails is removed, and so is a part
 // with nothing in it; the part is written as a regular file only (RegularFile: anything else
 // in its place is removed first). The check (size, SHA-256 and tiles, MBTilesFile, bounded in
@@ -23,16 +23,14 @@
 #include <functional>
 #include <memory>
 
+class HttpExchange;
 class QFile;
-class QNetworkAccessManager;
-class QNetworkReply;
 
 class OfflineMapWorker : public QObject {
     Q_OBJECT
 public:
+    // The list's whole exchange; a package's headers, and the longest its bytes may pause.
     static constexpr int kTimeoutMs = 30000;
-    // At most this much of a transfer is held in memory; the connection waits meanwhile.
-    static constexpr qint64 kReadBufferBytes = 256 * 1024;
     // The longest the tiles check of a downloaded file may take.
     static constexpr int kCheckBudgetMs = 5000;
     static constexpr int kProgressEveryMs = 100;
@@ -65,7 +63,7 @@ private:
     struct Transfer {
         Job job;
         Report report;
-        QPointer<QNetworkReply> reply;
+        QPointer<HttpExchange> reply;
         QFile* file = nullptr;
         qint64 received = 0;
         bool started = false;
@@ -76,15 +74,14 @@ private:
         std::shared_ptr<std::atomic<bool>> stopCheck;
         QFuture<bool> check;
     };
-    QNetworkAccessManager* network();
-    void onData(const QString& adcode);
+    // Takes a package's bytes as they arrive; false ends the transfer.
+    bool onData(const QString& adcode, const QByteArray& data);
     void onFinished(const QString& adcode);
     void install(Transfer& t);
     void checked(const QString& adcode, quint64 serial, bool good);
     void stopCheck(Transfer& t);
     void finish(const QString& adcode, OfflineMapStage stage);
 
-    QNetworkAccessManager* m_network = nullptr;
     QHash<QString, Transfer> m_transfers;
     quint64 m_serial = 0;
     QThreadPool m_checks;

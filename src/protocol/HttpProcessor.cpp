@@ -12,14 +12,12 @@
 #include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/DeviceInfo.h"
+#include "platform/HttpExchange.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
 #include "platform/Timer.h"
 
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUuid>
 
 #include <stdexcept>
@@ -73,16 +71,6 @@ void HttpProcessor::setDelegate(QObject* object, HttpProcessorDelegate* delegate
 HttpProcessorDelegate* HttpProcessor::delegate() const { return delegateObject_ ? delegate_ : nullptr; }
 
 void HttpProcessor::setValidator(std::function<bool(const QByteArray&)> validator) { validator_ = std::move(validator); }
-
-QNetworkAccessManager* HttpProcessor::networkManager() {
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) {
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-        manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        manager->setAutoDeleteReplies(false);
-    }
-    return manager;
-}
 
 // ---- request ----
 
@@ -153,27 +141,24 @@ HttpProcessor::Headers HttpProcessor::buildHeaders(const RequestContext& context
 }
 
 void HttpProcessor::send(const QUrl& url, bool post) {
-    QNetworkRequest request(url);
-    for (const auto& [name, value] : headers_) request.setRawHeader(name, value);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(0);  // the processor's own timer governs
-    QNetworkReply* reply = post ? networkManager()->post(request, body_) : networkManager()->get(request);
-    reply->setParent(this);
+    HttpExchange::Request request;
+    request.url = url;
+    request.method = post ? "POST" : "GET";
+    request.headers = headers_;
+    if (post) request.body = body_;
+    request.maxBodyBytes = kMaxReplyBytes;
+    request.deadlineMs = 0;   // the processor's own timer governs
+    auto* reply = new HttpExchange(request, this);
     reply_ = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinished(reply); });
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {
-        if (received <= kMaxReplyBytes || reply != reply_) return;
-        dropReply();
-        fail(HttpFailure::Transport, QStringLiteral("reply larger than %1 bytes").arg(kMaxReplyBytes));
-        finish();
-    });
+    connect(reply, &HttpExchange::finished, this, [this, reply] { onFinished(reply); });
+    reply->start();
 }
 
 // ---- reply ----
 
 void HttpProcessor::dropReply() {
     if (!reply_) return;
-    QNetworkReply* reply = reply_;
+    HttpExchange* reply = reply_;
     reply_ = nullptr;
     reply->disconnect(this);
     reply->abort();
@@ -187,18 +172,21 @@ void HttpProcessor::onTimeout() {
     finish();
 }
 
-void HttpProcessor::onFinished(QNetworkReply* reply) {
+void HttpProcessor::onFinished(HttpExchange* reply) {
     if (reply != reply_ || finished_) return;
     reply_ = nullptr;
     reply->disconnect(this);
     reply->deleteLater();
 
-    const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusAttr.isValid()) {
-        fail(HttpFailure::Transport, reply->errorString());
+    if (reply->failure() == HttpExchange::Failure::TooLarge) {
+        fail(HttpFailure::Transport, QStringLiteral("reply larger than %1 bytes").arg(kMaxReplyBytes));
         return finish();
     }
-    const int status = statusAttr.toInt();
+    const int status = reply->status();
+    if (status == 0) {
+        fail(HttpFailure::Transport, reply->errorText());
+        return finish();
+    }
     result_.statusCode = status;
     if (isRedirect(status)) {
         if (followRedirect(reply)) return;
@@ -208,18 +196,16 @@ void HttpProcessor::onFinished(QNetworkReply* reply) {
         fail(HttpFailure::BadStatus, QStringLiteral("HTTP status %1").arg(status));
         return finish();
     }
-    if (reply->error() != QNetworkReply::NoError) {
-        fail(HttpFailure::Transport, reply->errorString());
+    if (reply->failure() != HttpExchange::Failure::None) {
+        fail(HttpFailure::Transport, reply->errorText());
         return finish();
     }
-    handleReply(reply->readAll(), reply);
+    handleReply(reply->body(), reply);
     finish();
 }
 
-bool HttpProcessor::followRedirect(QNetworkReply* reply) {
-    QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-    if (target.isEmpty()) target = QUrl(QString::fromUtf8(reply->rawHeader("Location")));
-    target = reply->url().resolved(target);
+bool HttpProcessor::followRedirect(HttpExchange* reply) {
+    const QUrl target = reply->url().resolved(QUrl(QString::fromUtf8(reply->header("Location"))));
     const QString refused = redirectRefusal(reply->url(), target, ++redirects_);
     if (!refused.isEmpty()) {
         fail(HttpFailure::BadStatus, refused);
@@ -240,7 +226,7 @@ QString HttpProcessor::redirectRefusal(const QUrl& from, const QUrl& to, int num
     return {};
 }
 
-void HttpProcessor::handleReply(const QByteArray& body, QNetworkReply* reply) {
+void HttpProcessor::handleReply(const QByteArray& body, const HttpExchange* reply) {
     namespace H = Conventions::Header;
     recLen_ = static_cast<int32_t>(body.size());
     QString error;
@@ -250,7 +236,7 @@ void HttpProcessor::handleReply(const QByteArray& body, QNetworkReply* reply) {
         return fail(HttpFailure::CommandMismatch,
                     QStringLiteral("reply command %1 to request %2").arg(envelope->cmdType).arg(cmdType_));
 
-    const QString aversion = QString::fromUtf8(reply->rawHeader(H::kAversion));
+    const QString aversion = QString::fromUtf8(reply->header(H::kAversion));
     const RequestContext* context = RequestContext::current();
     const QStringList supported = context ? context->encryptSupportVersions()
                                           : QStringList{QLatin1String(Conventions::kAversion)};
@@ -260,9 +246,9 @@ void HttpProcessor::handleReply(const QByteArray& body, QNetworkReply* reply) {
     }
 
     QByteArray payload = envelope->payload;
-    const QString token = QString::fromUtf8(reply->rawHeader(H::kToken));
-    const QString sessionId = QString::fromUtf8(reply->rawHeader(H::kSessionId));
-    const QString signature = QString::fromUtf8(reply->rawHeader(H::kSignature));
+    const QString token = QString::fromUtf8(reply->header(H::kToken));
+    const QString sessionId = QString::fromUtf8(reply->header(H::kSessionId));
+    const QString signature = QString::fromUtf8(reply->header(H::kSignature));
     const int keyHeaders = int(!token.isEmpty()) + int(!sessionId.isEmpty()) + int(!signature.isEmpty());
     if (keyHeaders == 3) {
         const auto plain = decryptData(payload, token, sessionId, signature);

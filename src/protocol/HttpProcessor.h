@@ -26,8 +26,7 @@
 #include <optional>
 
 class DataOutputStream;
-class QNetworkAccessManager;
-class QNetworkReply;
+class HttpExchange;
 class RequestContext;
 class Timer;
 
@@ -120,18 +119,15 @@ public:
     [[nodiscard]] static std::optional<UpdateAlert> lastUpdateAlert();
     static void clearLastUpdateAlert();
 
-    // The one network access manager all processors share.
-    [[nodiscard]] static QNetworkAccessManager* networkManager();
-
 private:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
 
     [[nodiscard]] Headers buildHeaders(const RequestContext& context) const;
     void send(const QUrl& url, bool post);
-    void onFinished(QNetworkReply* reply);
+    void onFinished(HttpExchange* reply);
     void onTimeout();
-    bool followRedirect(QNetworkReply* reply);
-    void handleReply(const QByteArray& body, QNetworkReply* reply);
+    bool followRedirect(HttpExchange* reply);
+    void handleReply(const QByteArray& body, const HttpExchange* reply);
     void raiseUpdateAlert(const QString& aversion);
     void fail(HttpFailure failure, const QString& text);
     void failLater(HttpFailure failure, const QString& text);
@@ -160,7 +156,7 @@ private:
     QUrl url_;
     Headers headers_;
     QByteArray body_;
-    QPointer<QNetworkReply> reply_;
+    QPointer<HttpExchange> reply_;
     QPointer<Timer> timeoutTimer_;
     HttpReply result_;
     QByteArray payload_;

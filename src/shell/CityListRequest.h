@@ -8,7 +8,7 @@
 
 #include <functional>
 
-class QNetworkReply;
+class HttpExchange;
 
 // One download of the published city list (HTTP GET). Owned by whoever starts it (a QObject
 // parent); deleting it aborts the download and no callback runs. Exactly one of the two
@@ -17,7 +17,7 @@ class QNetworkReply;
 class CityListRequest : public QObject {
 public:
     static constexpr qint64 kMaxBytes = 4 * 1024 * 1024;
-    static constexpr int kTimeoutMs = 15000;
+    static constexpr int kTimeoutMs = 15000;   // the whole exchange, from the request on
 
     using Finished = std::function<void(const QByteArray& body)>;
     using Failed = std::function<void(const QString& statusMessage)>;
@@ -34,6 +34,6 @@ private:
     QUrl m_url;
     Finished m_finished;
     Failed m_failed;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<HttpExchange> m_reply;
     bool m_over = false;
 };

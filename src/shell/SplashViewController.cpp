@@ -3,6 +3,7 @@
 #include "platform/Analytics.h"
 #include "platform/BundleInfo.h"
 #include "platform/CrashReporter.h"
+#include "platform/HttpExchange.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PushService.h"
@@ -29,10 +30,7 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
-#include <QNetworkAccessManager>
 #include <QNetworkInformation>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
 
@@ -41,6 +39,8 @@
 namespace {
 
 constexpr qint64 kMaxAdBytes = 2 * 1024 * 1024;
+constexpr int kAdTimeoutMs = 10000;   // the whole exchange
+constexpr int kAdMaxRedirects = 5;
 constexpr int kLogoAreaHeight = 120;
 
 const QString kChangeCity = QStringLiteral("changeCity");
@@ -459,25 +459,24 @@ void SplashViewController::loadLoadingImage(const NewsItemObj& item) {
         m_adReply->abort();
         m_adReply->deleteLater();
     }
-    QNetworkRequest request(address);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
-    request.setTransferTimeout(10000);
-    QNetworkReply* reply = HttpProcessor::networkManager()->get(request);
-    reply->setParent(this);
+    HttpExchange::Request request;
+    request.url = address;
+    request.maxBodyBytes = kMaxAdBytes;
+    request.deadlineMs = kAdTimeoutMs;
+    request.maxRedirects = kAdMaxRedirects;
+    auto* reply = new HttpExchange(request, this);
     m_adReply = reply;
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > kMaxAdBytes) reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [reply, showPicture] {
+    connect(reply, &HttpExchange::finished, this, [reply, showPicture] {
         reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError) {
+        if (reply->failure() != HttpExchange::Failure::None || reply->status() < 200 || reply->status() > 299) {
             Log::line(QStringLiteral("launch advertisement picture not loaded"));
             return;
         }
         QPixmap pixmap;
-        if (!pixmap.loadFromData(reply->read(qMin(reply->bytesAvailable(), kMaxAdBytes)))) return;
+        if (!pixmap.loadFromData(reply->body())) return;
         showPicture(pixmap);
     });
+    reply->start();
 }
 
 void SplashViewController::reloadConfigs() {

@@ -25,7 +25,7 @@
 
 #include <optional>
 
-class QNetworkReply;
+class HttpExchange;
 
 class SplashViewController : public BaseUIViewController, public HttpProcessorDelegate, private CityChange::Screen {
     Q_OBJECT
@@ -117,7 +117,7 @@ private:
 
     CityChange* m_cityChange;              // child of the screen
     QPointer<UIImageView> m_backdrop;      // the launch picture under loadImage
-    QPointer<QNetworkReply> m_adReply;
+    QPointer<HttpExchange> m_adReply;
     qint64 m_lastPopShownMs = -1;          // when popWindow last showed a notice
     int m_popWindowRuns = 0;
     int m_visitReports = 0;

@@ -59,7 +59,10 @@ struct TileServer {
 class EveryTileStore : public MapTileStore {
 public:
     explicit EveryTileStore(QByteArray bytes) : m_bytes(std::move(bytes)) {}
-    [[nodiscard]] std::optional<QByteArray> tileData(const MapTileKey&) const override { return m_bytes; }
+    [[nodiscard]] Lookup tileData(const MapTileKey&, QByteArray* data) const override {
+        *data = m_bytes;
+        return Lookup::Tile;
+    }
 
 private:
     QByteArray m_bytes;

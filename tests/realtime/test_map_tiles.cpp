@@ -159,8 +159,10 @@ QByteArray encoded(const QSize& size, const char* format) {
 class OneZoomStore : public MapTileStore {
 public:
     OneZoomStore(int z, QByteArray bytes) : m_z(z), m_bytes(std::move(bytes)) {}
-    [[nodiscard]] std::optional<QByteArray> tileData(const MapTileKey& key) const override {
-        return key.z == m_z ? std::optional<QByteArray>(m_bytes) : std::nullopt;
+    [[nodiscard]] Lookup tileData(const MapTileKey& key, QByteArray* data) const override {
+        if (key.z != m_z) return Lookup::None;
+        *data = m_bytes;
+        return Lookup::Tile;
     }
 
 private:

@@ -240,9 +240,9 @@ TEST_F(OfflineMapsTest, InstalledPackageWhoseTilesNeverReadIsNotOpened) {
 }
 
 TEST_F(OfflineMapsTest, TransferIsHeldBackWhileTheStoreCannotTakeIt) {
-    // A fast server sends twice what its list announced; the store's thread is busy meanwhile.
-    const qint64 announced = 64 << 20;
-    service().setFault(kHangzhou, {.streamBytes = announced, .extraBytes = announced});
+    // A fast server sends what its list announced; the store's thread is busy meanwhile.
+    const qint64 announced = qint64(256) << 20;
+    service().setFault(kHangzhou, {.streamBytes = announced});
     store().checkNewestVersion({});
     ASSERT_TRUE(TestEnvironment::spinUntil([&] { return store().item(kHangzhou).has_value(); }));
     // The callback runs on the store's thread and holds it at the first progress until let go.
@@ -277,13 +277,25 @@ TEST_F(OfflineMapsTest, TransferIsHeldBackWhileTheStoreCannotTakeIt) {
     ASSERT_TRUE(started);
     ASSERT_TRUE(TestEnvironment::spinUntil([&] { return gate->blocked.load(); }, 20000));
     // Whatever the server gets rid of now is held by the program: it must stall early.
-    TestEnvironment::spinUntil([&] { return service().streamedBytes() >= 48 << 20; }, 1500);
-    const qint64 streamed = service().streamedBytes();
+    const qint64 atBlock = service().streamedBytes();
+    TestEnvironment::spinUntil([&] { return service().streamedBytes() - atBlock >= 48 << 20; }, 1500);
+    const qint64 streamed = service().streamedBytes() - atBlock;
     gate->release();
     EXPECT_LT(streamed, 48 << 20);
     ASSERT_TRUE(TestEnvironment::spinUntil([&] { return gate->ended.load() && !store().isDownloading(kHangzhou); }, 60000));
     EXPECT_EQ(gate->lastStage.load(), int(OfflineMapStage::Error));
     EXPECT_NE(store().item(kHangzhou)->itemStatus, OfflineItemStatus::Installed);
+
+    // Twice what the list announced, by the reply's own length: refused before any of it is taken.
+    service().setFault(kHangzhou, {.streamBytes = announced, .extraBytes = announced});
+    const qint64 before = service().streamedBytes();
+    auto ended = std::make_shared<std::atomic<int>>(-1);
+    ASSERT_TRUE(store().download(*store().item(kHangzhou), false, [ended](const OfflineItem&, OfflineMapStage stage, qint64, qint64) {
+        if (stage == OfflineMapStage::Error || stage == OfflineMapStage::Completed) *ended = int(stage);
+    }));
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return ended->load() >= 0 && !store().isDownloading(kHangzhou); }, 60000));
+    EXPECT_EQ(ended->load(), int(OfflineMapStage::Error));
+    EXPECT_LT(service().streamedBytes() - before, 48 << 20);
 }
 
 TEST(OfflineMapList, RefusesWhatCouldNameAFileOrLie) {

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -262,6 +263,30 @@ TEST_F(OfflinePackagesTest, LookupsWaitForTheNextFrameAndASlowPackageIsClosed) {
     EXPECT_FALSE(logLines.filter(u"330100.mbtiles slow to read, closed"_s).isEmpty()) << logLines.join(u'\n').toStdString();
     // Closed for the session, not removed.
     EXPECT_EQ(store().item(kHangzhou)->itemStatus, OfflineItemStatus::Installed);
+}
+
+// A tile whose package lookup waits for the next frame is not fetched from the network
+// meanwhile: the package has it.
+TEST_F(OfflinePackagesTest, ADeferredLookupFetchesNothing) {
+    loadList();
+    ASSERT_EQ(download(kHangzhou), OfflineMapStage::Completed);
+    QTcpServer tiles;   // takes connections, never answers
+    ASSERT_TRUE(tiles.listen(QHostAddress::LocalHost, 0));
+    ASSERT_TRUE(MapTileLayer::shared().setUrlTemplate(u"http://127.0.0.1:%1/{z}/{x}/{y}.png"_s.arg(tiles.serverPort())));
+    MKMapView map(QRect(0, 0, 375, 600));
+    map.setZoomLevel(12);
+    map.setCenterCoordinate({30.2730, 120.1650});
+    OfflineMapTiles::shared().setBudgets({.frameMs = 0});
+    const int fetched = MapTileLayer::shared().fetchesStarted();
+    (void)map.takeSnapshot();
+    (void)map.takeSnapshot();
+    EXPECT_EQ(map.paintStats().tiles, 0);
+    EXPECT_EQ(MapTileLayer::shared().fetchesStarted(), fetched);
+    // With time for lookups again, the package's tiles are drawn, none of them fetched.
+    OfflineMapTiles::shared().setBudgets({});
+    EXPECT_GT(draw(map), 4);
+    EXPECT_EQ(MapTileLayer::shared().fetchesStarted(), fetched);
+    MapTileLayer::shared().setUrlTemplate({});
 }
 
 TEST_F(OfflinePackagesTest, FilesLeftBesidePackagesAreSweptAndNoneAreMade) {

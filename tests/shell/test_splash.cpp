@@ -7,6 +7,7 @@
 #include "shell/CityList.h"
 #include "shell/LocalFiles.h"
 #include "shell/LocalLists.h"
+#include "sim/lib/HostileHttpServer.h"
 
 #include <QBuffer>
 #include <QHostAddress>
@@ -89,6 +90,25 @@ TEST_F(SplashTest, TheLaunchAdvertisementShowsItsPictureAndATapOpensTheTabBar) {
     // Once the tab bar is open, a late advertisement is not shown.
     NotificationCenter::defaultCenter().postNotificationName("loadLaunchImage", QVariant::fromValue(NewsItemObj{}));
     EXPECT_EQ(splash()->loadNewItem->ID, 7);
+}
+
+// An advertisement picture whose server never stops, by an endless chunk or endless headers:
+// the download ends at the picture's bound (2 MiB, and what sits in the sockets) and says so.
+TEST_F(SplashTest, AnAdvertisementPictureThatNeverEndsIsCutAtItsBound) {
+    LocalFiles::saveList("cities", publishedCities("0571"));
+    start();
+    ASSERT_TRUE(waitFor([&] { return app().currentCity.value("citycode").toString() == "0571"; }));
+    for (const auto reply : {sim::HostileHttpServer::Reply::EndlessChunk, sim::HostileHttpServer::Reply::EndlessHeaders}) {
+        sim::HostileHttpServer server(reply);
+        logLines.clear();
+        NewsItemObj ad;
+        ad.ID = 8;
+        ad.imgdata = server.base() + QStringLiteral("/ad/launch.png");
+        NotificationCenter::defaultCenter().postNotificationName("loadLaunchImage", QVariant::fromValue(ad));
+        ASSERT_TRUE(waitFor([&] { return !logLines.filter("launch advertisement picture not loaded").isEmpty(); }, 60000));
+        EXPECT_LT(server.written(), qint64(2 + 48) << 20);
+        EXPECT_TRUE(waitFor([&] { return server.closedByClient() == 1; }));
+    }
 }
 
 TEST_F(SplashTest, GoHomeReturnsToTheTabRootOnTheQueryTab) {

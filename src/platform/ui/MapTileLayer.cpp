@@ -1,16 +1,13 @@
 #include "platform/ui/MapTileLayer.h"
 
 #include "platform/Clock.h"
+#include "platform/HttpExchange.h"
 #include "platform/ImageCache.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
-#include "platform/Timer.h"
 
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -62,9 +59,12 @@ void MapTileLayer::reload() {
     m_failedAt.clear();
     m_queue.clear();
     forgetDecoding();
-    const auto replies = std::exchange(m_replies, {});   // an abort finishes its reply at once
+    const auto replies = std::exchange(m_replies, {});
     for (const auto& reply : replies)
-        if (reply) reply->abort();
+        if (reply) {
+            reply->abort();
+            reply->deleteLater();
+        }
 }
 
 void MapTileLayer::forgetDecoding() {
@@ -81,13 +81,17 @@ bool MapTileLayer::fromStores(const MapTileKey& key) {
     const quint64 packed = key.packed();
     if (m_decoding.contains(packed)) return true;
     if (m_storeRefused.contains(packed)) return false;
+    bool later = false;
     for (MapTileStore* store : std::as_const(m_stores)) {
-        auto data = store->tileData(key);
-        if (!data) continue;
-        decodeLater(key, std::move(*data), Source::Store);
-        return true;
+        QByteArray data;
+        const MapTileStore::Lookup found = store->tileData(key, &data);
+        if (found == MapTileStore::Lookup::Tile) {
+            decodeLater(key, std::move(data), Source::Store);
+            return true;
+        }
+        later = later || found == MapTileStore::Lookup::Later;
     }
-    return false;
+    return later;   // not fetched while a store may still have it
 }
 
 void MapTileLayer::decodeLater(const MapTileKey& key, QByteArray bytes, Source source) {
@@ -167,39 +171,32 @@ QString MapTileLayer::addressFor(const MapTileKey& key) const {
 }
 
 void MapTileLayer::startNext() {
-    if (!m_network) {
-        m_network = new QNetworkAccessManager(this);
-        m_network->setCache(ImageCache::shared().makeNetworkCache(m_network));
-    }
+    if (!m_cache) m_cache = ImageCache::shared().makeNetworkCache(this);
     while (m_replies.size() < kMaxInFlight && m_decoding.size() < kMaxDecoding && !m_queue.isEmpty()) {
         const MapTileKey key = m_queue.takeLast();
-        QNetworkRequest request{QUrl(addressFor(key))};
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-        request.setTransferTimeout(kTimeoutMs);
-        QNetworkReply* reply = m_network->get(request);
-        reply->setReadBufferSize(kMaxTileBytes + 1);   // a longer reply stops there and is dropped
+        HttpExchange::Request request;
+        request.url = QUrl(addressFor(key));
+        request.maxBodyBytes = kMaxTileBytes;   // a longer reply is cut there and dropped
+        request.deadlineMs = kTimeoutMs;        // the whole exchange, however it trickles
+        request.maxRedirects = kMaxRedirects;
+        request.cache = m_cache;
+        auto* reply = new HttpExchange(request, this);
         ++m_fetchesStarted;
         m_replies.insert(key.packed(), reply);
-        connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-            if (received > kMaxTileBytes) reply->abort();
-        });
-        connect(reply, &QNetworkReply::finished, this, [this, reply, key] { finished(reply, key); });
-        // The transfer timeout above only counts idle time: a tile that trickles in gets this long in all.
-        Timer::scheduledTimer(reply, kTimeoutMs / 1000.0, false, [reply] { reply->abort(); });
+        connect(reply, &HttpExchange::finished, this, [this, reply, key] { finished(reply, key); });
+        reply->start();
     }
 }
 
-void MapTileLayer::finished(QNetworkReply* reply, MapTileKey key) {
+void MapTileLayer::finished(HttpExchange* reply, MapTileKey key) {
     reply->deleteLater();
     const auto current = m_replies.constFind(key.packed());
     if (current == m_replies.constEnd() || current->data() != reply) return;   // dropped by reload()
     m_replies.erase(current);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int status = reply->status();
     QByteArray bytes;
-    if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
-        bytes = reply->read(qMin(reply->bytesAvailable(), kMaxTileBytes + 1));
-    if (bytes.isEmpty() || bytes.size() > kMaxTileBytes) m_failedAt.insert(key.packed(), Clock::currentMSecsSinceEpoch());
+    if (reply->failure() == HttpExchange::Failure::None && status >= 200 && status < 300) bytes = reply->body();
+    if (bytes.isEmpty()) m_failedAt.insert(key.packed(), Clock::currentMSecsSinceEpoch());
     else decodeLater(key, std::move(bytes), Source::Network);
     startNext();
 }

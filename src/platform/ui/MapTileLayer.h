@@ -8,7 +8,8 @@
 // value on a later turn of the main loop; a picture of an earlier generation (before a
 // reload or a change of packages) is dropped. A lookup never waits: it returns what is in
 // memory and starts a fetch or a decode; `tileArrived` tells the map views to draw again.
-// A fetch has a deadline for the whole transfer. Owned by the process (shared()).
+// A fetch (HttpExchange) has a deadline for the whole exchange from the request on, and its
+// body is cut at kMaxTileBytes as it arrives. Owned by the process (shared()).
 #include "platform/ui/MapTileDecoder.h"
 
 #include <QCache>
@@ -22,8 +23,8 @@
 
 #include <optional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class HttpExchange;
+class QNetworkDiskCache;
 class QThreadPool;
 
 struct MapTileKey {
@@ -39,9 +40,11 @@ struct MapTileKey {
 // A source of tiles at hand (an installed offline package). Called on the main thread.
 class MapTileStore {
 public:
+    // The store has the tile, has none, or cannot tell yet (asked again on a later turn).
+    enum class Lookup { Tile, None, Later };
     virtual ~MapTileStore() = default;
-    // The tile's encoded picture (PNG or JPEG), or nullopt when the store has none.
-    [[nodiscard]] virtual std::optional<QByteArray> tileData(const MapTileKey& key) const = 0;
+    // Tile: its encoded picture (PNG or JPEG) is in *data.
+    [[nodiscard]] virtual Lookup tileData(const MapTileKey& key, QByteArray* data) const = 0;
 };
 
 class MapTileLayer : public QObject {
@@ -56,7 +59,8 @@ public:
     static constexpr int kMaxQueued = 96;
     static constexpr int kMaxDecoding = 24;   // fetching pauses while this many wait to be decoded
     static constexpr int kDecodeThreads = 2;
-    static constexpr int kTimeoutMs = 15000;   // a fetch's whole transfer, however it trickles
+    static constexpr int kTimeoutMs = 15000;   // a fetch's whole exchange from the request on, headers included
+    static constexpr int kMaxRedirects = 5;
     static constexpr qint64 kRetryAfterMs = 30000;
 
     static MapTileLayer& shared();
@@ -75,7 +79,8 @@ public:
     void removeStore(MapTileStore* store);
 
     // The tile when in memory; otherwise a store's tile is decoded or, without one, a fetch is
-    // started (once each), and the picture is null.
+    // started (once each), and the picture is null. A store's lookup put off to a later turn
+    // fetches nothing meanwhile.
     [[nodiscard]] QImage tile(const MapTileKey& key);
     // The tile when in memory; otherwise only a store's tile is decoded, nothing is fetched.
     [[nodiscard]] QImage cachedTile(const MapTileKey& key);
@@ -95,9 +100,9 @@ private:
     enum class Source { Network, Store };
     MapTileLayer() = default;
     void startNext();
-    void finished(QNetworkReply* reply, MapTileKey key);
+    void finished(HttpExchange* reply, MapTileKey key);
     [[nodiscard]] QString addressFor(const MapTileKey& key) const;
-    // Whether the tile is being decoded (a store's bytes were handed to a decoder now or before).
+    // Whether a store has the tile (its bytes are being decoded) or will tell on a later turn.
     bool fromStores(const MapTileKey& key);
     void decodeLater(const MapTileKey& key, QByteArray bytes, Source source);
     void decoded(const MapTileKey& key, const QImage& image, Source source, quint64 generation);
@@ -108,13 +113,13 @@ private:
     QList<MapTileStore*> m_stores;
     QCache<quint64, QImage> m_memory{kMemoryBytes};   // tiles, each counted by its bytes
     QList<MapTileKey> m_queue;                 // newest last
-    QHash<quint64, QPointer<QNetworkReply>> m_replies;
+    QHash<quint64, QPointer<HttpExchange>> m_replies;
     QHash<quint64, qint64> m_failedAt;
     QSet<quint64> m_decoding;
     QSet<quint64> m_storeRefused;   // tiles whose store bytes did not decode: fetched instead
     quint64 m_generation = 0;
     QThreadPool* m_decoders = nullptr;
-    QNetworkAccessManager* m_network = nullptr;
+    QNetworkDiskCache* m_cache = nullptr;
     int m_fetchesStarted = 0;
     bool m_signalPending = false;
 };

@@ -87,23 +87,21 @@ void OfflineMapTiles::reopen() {
     }
 }
 
-std::optional<QByteArray> OfflineMapTiles::tileData(const MapTileKey& key) const {
-    if (m_packages.isEmpty() || m_misses.contains(key.packed())) return std::nullopt;
+MapTileStore::Lookup OfflineMapTiles::tileData(const MapTileKey& key, QByteArray* data) const {
+    if (m_packages.isEmpty() || m_misses.contains(key.packed())) return Lookup::None;
     const QRectF tile = tileBounds(key).normalized();
     bool later = false;
     for (Package& p : m_packages) {
         if (p.closed || key.z < p.minZoom || key.z > p.maxZoom) continue;
         if (p.bounds.isValid() && !p.bounds.normalized().intersects(tile)) continue;
-        QByteArray data;
-        const Found found = lookUp(p, key, &data);
-        if (found == Found::Tile) return data;
+        const Found found = lookUp(p, key, data);
+        if (found == Found::Tile) return Lookup::Tile;
         later = later || found == Found::Later;
     }
-    if (!later) {
-        if (m_misses.size() >= kMaxRememberedMisses) m_misses.clear();
-        m_misses.insert(key.packed());
-    }
-    return std::nullopt;
+    if (later) return Lookup::Later;
+    if (m_misses.size() >= kMaxRememberedMisses) m_misses.clear();
+    m_misses.insert(key.packed());
+    return Lookup::None;
 }
 
 OfflineMapTiles::Found OfflineMapTiles::lookUp(Package& p, const MapTileKey& key, QByteArray* data) const {

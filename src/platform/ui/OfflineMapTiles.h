@@ -42,7 +42,7 @@ public:
     // Adds the installed packages to the map's tiles and follows the store.
     static void install();
 
-    [[nodiscard]] std::optional<QByteArray> tileData(const MapTileKey& key) const override;
+    [[nodiscard]] Lookup tileData(const MapTileKey& key, QByteArray* data) const override;
     void reopen();
     void close();
     // Packages open for lookups.

@@ -1,23 +1,20 @@
 #include "platform/ui/RemoteImageLoader.h"
 
+#include "platform/HttpExchange.h"
 #include "platform/ImageCache.h"
 #include "platform/RunLoop.h"
 
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
-#include <QNetworkReply>
 #include <QPointer>
 
 namespace {
-QNetworkAccessManager* manager() {
-    static QPointer<QNetworkAccessManager> m;
-    if (!m) {
-        m = new QNetworkAccessManager(QCoreApplication::instance());
-        m->setCache(ImageCache::shared().makeNetworkCache(m));
-    }
-    return m;
+QNetworkDiskCache* cache() {
+    static QPointer<QNetworkDiskCache> c;
+    if (!c) c = ImageCache::shared().makeNetworkCache(QCoreApplication::instance());
+    return c;
 }
+constexpr int kMaxRedirects = 5;
 }  // namespace
 
 namespace RemoteImageLoader {
@@ -35,18 +32,19 @@ void load(const QUrl& url, QObject* context, std::function<void(const QPixmap&)>
         });
         return;
     }
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-    request.setTransferTimeout(kTimeoutMs);
-    QNetworkReply* reply = manager()->get(request);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > kMaxBytes || total > kMaxBytes) reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::finished, context ? context : reply, [reply, guard, done] {
+    HttpExchange::Request request;
+    request.url = url;
+    request.maxBodyBytes = kMaxBytes;
+    request.deadlineMs = kTimeoutMs;
+    request.maxRedirects = kMaxRedirects;
+    request.cache = cache();
+    auto* reply = new HttpExchange(request, QCoreApplication::instance());
+    QObject::connect(reply, &HttpExchange::finished, context ? context : reply, [reply, guard, done] {
         reply->deleteLater();
         if (!guard) return;
         QPixmap pixmap;
-        if (reply->error() == QNetworkReply::NoError) pixmap.loadFromData(reply->read(qMin(reply->bytesAvailable(), kMaxBytes)));
+        if (reply->failure() == HttpExchange::Failure::None && reply->status() >= 200 && reply->status() < 300)
+            pixmap.loadFromData(reply->body());
         done(pixmap);
     });
     // The abort ends the reply at once: what it tells the dying context is cut off first.
@@ -55,6 +53,7 @@ void load(const QUrl& url, QObject* context, std::function<void(const QPixmap&)>
         reply->abort();
         reply->deleteLater();
     });
+    reply->start();
 }
 
 }  // namespace RemoteImageLoader

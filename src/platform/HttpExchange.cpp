@@ -1,0 +1,454 @@
+#include "platform/HttpExchange.h"
+
+#include "platform/Timer.h"
+
+#include <QAbstractNetworkCache>
+#include <QCoreApplication>
+#include <QNetworkCacheMetaData>
+#include <QNetworkRequest>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+constexpr qint64 kMaxChunkLine = 1024;
+
+bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
+bool onMainThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// Header values go out without control characters: nothing can be injected.
+QByteArray clean(QByteArray value) {
+    value.removeIf([](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+    return value;
+}
+
+void cancel(QObject*& timer) {
+    if (!timer) return;
+    if (auto* t = qobject_cast<Timer*>(timer)) t->invalidate();
+    else if (auto* q = qobject_cast<QTimer*>(timer)) q->stop();
+    timer->deleteLater();
+    timer = nullptr;
+}
+
+}  // namespace
+
+HttpExchange::HttpExchange(Request request, QObject* parent)
+    : QObject(parent), m_request(std::move(request)), m_url(m_request.url) {}
+
+HttpExchange::~HttpExchange() { dropSocket(); }
+
+QByteArray HttpExchange::header(const QByteArray& name) const {
+    for (auto it = m_headers.crbegin(); it != m_headers.crend(); ++it)
+        if (it->first.compare(name, Qt::CaseInsensitive) == 0) return it->second;
+    return {};
+}
+
+QString HttpExchange::redirectRefusal(const QUrl& from, const QUrl& to, int number, int maxRedirects) {
+    const QString scheme = to.scheme();
+    if (number > maxRedirects) return QStringLiteral("too many redirects");
+    if (!to.isValid() || to.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return QStringLiteral("redirect to an unusable address");
+    if (from.scheme() == QLatin1String("https") && scheme == QLatin1String("http"))
+        return QStringLiteral("redirect from https to http");
+    return {};
+}
+
+void HttpExchange::start() {
+    if (m_started) return;
+    m_started = true;
+    const QString scheme = m_url.scheme();
+    if (!m_url.isValid() || m_url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return endLater(Failure::BadAddress, QStringLiteral("no usable http address"));
+    if (answerFromCache()) return;
+    if (m_request.deadlineMs > 0) {
+        auto due = [this] {
+            end(Failure::TimedOut, QStringLiteral("no complete reply within %1 s").arg(m_request.deadlineMs / 1000.0));
+        };
+        if (onMainThread()) {
+            m_deadline = Timer::scheduledTimer(this, m_request.deadlineMs / 1000.0, false, due);
+        } else {
+            auto* timer = new QTimer(this);
+            timer->setSingleShot(true);
+            connect(timer, &QTimer::timeout, this, due);
+            timer->start(m_request.deadlineMs);
+            m_deadline = timer;
+        }
+    }
+    connectTo(m_url);
+}
+
+void HttpExchange::abort() {
+    if (m_done) return;
+    m_done = true;
+    m_errorText = QStringLiteral("aborted");
+    cancel(m_deadline);
+    cancel(m_idle);
+    dropSocket();
+}
+
+void HttpExchange::connectTo(const QUrl& url) {
+    dropSocket();
+    m_in.clear();
+    m_stage = Stage::Status;
+    m_headerBytes = 0;
+    m_headerLines = 0;
+    m_status = 0;
+    m_reason.clear();
+    m_headers.clear();
+    m_body.clear();
+    m_received = 0;
+    const bool tls = url.scheme() == QLatin1String("https");
+    if (tls && !QSslSocket::supportsSsl()) return endLater(Failure::Connection, QStringLiteral("no TLS on this system"));
+    m_socket = tls ? new QSslSocket(this) : new QTcpSocket(this);
+    // What the socket holds unread is bounded: the server waits while the exchange is behind.
+    m_socket->setReadBufferSize(kSocketBufferBytes);
+    connect(m_socket, &QTcpSocket::readyRead, this, &HttpExchange::onReadable);
+    connect(m_socket, &QTcpSocket::disconnected, this, &HttpExchange::onClosed);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &HttpExchange::onSocketError);
+    touch();
+    const QString host = url.host();
+    if (tls) {
+        auto* ssl = static_cast<QSslSocket*>(m_socket);
+        connect(ssl, &QSslSocket::encrypted, this, &HttpExchange::sendRequest);
+        ssl->connectToHostEncrypted(host, static_cast<quint16>(url.port(443)));
+    } else {
+        connect(m_socket, &QTcpSocket::connected, this, &HttpExchange::sendRequest);
+        m_socket->connectToHost(host, static_cast<quint16>(url.port(80)));
+    }
+}
+
+void HttpExchange::sendRequest() {
+    if (!m_socket) return;
+    QByteArray target = m_url.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty()) target = "/";
+    if (m_url.hasQuery()) target += '?' + m_url.query(QUrl::FullyEncoded).toLatin1();
+    QByteArray host = m_url.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':')) host = '[' + host + ']';
+    const int defaultPort = m_url.scheme() == QLatin1String("https") ? 443 : 80;
+    if (m_url.port() != -1 && m_url.port() != defaultPort) host += ':' + QByteArray::number(m_url.port());
+    QByteArray out = clean(m_request.method) + ' ' + clean(target) + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n";
+    for (const auto& [name, value] : std::as_const(m_request.headers)) {
+        const QByteArray n = clean(name);
+        if (n.isEmpty() || n.compare("host", Qt::CaseInsensitive) == 0 || n.compare("connection", Qt::CaseInsensitive) == 0 ||
+            n.compare("content-length", Qt::CaseInsensitive) == 0)
+            continue;
+        out += n + ": " + clean(value) + "\r\n";
+    }
+    if (!m_request.body.isEmpty() || m_request.method == "POST" || m_request.method == "PUT")
+        out += "Content-Length: " + QByteArray::number(m_request.body.size()) + "\r\n";
+    out += "\r\n" + m_request.body;
+    m_socket->write(out);
+}
+
+void HttpExchange::onReadable() {
+    if (m_done || !m_socket) return;
+    m_in += m_socket->readAll();
+    QPointer<HttpExchange> self(this);
+    if (!parse() || !self || m_done) return;
+    // The headers have their time from the connection on; a body, from its last bytes.
+    if (m_stage != Stage::Status && m_stage != Stage::Headers) touch();
+}
+
+void HttpExchange::onClosed() {
+    if (m_done || !m_socket) return;
+    m_in += m_socket->readAll();
+    QPointer<HttpExchange> self(this);
+    if (!parse() || !self || m_done) return;
+    if (m_stage == Stage::Body && m_framing == Framing::UntilClose) {
+        m_stage = Stage::Done;
+        store();
+        return end(Failure::None);
+    }
+    end(Failure::Closed, QStringLiteral("the server closed the connection before the reply was complete"));
+}
+
+void HttpExchange::onSocketError() {
+    if (m_done || !m_socket) return;
+    if (m_socket->error() == QAbstractSocket::RemoteHostClosedError) return onClosed();
+    // Qt's texts may name the address: the kind only.
+    end(Failure::Connection, QStringLiteral("network error %1").arg(static_cast<int>(m_socket->error())));
+}
+
+bool HttpExchange::takeLine(QByteArray* line, qint64 bound) {
+    const qsizetype at = m_in.indexOf('\n');
+    const bool header = m_stage == Stage::Status || m_stage == Stage::Headers || m_stage == Stage::Trailers;
+    const qint64 length = at < 0 ? m_in.size() : at + 1;
+    if (length > bound) {
+        if (header) end(Failure::TooLarge, QStringLiteral("reply headers larger than %1 bytes").arg(kMaxHeaderBytes));
+        else end(Failure::BadReply, QStringLiteral("malformed chunk"));
+        return false;
+    }
+    if (at < 0) return false;
+    *line = m_in.left(at);
+    if (line->endsWith('\r')) line->chop(1);
+    m_in.remove(0, at + 1);
+    if (header) m_headerBytes += length;
+    return true;
+}
+
+bool HttpExchange::parse() {
+    QByteArray line;
+    for (;;) {
+        switch (m_stage) {
+        case Stage::Status: {
+            if (!takeLine(&line, kMaxHeaderBytes - m_headerBytes)) return !m_done;
+            if (line.isEmpty()) continue;   // blank lines before a status line are tolerated
+            const QList<QByteArray> parts = line.split(' ');
+            bool ok = false;
+            const int status = parts.size() >= 2 ? parts.at(1).toInt(&ok) : 0;
+            if (!line.startsWith("HTTP/1.") || !ok || status < 100 || status > 999) {
+                end(Failure::BadReply, QStringLiteral("not an HTTP reply"));
+                return false;
+            }
+            m_status = status;
+            m_reason = parts.size() > 2 ? line.mid(parts.at(0).size() + parts.at(1).size() + 2) : QByteArray();
+            m_stage = Stage::Headers;
+            continue;
+        }
+        case Stage::Headers:
+        case Stage::Trailers: {
+            if (!takeLine(&line, kMaxHeaderBytes - m_headerBytes)) return !m_done;
+            if (line.isEmpty()) {
+                if (m_stage == Stage::Trailers) {
+                    m_stage = Stage::Done;
+                    store();
+                    end(Failure::None);
+                    return false;
+                }
+                if (!headersDone()) return false;
+                continue;
+            }
+            if (++m_headerLines > kMaxHeaderLines) {
+                end(Failure::TooLarge, QStringLiteral("more than %1 reply headers").arg(kMaxHeaderLines));
+                return false;
+            }
+            const qsizetype colon = line.indexOf(':');
+            if (colon <= 0 || line.at(0) == ' ' || line.at(0) == '\t') {
+                end(Failure::BadReply, QStringLiteral("malformed reply header"));
+                return false;
+            }
+            if (m_stage == Stage::Headers) m_headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+            continue;
+        }
+        case Stage::ChunkSize: {
+            if (!takeLine(&line, kMaxChunkLine)) return !m_done;
+            bool ok = false;
+            const qsizetype extension = line.indexOf(';');
+            const qint64 size = (extension < 0 ? line : line.left(extension)).trimmed().toLongLong(&ok, 16);
+            if (!ok || size < 0) {
+                end(Failure::BadReply, QStringLiteral("malformed chunk"));
+                return false;
+            }
+            if (size == 0) {
+                m_stage = Stage::Trailers;
+            } else {
+                m_left = size;
+                m_stage = Stage::ChunkData;
+            }
+            continue;
+        }
+        case Stage::ChunkEnd: {
+            if (!takeLine(&line, kMaxChunkLine)) return !m_done;
+            if (!line.isEmpty()) {
+                end(Failure::BadReply, QStringLiteral("malformed chunk"));
+                return false;
+            }
+            m_stage = Stage::ChunkSize;
+            continue;
+        }
+        case Stage::Body:
+        case Stage::ChunkData: {
+            if (m_in.isEmpty()) return true;
+            const bool counted = m_stage == Stage::ChunkData || m_framing == Framing::Length;
+            const qsizetype take = counted ? qsizetype(qMin<qint64>(m_left, m_in.size())) : m_in.size();
+            QByteArray bytes;
+            if (take == m_in.size()) {
+                bytes = std::exchange(m_in, {});
+            } else {
+                bytes = m_in.left(take);
+                m_in.remove(0, take);
+            }
+            if (!bodyBytes(bytes)) return false;
+            if (!counted) continue;
+            m_left -= take;
+            if (m_left > 0) continue;
+            if (m_stage == Stage::ChunkData) {
+                m_stage = Stage::ChunkEnd;
+                continue;
+            }
+            m_stage = Stage::Done;
+            store();
+            end(Failure::None);
+            return false;
+        }
+        case Stage::Done: return false;
+        }
+    }
+}
+
+bool HttpExchange::headersDone() {
+    if (m_status >= 100 && m_status < 200) {   // an interim reply: the real one follows
+        m_stage = Stage::Status;
+        m_headers.clear();
+        return true;
+    }
+    if (m_request.maxRedirects > 0 && isRedirect(m_status)) {
+        const QUrl target = m_url.resolved(QUrl(QString::fromUtf8(header("location"))));
+        const QString refused = redirectRefusal(m_url, target, ++m_redirects, m_request.maxRedirects);
+        if (!refused.isEmpty()) {
+            end(Failure::Redirect, refused);
+            return false;
+        }
+        if (m_status == 303 || ((m_status == 301 || m_status == 302) && m_request.method == "POST")) {
+            m_request.method = "GET";
+            m_request.body.clear();
+        }
+        m_url = target;
+        connectTo(target);
+        return false;
+    }
+    const bool noBody = m_request.method == "HEAD" || m_status == 204 || m_status == 304;
+    if (noBody) {
+        m_stage = Stage::Done;
+        end(Failure::None);
+        return false;
+    }
+    if (header("transfer-encoding").toLower().contains("chunked")) {
+        m_framing = Framing::Chunked;
+        m_stage = Stage::ChunkSize;
+        return true;
+    }
+    const QByteArray length = header("content-length");
+    if (!length.isEmpty()) {
+        bool ok = false;
+        const qint64 n = length.toLongLong(&ok);
+        if (!ok || n < 0) {
+            end(Failure::BadReply, QStringLiteral("malformed reply length"));
+            return false;
+        }
+        if (n > m_request.maxBodyBytes) {
+            end(Failure::TooLarge, QStringLiteral("reply larger than %1 bytes").arg(m_request.maxBodyBytes));
+            return false;
+        }
+        m_framing = Framing::Length;
+        m_left = n;
+        m_stage = Stage::Body;
+        if (n == 0) {
+            m_stage = Stage::Done;
+            store();
+            end(Failure::None);
+            return false;
+        }
+        return true;
+    }
+    m_framing = Framing::UntilClose;
+    m_stage = Stage::Body;
+    return true;
+}
+
+bool HttpExchange::bodyBytes(const QByteArray& bytes) {
+    m_received += bytes.size();
+    if (m_received > m_request.maxBodyBytes) {
+        end(Failure::TooLarge, QStringLiteral("reply larger than %1 bytes").arg(m_request.maxBodyBytes));
+        return false;
+    }
+    if (!m_sink) {
+        m_body += bytes;
+        return true;
+    }
+    QPointer<HttpExchange> self(this);
+    const bool taken = m_sink(bytes);
+    if (!self || m_done) return false;
+    if (!taken) {
+        end(Failure::Refused, QStringLiteral("reply body refused"));
+        return false;
+    }
+    return true;
+}
+
+bool HttpExchange::answerFromCache() {
+    QAbstractNetworkCache* cache = m_request.cache;
+    if (!cache || m_request.method != "GET") return false;
+    const QNetworkCacheMetaData meta = cache->metaData(m_url);
+    if (!meta.isValid()) return false;
+    QIODevice* data = cache->data(m_url);
+    if (!data) return false;
+    const bool fits = data->size() <= m_request.maxBodyBytes;
+    if (fits) m_body = data->read(data->size());
+    delete data;
+    if (!fits) {
+        cache->remove(m_url);
+        m_body.clear();
+        return false;
+    }
+    m_status = meta.attributes().value(QNetworkRequest::HttpStatusCodeAttribute, 200).toInt();
+    m_headers = meta.rawHeaders();
+    m_received = m_body.size();
+    m_fromCache = true;
+    m_stage = Stage::Done;
+    endLater(Failure::None, {});
+    return true;
+}
+
+void HttpExchange::store() {
+    QAbstractNetworkCache* cache = m_request.cache;
+    if (!cache || m_request.method != "GET" || m_status != 200 || m_sink ||
+        header("cache-control").toLower().contains("no-store"))
+        return;
+    QNetworkCacheMetaData meta;
+    meta.setUrl(m_request.url);
+    meta.setRawHeaders(m_headers);
+    meta.setSaveToDisk(true);
+    meta.setAttributes({{QNetworkRequest::HttpStatusCodeAttribute, m_status},
+                        {QNetworkRequest::HttpReasonPhraseAttribute, QString::fromLatin1(m_reason)}});
+    if (QIODevice* out = cache->prepare(meta)) {
+        out->write(m_body);
+        cache->insert(out);
+    }
+}
+
+void HttpExchange::touch() {
+    if (m_request.idleMs <= 0 || m_done) return;
+    cancel(m_idle);
+    auto idle = [this] {
+        end(Failure::TimedOut, QStringLiteral("nothing received for %1 s").arg(m_request.idleMs / 1000.0));
+    };
+    if (onMainThread()) {
+        m_idle = Timer::scheduledTimer(this, m_request.idleMs / 1000.0, false, idle);
+        return;
+    }
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, idle);
+    timer->start(m_request.idleMs);
+    m_idle = timer;
+}
+
+void HttpExchange::end(Failure failure, const QString& text) {
+    if (m_done) return;
+    m_done = true;
+    m_failure = failure;
+    m_errorText = text;
+    cancel(m_deadline);
+    cancel(m_idle);
+    dropSocket();
+    Q_EMIT finished();
+}
+
+void HttpExchange::endLater(Failure failure, const QString& text) {
+    QMetaObject::invokeMethod(this, [this, failure, text] { end(failure, text); }, Qt::QueuedConnection);
+}
+
+void HttpExchange::dropSocket() {
+    if (!m_socket) return;
+    QTcpSocket* socket = std::exchange(m_socket, nullptr);
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
