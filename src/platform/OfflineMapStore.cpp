@@ -45,9 +45,11 @@ OfflineMapStore::OfflineMapStore() {
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
             if (!m_worker) return;
+            // A check under way gives its file back as the part, for the next start.
             QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->shutDown(); }, Qt::BlockingQueuedConnection);
             m_thread.quit();
             m_thread.wait();
+            m_worker = nullptr;   // deleted with the thread's end; another is made if asked again
         });
 }
 
@@ -92,8 +94,9 @@ void OfflineMapStore::ensureLoaded() {
     m_parts.clear();
     QDir().mkpath(directory());
     QFile::setPermissions(directory(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    // A file whose check never ended is not looked at again, nor what SQLite left beside a
-    // package, nor a part with nothing in it.
+    // A file whose check never ended (the program died in it; a stopped check gives its file
+    // back as the part) is not looked at again, nor what SQLite left beside a package, nor a
+    // part with nothing in it.
     static const QRegularExpression kStale(
         QStringLiteral("^([0-9]{6})\\.(checking|(mbtiles|checking)-(wal|shm|journal)|part)$"));
     const QDir folder(directory());

@@ -3,8 +3,9 @@
 // per item its state and download progress, downloads with pause and resume, deletion,
 // clearing, and the newest-version check. Packages are MBTiles files named "<adcode>.mbtiles"
 // (six digits) in one folder, <documents>/offline-maps, owner-only. A "<adcode>.checking" left
-// there (a check that never ended), the -wal, -shm and -journal files an earlier version let
-// SQLite leave beside a package, and an empty part are removed when the folder is first read.
+// there (a check that never ended: the program died in it), the -wal, -shm and -journal files
+// an earlier version let SQLite leave beside a package, and an empty part are removed when the
+// folder is first read.
 //
 // The store lives on the main thread; its transfers run on a thread of its own
 // (OfflineMapWorker), and the callbacks given to download() and checkNewestVersion() are
@@ -51,6 +52,8 @@ public:
 
     // false when the item is unknown, already downloading, or no server is set.
     bool download(const OfflineItem& item, bool background, DownloadCallback callback);
+    // Stops its download; what came stays as the part, a whole one too when its check was
+    // under way (so does quitting), and the next download() goes on from there.
     void pause(const OfflineItem& item);
     // Stops its download and removes its package and partial file; its download's reports
     // still on their way change nothing here.

@@ -202,11 +202,19 @@ void OfflineMapWorker::checked(const QString& adcode, quint64 serial, bool good)
     finish(adcode, OfflineMapStage::Completed);
 }
 
+// A stopped check proves nothing against the file: it goes back to being the part, whole, and
+// the next start() checks it again without the server. Deleting and clearing remove it after.
 void OfflineMapWorker::stopCheck(Transfer& t) {
     if (!t.stopCheck) return;
     *t.stopCheck = true;
     t.check.waitForFinished();   // soon: the check looks at its stop between steps
     t.stopCheck.reset();
+    QFile::remove(t.job.partPath);   // nothing wrote one meanwhile; the whole file wins
+    if (QFile::rename(t.job.checkPath, t.job.partPath)) {
+        t.received = QFileInfo(t.job.partPath).size();
+        return;
+    }
+    Log::line(QStringLiteral("offline maps: %1.checking not kept as the part").arg(t.job.item.adcode));
     QFile::remove(t.job.checkPath);
 }
 

@@ -6,9 +6,10 @@
 // with nothing in it; the part is written as a regular file only (RegularFile: anything else
 // in its place is removed first). The check (size, SHA-256 and tiles, MBTilesFile, bounded in
 // time) runs on a pool of the worker's own, so that other transfers go on meanwhile; an abort
-// stops it at once. A look at the tiles that cannot finish (too slow, a moment's trouble)
-// refuses nothing: the bytes the list announced are installed. Progress is reported at most
-// every kProgressEveryMs. Results are reported by the callbacks it is given, on its thread.
+// stops it at once and the file goes back to being the part, whole (a start() of a whole part
+// goes straight to the check). A look at the tiles that cannot finish (too slow, a moment's
+// trouble) refuses nothing: the bytes the list announced are installed. Progress is reported at
+// most every kProgressEveryMs. Results are reported by the callbacks it is given, on its thread.
 #include "platform/OfflineMapList.h"
 
 #include <QElapsedTimer>
@@ -51,7 +52,7 @@ public:
     // Call these through queued invocations (the worker's thread).
     void fetchList(const QUrl& url, const std::function<void(std::optional<QByteArray>)>& done);
     void start(const Job& job, const Report& report);
-    // Stops a transfer (the part file stays, for a later resume); reports Cancelled.
+    // Stops a transfer or its check (the part file stays, for a later resume); reports Cancelled.
     void abort(const QString& adcode);
     void abortAll();
     // Deleting the network stack must happen on this thread; the checks under way stop.

@@ -83,6 +83,20 @@ protected:
     bool waitEnded(OfflineDetailViewController* screen, const QString& adcode) {
         return TestEnvironment::spinUntil([&] { return !screen->downloadingItems.contains(adcode); }, 20000);
     }
+    // The names of the buttons a row offers, in the order they are laid out.
+    QStringList offered(OfflineDetailViewController* screen, const QString& adcode) {
+        const IndexPath path = rowOf(screen, adcode);
+        driver().settle();
+        UITableViewCell* cell = screen->tableView->cellForRowAtIndexPath(path);
+        if (!cell) return {u"(no row)"_s};
+        QList<UIButton*> visible;
+        for (UIButton* b : cell->accessoryView()->findChildren<UIButton*>())
+            if (b->isVisibleTo(cell->accessoryView())) visible << b;
+        std::sort(visible.begin(), visible.end(), [](UIButton* a, UIButton* b) { return a->x() < b->x(); });
+        QStringList names;
+        for (UIButton* b : visible) names << b->objectName();
+        return names;
+    }
     // Taps a row's button by its tag (0 download, 1 pause, 2 delete).
     void tap(OfflineDetailViewController* screen, const QString& adcode, int tag) {
         const IndexPath path = rowOf(screen, adcode);

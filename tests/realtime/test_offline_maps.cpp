@@ -161,10 +161,7 @@ TEST_F(OfflineMapsTest, ClearingDuringADownloadLeavesTheFolderEmptyAndTheRowAsBe
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->textLabel()->text(), u"杭州市"_s);
     EXPECT_EQ(cell->detailTextLabel()->text(), u"大小:%1"_s.arg(service().packageBytes(kHangzhou).size()));
-    QStringList offered;
-    for (UIButton* b : cell->accessoryView()->findChildren<UIButton*>())
-        if (b->isVisibleTo(cell->accessoryView())) offered << b->objectName();
-    EXPECT_EQ(offered, QStringList{u"download"_s});
+    EXPECT_EQ(offered(screen, kHangzhou), QStringList{u"download"_s});
     EXPECT_EQ(store().item(kHangzhou)->itemStatus, OfflineItemStatus::None);
     // And it downloads again from the start.
     service().clearFaults();

@@ -3,8 +3,9 @@
 // while one only slow to look at is kept; only the metadata keys used are read; lookups that
 // find nothing are not repeated, slow packages are closed, the files SQLite leaves beside
 // packages are swept, a part is written as a regular file only, a refused download leaves
-// nothing, a check under way holds up neither other downloads nor clearing, and progress comes
-// at a bounded rate.
+// nothing, a check under way holds up neither other downloads nor clearing, a check stopped
+// by a pause or by quitting keeps the whole download for a resume while deleting removes it,
+// and progress comes at a bounded rate.
 #include "offline_maps_fixture.h"
 
 #include "platform/OfflineMapWorker.h"
@@ -404,6 +405,79 @@ TEST_F(OfflinePackagesTest, ACheckHoldsUpNeitherOtherDownloadsNorClearing) {
     EXPECT_EQ(xiamen->load(), int(OfflineMapStage::Cancelled));
     TestEnvironment::spinUntil([] { return false; }, 300);   // anything still under way would write now
     EXPECT_TRUE(files().isEmpty()) << files().join(u',').toStdString();
+}
+
+namespace {
+// Quits as the program does when its window closes: the event loop ends and the application
+// says it is about to quit.
+void quitTheProgram() {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    QCoreApplication::exec();
+}
+}  // namespace
+
+// A whole download whose check is stopped by a pause or by quitting stays as the part: the row
+// shows it paused with its full size, and the next download checks and installs it without a
+// word to the server (a range from its end on would be refused).
+TEST_F(OfflinePackagesTest, ACheckStoppedByAPauseOrQuittingKeepsTheDownloadForAResume) {
+    const qint64 size = service().packageBytes(kHangzhou).size();
+    for (const bool quit : {false, true}) {
+        const char* what = quit ? "quit" : "paused";
+        auto* screen = open();
+        {
+            HeldCheck held(kHangzhou);
+            tap(screen, kHangzhou, 0);
+            ASSERT_TRUE(TestEnvironment::spinUntil([&] { return held.entered(); }, 60000)) << what;
+            held.expectStop();
+            if (quit) {
+                quitTheProgram();
+            } else {
+                tap(screen, kHangzhou, 1);
+                ASSERT_TRUE(waitEnded(screen, kHangzhou)) << what;
+            }
+            EXPECT_TRUE(held.stopped()) << what;
+        }
+        EXPECT_EQ(files(), QStringList{u"330100.part"_s}) << what << ": " << files().join(u',').toStdString();
+        EXPECT_EQ(QFileInfo(dir() + u"/330100.part"_s).size(), size) << what;
+        if (quit) {
+            restart();   // the next start
+            screen = open();
+        } else {
+            EXPECT_EQ(detail(screen, kHangzhou), u"取消"_s) << what;
+        }
+        EXPECT_EQ(label(screen, kHangzhou), u"杭州市(缓存)"_s) << what;
+        EXPECT_EQ(store().item(kHangzhou)->downloadedSize, size) << what;
+        EXPECT_EQ(offered(screen, kHangzhou), (QStringList{u"download"_s, u"delete"_s}))
+            << what << ": " << offered(screen, kHangzhou).join(u',').toStdString();
+
+        const int requests = service().requestCount();
+        tap(screen, kHangzhou, 0);
+        ASSERT_TRUE(waitEnded(screen, kHangzhou)) << what;
+        EXPECT_EQ(detail(screen, kHangzhou), u"下载完成"_s) << what;
+        EXPECT_EQ(label(screen, kHangzhou), u"杭州市(已安装)"_s) << what;
+        EXPECT_EQ(service().requestCount(), requests) << what;
+        EXPECT_EQ(files(), QStringList{u"330100.mbtiles"_s}) << what << ": " << files().join(u',').toStdString();
+        QFile installed(dir() + u"/330100.mbtiles"_s);
+        ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+        EXPECT_EQ(installed.readAll(), service().packageBytes(kHangzhou)) << what;
+        store().remove(*store().item(kHangzhou));
+    }
+}
+
+// Deleting a package whose check is under way leaves nothing of it (clearing: the test above
+// that holds a check).
+TEST_F(OfflinePackagesTest, DeletingDuringTheCheckRemovesEverything) {
+    HeldCheck held(kHangzhou);
+    auto* screen = open();
+    tap(screen, kHangzhou, 0);
+    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return held.entered(); }, 60000));
+    held.expectStop();
+    store().remove(*store().item(kHangzhou));
+    EXPECT_TRUE(held.stopped());
+    TestEnvironment::spinUntil([] { return false; }, 300);   // anything still under way would write now
+    EXPECT_TRUE(files().isEmpty()) << files().join(u',').toStdString();
+    EXPECT_EQ(label(screen, kHangzhou), u"杭州市"_s);
+    EXPECT_EQ(store().item(kHangzhou)->itemStatus, OfflineItemStatus::None);
 }
 
 TEST_F(OfflinePackagesTest, ProgressComesAtABoundedRate) {
