@@ -6,9 +6,7 @@
 // (--benchmark_filter) for a peak of its own. Sizes from the environment:
 // TROVU_BOMB_TILES (8), TROVU_BOMB_SIDE (4096), TROVU_STREAM_MIB (64, announced; as much again
 // is sent past it).
-#include "platform/DocumentStore.h"
-#include "platform/ImageCache.h"
-#include "platform/Log.h"
+#include "OffscreenBenchMain.h"
 #include "platform/OfflineMapStore.h"
 #include "platform/ui/MapTileLayer.h"
 #include "sim/lib/HostileMapFiles.h"
@@ -16,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
@@ -141,16 +138,4 @@ BENCHMARK(BM_EndlessPackage)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Log::setCaptureHook([](const QString&) {});
-    QTemporaryDir home;
-    DocumentStore::instance().setDocumentsDirectory(home.path());
-    ImageCache::shared().setDirectory(home.filePath(QStringLiteral("images")));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runOffscreenBenchmarks(argc, argv); }

@@ -10,9 +10,7 @@
 //    (check_ms) and the start (start_ms, the main thread's time in opening the packages).
 // peak_mib is the process's peak resident memory so far, rss_mib what it holds at the end: run
 // one benchmark at a time (--benchmark_filter) for a peak of its own.
-#include "platform/DocumentStore.h"
-#include "platform/ImageCache.h"
-#include "platform/Log.h"
+#include "OffscreenBenchMain.h"
 #include "platform/MBTilesFile.h"
 #include "platform/OfflineMapStore.h"
 #include "platform/ui/MKMapView.h"
@@ -22,7 +20,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -133,16 +130,4 @@ BENCHMARK(BM_MetadataPackage)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Log::setCaptureHook([](const QString&) {});
-    QTemporaryDir home;
-    DocumentStore::instance().setDocumentsDirectory(home.path());
-    ImageCache::shared().setDirectory(home.filePath(QStringLiteral("images")));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runOffscreenBenchmarks(argc, argv); }

@@ -5,22 +5,18 @@
 // turning (a 5 ms heartbeat, stall_ms), the process's peak and resident memory in MiB
 // (peak_mib, rss_mib; run one benchmark at a time with --benchmark_filter for a peak of its
 // own), what the server got out (sent_mib), and for the tiles, the ordinary ones drawn.
-#include "platform/DocumentStore.h"
-#include "platform/ImageCache.h"
-#include "platform/Log.h"
+#include "OffscreenBenchMain.h"
 #include "platform/ui/MapTileLayer.h"
 #include "shell/CityListRequest.h"
 #include "sim/lib/HostileHttpServer.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QBuffer>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -137,16 +133,4 @@ BENCHMARK(BM_EndlessHeadersTile)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Log::setCaptureHook([](const QString&) {});
-    QTemporaryDir home;
-    DocumentStore::instance().setDocumentsDirectory(home.path());
-    ImageCache::shared().setDirectory(home.filePath(QStringLiteral("images")));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runOffscreenBenchmarks(argc, argv); }

@@ -7,15 +7,12 @@
 // the tiles kept. Sizes from the environment: TROVU_HOSTILE_TILES (8 tiles asked),
 // TROVU_HOSTILE_INFLATE_MIB (what the image data or each text chunk inflate to: 256, the
 // issue's files are 1024 for the image data), TROVU_HOSTILE_TEXT_CHUNKS (135).
-#include "platform/DocumentStore.h"
-#include "platform/ImageCache.h"
-#include "platform/Log.h"
+#include "OffscreenBenchMain.h"
 #include "platform/ui/MapTileLayer.h"
 #include "sim/lib/HostileTiles.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QBuffer>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -23,7 +20,6 @@
 #include <QHttpServer>
 #include <QHttpServerResponder>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -126,16 +122,4 @@ BENCHMARK(BM_ManyScanTiles)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Log::setCaptureHook([](const QString&) {});
-    QTemporaryDir home;
-    DocumentStore::instance().setDocumentsDirectory(home.path());
-    ImageCache::shared().setDirectory(home.filePath(QStringLiteral("images")));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runOffscreenBenchmarks(argc, argv); }
