@@ -7,6 +7,7 @@
 // TROVU_BOMB_TILES (8), TROVU_BOMB_SIDE (4096), TROVU_STREAM_MIB (64, announced; as much again
 // is sent past it).
 #include "OffscreenBenchMain.h"
+#include "ProcessMemory.h"
 #include "platform/OfflineMapStore.h"
 #include "platform/ui/MapTileLayer.h"
 #include "sim/lib/HostileMapFiles.h"
@@ -16,12 +17,10 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHttpServer>
 #include <QHttpServerResponder>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
 
 #include <atomic>
 #include <functional>
@@ -38,19 +37,6 @@ int envInt(const char* name, int fallback) {
     bool ok = false;
     const int v = qEnvironmentVariableIntValue(name, &ok);
     return ok && v > 0 ? v : fallback;
-}
-
-double rssMiB() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.value(1).toDouble() * 4096 / (1 << 20);
-}
-
-double peakMiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
 }
 
 void memoryCounters(benchmark::State& state) {

@@ -6,6 +6,7 @@
 // (peak_mib, rss_mib; run one benchmark at a time with --benchmark_filter for a peak of its
 // own), what the server got out (sent_mib), and for the tiles, the ordinary ones drawn.
 #include "OffscreenBenchMain.h"
+#include "ProcessMemory.h"
 #include "platform/ui/MapTileLayer.h"
 #include "shell/CityListRequest.h"
 #include "sim/lib/HostileHttpServer.h"
@@ -15,11 +16,9 @@
 #include <QBuffer>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QTimer>
 
-#include <sys/resource.h>
 
 #include <functional>
 
@@ -31,18 +30,6 @@ int seconds() {
     bool ok = false;
     const int v = qEnvironmentVariableIntValue("TROVU_HOSTILE_SECONDS", &ok);
     return ok && v > 0 ? v : 3;
-}
-
-double rssMiB() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly)) return 0;
-    return statm.readAll().split(' ').value(1).toDouble() * 4096 / (1 << 20);
-}
-
-double peakMiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
 }
 
 // Runs the event loop for the benchmark's time with a heartbeat; the longest gap in ms.

@@ -8,6 +8,7 @@
 // TROVU_HOSTILE_INFLATE_MIB (what the image data or each text chunk inflate to: 256, the
 // issue's files are 1024 for the image data), TROVU_HOSTILE_TEXT_CHUNKS (135).
 #include "OffscreenBenchMain.h"
+#include "ProcessMemory.h"
 #include "platform/ui/MapTileLayer.h"
 #include "sim/lib/HostileTiles.h"
 
@@ -16,13 +17,11 @@
 #include <QBuffer>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHttpServer>
 #include <QHttpServerResponder>
 #include <QImage>
 #include <QTimer>
 
-#include <sys/resource.h>
 
 #include <functional>
 
@@ -32,18 +31,6 @@ int envInt(const char* name, int fallback) {
     bool ok = false;
     const int v = qEnvironmentVariableIntValue(name, &ok);
     return ok && v > 0 ? v : fallback;
-}
-
-double rssMiB() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly)) return 0;
-    return statm.readAll().split(' ').value(1).toDouble() * 4096 / (1 << 20);
-}
-
-double peakMiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
 }
 
 QByteArray ordinaryTile() {
