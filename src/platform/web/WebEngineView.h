@@ -1,13 +1,18 @@
 #pragma once
-// The web view on Qt WebEngine: one off-the-record profile for every page, a page that asks
-// its owner before every navigation, the owner's document script injected in the main world
-// at document creation, and one channel object through which the document's
+// The web view on Qt WebEngine: a profile of the page's own that goes with it (WebPageProfile),
+// a page that asks its owner before every navigation, the owner's document script injected in
+// the main world at document creation, and one channel object through which the document's
 // "__trovuCall(name, args)" reaches the owner.
 //
 // The channel lives in an isolated script world that the page's scripts cannot reach. A call
 // travels from the main world to it as a window message; there it is checked against the
 // interface's bounds and dropped when larger, so an oversized call never leaves the page's
 // renderer, and only well-formed calls go on through the channel.
+//
+// No desktop dialog opens for a page: the file chooser answers with no file, and the dialogs
+// the engine opens on the view itself (the colour picker, its message boxes) are declined
+// before they show. A page whose stored data pass their bound has its renderer stopped: the owner is
+// told as of a renderer that died.
 //
 // Main thread only. Built into libtrovu_webengine only; it uses nothing of the application
 // but the header-only WebViewEngine interface.
@@ -20,8 +25,9 @@
 
 #include <memory>
 
+class QDialog;
 class QWebChannel;
-class QWebEngineProfile;
+class WebPageProfile;
 
 // The object the channel client in the isolated world talks to.
 class WebBridgeTransport : public QObject {
@@ -42,6 +48,7 @@ public:
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    QStringList chooseFiles(FileSelectionMode mode, const QStringList& oldFiles, const QStringList& acceptedMimeTypes) override;
     void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
     bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
     bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
@@ -68,11 +75,15 @@ public:
     [[nodiscard]] QString title() const override { return QWebEngineView::title(); }
     void runJavaScript(const QString& script, std::function<void(const QVariant&)> done) override;
 
-    // The one off-the-record profile of the run.
-    [[nodiscard]] static QWebEngineProfile* sharedProfile();
+protected:
+    void childEvent(QChildEvent* event) override;
 
 private:
+    static void decline(QDialog* dialog);
+    void stopRenderer();
+
     Callbacks m_callbacks;
+    WebPageProfile* m_profile = nullptr;
     WebEnginePage* m_page = nullptr;
     QWebChannel* m_channel = nullptr;
     WebBridgeTransport* m_transport = nullptr;
