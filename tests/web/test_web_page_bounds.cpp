@@ -107,14 +107,14 @@ protected:
     }
 };
 
-TEST_F(WebPageBoundsTest, ATitleChangedWithoutEndIsShownAFewTimesASecondAndTheProgramKeepsTurning) {
-    PageServer server(PageServer::Pages{{"/titles.html", "<script>var pad = 't'.repeat(4000), i = 0; for (;;) document.title = (i++) + pad;</script>"}});
+TEST_F(WebPageBoundsTest, APageThatChangesItsTitleWithoutEndIsStoppedAndFewTitlesAreShown) {
+    PageServer server(PageServer::Pages{
+        {"/titles.html", "<script>var pad = 't'.repeat(4000), i = 0;"
+                         "window.addEventListener('load', function () { setTimeout(function () {"
+                         "  for (;;) document.title = (i++) + pad; }, 50); });</script>"}});
     QElapsedTimer running;
     running.start();
     ASSERT_TRUE(load(server.url("/titles.html")));
-    int reported = 0;
-    QObject::connect(qobject_cast<QWebEngineView*>(page->webView()->widget()), &QWebEngineView::titleChanged,
-                     [&reported] { ++reported; });
     int shown = 0;
     QObject::connect(page->navigationItem(), &UINavigationItem::changed, [&shown] { ++shown; });
     int ticks = 0;
@@ -122,16 +122,30 @@ TEST_F(WebPageBoundsTest, ATitleChangedWithoutEndIsShownAFewTimesASecondAndThePr
     QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
     timer.start(20);
 
-    ASSERT_TRUE(spin([&] { return reported >= 2000 && page->title().endsWith("tttt"); }));
-    EXPECT_TRUE(spin([&] { return ticks >= 10; }, 5000));
+    // The engine would queue every change: the page is stopped, as a renderer that died.
+    ASSERT_TRUE(spin([&] { return page->loadErrorLabel()->isVisibleTo(page); }));
     const double seconds = running.elapsed() / 1000.0;
     // A person reads a few titles a second at most; the program shows no more than that.
-    EXPECT_LE(shown, 10 * seconds + 2) << reported << " titles reported in " << seconds << " s";
+    EXPECT_LE(shown, 10 * seconds + 2) << "in " << seconds << " s";
     EXPECT_LE(page->title().size(), 64);
+    EXPECT_TRUE(spin([&] { return ticks >= 10; }, 5000));
+    EXPECT_TRUE(page->reloadButton()->isVisibleTo(page));
+}
 
-    closePage();
-    const int before = ticks;
-    EXPECT_TRUE(spin([&] { return ticks >= before + 10; }, 5000));
+// Texts the engine copies several times before the program sees them: one such text, not a
+// stream of them.
+TEST_F(WebPageBoundsTest, APageThatHandsOverAHugeDialogOrConsoleTextIsStopped) {
+    const QByteArray big = "var big = 'b'.repeat(2 << 20);";
+    PageServer server(PageServer::Pages{
+        {"/prompt.html", "<iframe src='/prompt-frame.html'></iframe>"},
+        {"/prompt-frame.html", "<script>" + big + "for (;;) prompt('?', big);</script>"},
+        {"/console.html", "<script>" + big + "for (;;) console.log(big);</script>"},
+    });
+    for (const char* path : {"/prompt.html", "/console.html"}) {
+        ASSERT_TRUE(load(server.url(path)));
+        EXPECT_TRUE(spin([&] { return page->loadErrorLabel()->isVisibleTo(page); })) << path;
+        closePage();
+    }
 }
 
 TEST_F(WebPageBoundsTest, WhatAPageStoresIsGoneWithItsScreen) {

@@ -133,16 +133,36 @@ bool WebEnginePage::acceptNavigationRequest(const QUrl& url, NavigationType, boo
 }
 
 void WebEnginePage::javaScriptAlert(const QUrl&, const QString& msg) {
+    if (stopIfOversized(msg.size())) return;
     if (callbacks && callbacks->scriptAlert) callbacks->scriptAlert(msg);
 }
 
-bool WebEnginePage::javaScriptConfirm(const QUrl&, const QString&) { return false; }
+bool WebEnginePage::javaScriptConfirm(const QUrl&, const QString& msg) {
+    stopIfOversized(msg.size());
+    return false;
+}
 
-bool WebEnginePage::javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) { return false; }
+bool WebEnginePage::javaScriptPrompt(const QUrl&, const QString& msg, const QString& defaultValue, QString*) {
+    stopIfOversized(msg.size() + defaultValue.size());
+    return false;
+}
 
 void WebEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int line,
                                              const QString& source) {
+    if (stopIfOversized(message.size() + source.size())) return;
     if (callbacks && callbacks->consoleMessage) callbacks->consoleMessage(message, line, source);
+}
+
+bool WebEnginePage::stopIfOversized(qsizetype characters) {
+    if (characters <= WebViewEngine::kMaxPageTextCharacters) return false;
+    stopRenderer();
+    return true;
+}
+
+void WebEnginePage::stopRenderer() {
+    // Each profile has renderers of its own: this page's only (never the program itself).
+    const qint64 pid = renderProcessPid();
+    if (pid > 0 && pid != getpid()) ::kill(static_cast<pid_t>(pid), SIGKILL);
 }
 
 QWebEnginePage* WebEnginePage::createWindow(WebWindowType) { return nullptr; }   // no new windows
@@ -152,7 +172,7 @@ QStringList WebEnginePage::chooseFiles(FileSelectionMode, const QStringList&, co
 
 WebEngineView::WebEngineView(QWidget* parent) : QWebEngineView(parent) {
     m_profile = new WebPageProfile(this);
-    m_profile->storageFull = [this] { stopRenderer(); };
+    m_profile->storageFull = [this] { m_page->stopRenderer(); };
     m_page = new WebEnginePage(m_profile->profile(), this);
     m_page->callbacks = &m_callbacks;
     QWebEngineSettings* s = m_page->settings();
@@ -194,7 +214,15 @@ WebEngineView::WebEngineView(QWidget* parent) : QWebEngineView(parent) {
             break;
         }
     });
-    connect(this, &QWebEngineView::titleChanged, this, [this](const QString& t) {
+    connect(m_page, &QWebEnginePage::titleChanged, this, [this](const QString& t) {
+        if (!m_titleSecond.isValid() || m_titleSecond.elapsed() >= 1000) {
+            m_titleSecond.start();
+            m_titlesThisSecond = 0;
+        }
+        if (++m_titlesThisSecond > kMaxTitlesPerSecond) {
+            if (m_titlesThisSecond == kMaxTitlesPerSecond + 1) m_page->stopRenderer();
+            return;
+        }
         if (m_callbacks.titleChanged) m_callbacks.titleChanged(t);
     });
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
@@ -237,11 +265,6 @@ void WebEngineView::decline(QDialog* dialog) {
     QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
 }
 
-void WebEngineView::stopRenderer() {
-    // Each profile has renderers of its own: this page's only (never the program itself).
-    const qint64 pid = m_page->renderProcessPid();
-    if (pid > 0 && pid != getpid()) ::kill(static_cast<pid_t>(pid), SIGKILL);
-}
 
 void WebEngineView::setCallbacks(Callbacks callbacks) {
     m_callbacks = std::move(callbacks);

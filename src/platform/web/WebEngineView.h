@@ -11,13 +11,16 @@
 //
 // No desktop dialog opens for a page: the file chooser answers with no file, and the dialogs
 // the engine opens on the view itself (the colour picker, its message boxes) are declined
-// before they show. A page whose stored data pass their bound has its renderer stopped: the owner is
-// told as of a renderer that died.
+// before they show. A page whose stored data pass their bound, that changes its title more often
+// than kMaxTitlesPerSecond, or that hands over a dialog or console text of more than
+// kMaxPageTextCharacters, has its renderer stopped: the owner hears of a renderer that died.
+// (Such a text has been copied by then; the stop keeps the page from doing it again.)
 //
 // Main thread only. Built into libtrovu_webengine only; it uses nothing of the application
 // but the header-only WebViewEngine interface.
 #include "platform/ui/WebViewEngine.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QObject>
 #include <QWebEnginePage>
@@ -45,6 +48,8 @@ class WebEnginePage : public QWebEnginePage {
 public:
     WebEnginePage(QWebEngineProfile* profile, QObject* parent);
     WebViewEngine::Callbacks* callbacks = nullptr;
+    // Ends the page's renderer at once; the page shows nothing until its next load.
+    void stopRenderer();
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
@@ -56,6 +61,10 @@ protected:
     QWebEnginePage* createWindow(WebWindowType type) override;
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                   const QString& source) override;
+
+private:
+    // A text from the page larger than any it needs stops it (true), before anything more is made of it.
+    bool stopIfOversized(qsizetype characters);
 };
 
 class WebEngineView : public QWebEngineView, public WebViewEngine {
@@ -80,10 +89,11 @@ protected:
 
 private:
     static void decline(QDialog* dialog);
-    void stopRenderer();
 
     Callbacks m_callbacks;
     WebPageProfile* m_profile = nullptr;
+    QElapsedTimer m_titleSecond;   // the titles of the page in the second that began then
+    int m_titlesThisSecond = 0;
     WebEnginePage* m_page = nullptr;
     QWebChannel* m_channel = nullptr;
     WebBridgeTransport* m_transport = nullptr;

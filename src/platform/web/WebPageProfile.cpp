@@ -11,6 +11,9 @@
 #include <QWebEngineProfile>
 
 #include <cerrno>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <signal.h>
 #include <unistd.h>
 
@@ -51,6 +54,14 @@ void sweepLeftovers() {
     });
 }
 
+// The engine frees what a page held, but the C library keeps the freed pages for the process:
+// they go back to the system.
+void returnFreeMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 void removeFolder(const QString& path, int delayMs) {
     const auto remove = [path] { QThreadPool::globalInstance()->start([path] { QDir(path).removeRecursively(); }); };
     if (delayMs <= 0) remove();
@@ -63,23 +74,28 @@ WebPageProfile::WebPageProfile(QObject* parent) : QObject(parent) {
     sweepLeftovers();
     QTemporaryDir folder(QDir(QDir::tempPath()).filePath(folderPrefix() + QString::number(getpid()) + QStringLiteral("-XXXXXX")));
     folder.setAutoRemove(false);
-    m_path = folder.path();
-    folders().paths << m_path;
-    // A storage name of its own (the folder's), so no two live profiles share one.
-    m_profile = new QWebEngineProfile(QFileInfo(m_path).fileName(), this);
-    m_profile->setPersistentStoragePath(m_path + QStringLiteral("/storage"));
-    m_profile->setCachePath(m_path + QStringLiteral("/cache"));
+    if (folder.isValid()) {
+        m_path = folder.path();
+        folders().paths << m_path;
+        // A storage name of its own (the folder's), so no two live profiles share one.
+        m_profile = new QWebEngineProfile(QFileInfo(m_path).fileName(), this);
+        m_profile->setPersistentStoragePath(m_path + QStringLiteral("/storage"));
+        m_profile->setCachePath(m_path + QStringLiteral("/cache"));
+    } else {
+        m_profile = new QWebEngineProfile(this);   // no folder to be had: off the record, in memory
+    }
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     m_profile->setHttpCacheMaximumSize(kHttpCacheBytes);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     m_watch = new QTimer(this);
     connect(m_watch, &QTimer::timeout, this, [this] { watch(); });
-    m_watch->start(kWatchIntervalMs);
+    if (!m_path.isEmpty()) m_watch->start(kWatchIntervalMs);
 }
 
 WebPageProfile::~WebPageProfile() {
     *m_alive = false;
     delete m_profile;
+    if (m_path.isEmpty()) return;
     removeFolder(m_path, 0);
     removeFolder(m_path, kSweepAgainMs);
 }
@@ -98,7 +114,9 @@ void WebPageProfile::release(WebPageProfile* profile) {
     }();
     Q_UNUSED(atQuit);
     QTimer::singleShot(kReleaseDelayMs, qApp, [profile] {
-        if (released().remove(profile)) delete profile;
+        if (!released().remove(profile)) return;
+        delete profile;
+        returnFreeMemory();
     });
 }
 

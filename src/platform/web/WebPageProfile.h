@@ -3,7 +3,8 @@
 // stay in memory (the cache bounded by kHttpCacheBytes); what the page's scripts store
 // (IndexedDB, local storage, cache storage, file systems) goes to a fresh folder
 // "trovu-web-<pid>-XXXXXX" in the temporary directory, not into the program's memory. Nothing a
-// page stores is seen by a page opened after it.
+// page stores is seen by a page opened after it. (Without a temporary folder to be had, the
+// profile is off the record: what the page stores stays in memory, within the engine's quota.)
 //
 // The folder is watched: every kWatchIntervalMs its files are counted off the main thread, and
 // while they pass kMaxStorageBytes storageFull() is called on the main thread (the owner stops
@@ -12,9 +13,10 @@
 // release() hands the profile back once its page is deleted. The profile is deleted
 // kReleaseDelayMs later (or when the application quits), when the engine has let go of the
 // page's frames and requests: deleted at once after a busy page, it holds the main thread for up
-// to a second. Its folder is then removed off the main thread, once more kSweepAgainMs later for
-// what the engine's storage threads still write while they close, and at exit. A new profile
-// removes the folders of runs that are no longer running (ended early, or crashed).
+// to a second. The memory the page held then goes back to the system, and its folder is removed
+// off the main thread, once more kSweepAgainMs later for what the engine's storage threads still
+// write while they close, and at exit. A new profile removes the folders of runs that are no
+// longer running (ended early, or crashed).
 //
 // Main thread only.
 #include <QObject>
