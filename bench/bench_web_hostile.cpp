@@ -135,7 +135,8 @@ void warmUp() {
     QPointer<WebViewController> screen = push(QStringLiteral("/ordinary.html"));
     spinUntil([&] { return screen && screen->webView() && screen->webView()->title() == QStringLiteral("普通页面"); }, 60000);
     tapClose(screen);
-    spinUntil([] { return false; }, 2000);
+    // Past the release of the page's profile, which comes a few seconds after its screen.
+    spinUntil([] { return false; }, 6000);
 }
 
 void runPage(benchmark::State& state, const QString& path) {
