@@ -1,7 +1,8 @@
 // What a page can make the program keep, and the desktop dialogs it could open, on the real
-// browser engine with pages the test serves: a title changed without end, what a page stores
-// (gone with its screen, stopped near its bound), addresses longer than servers take, and
-// file, folder and colour choosers.
+// browser engine with pages the test serves: a title or an icon changed without end, huge dialog
+// and console texts, what a page stores (gone with its screen, stopped near its bound, left
+// behind by an earlier run), addresses longer than servers take, and file, folder and colour
+// choosers.
 #include "web/WebEngineTest.h"
 
 #include "platform/Log.h"
@@ -130,6 +131,20 @@ TEST_F(WebPageBoundsTest, APageThatChangesItsTitleWithoutEndIsStoppedAndFewTitle
     EXPECT_LE(page->title().size(), 64);
     EXPECT_TRUE(spin([&] { return ticks >= 10; }, 5000));
     EXPECT_TRUE(page->reloadButton()->isVisibleTo(page));
+}
+
+TEST_F(WebPageBoundsTest, APageThatChangesItsIconWithoutEndHasNoIconFetched) {
+    // An icon under ever new addresses: the engine would fetch and keep each one.
+    PageServer server(PageServer::Pages{
+        {"/icons.html", "<script>window.early = {};"
+                        "var i = 0; setInterval(function () { var l = document.createElement('link'); l.rel = 'icon';"
+                        "  l.href = '/icon.png?' + (i++); document.head.appendChild(l); }, 20);</script>"}});
+    ASSERT_TRUE(open(server.url("/icons.html")));
+    int icons = 0;
+    QObject::connect(qobject_cast<QWebEngineView*>(page->webView()->widget()), &QWebEngineView::iconChanged, [&icons] { ++icons; });
+    spin([] { return false; }, 2000);
+    EXPECT_EQ(server.requests("/icon.png"), 0);
+    EXPECT_EQ(icons, 0);
 }
 
 // Texts the engine copies several times before the program sees them: one such text, not a

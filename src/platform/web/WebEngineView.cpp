@@ -180,6 +180,8 @@ WebEngineView::WebEngineView(QWidget* parent) : QWebEngineView(parent) {
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    // No page icon is shown: none is fetched and kept for each icon address a page names.
+    s->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
     m_transport = new WebBridgeTransport(this);
     m_channel = new QWebChannel(this);
     m_channel->registerObject(QStringLiteral("trovuBridge"), m_transport);
