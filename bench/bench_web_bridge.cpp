@@ -5,60 +5,21 @@
 // and once it has been dealt with (rss_mib), its peak (peak_mib), and the longest gap between
 // the main thread's 10 ms ticks from the page's start until its last call arrived (stall_ms).
 // The page's renderer is a process of its own and is not counted.
-#include "platform/DocumentStore.h"
-#include "platform/Log.h"
-#include "platform/ui/WebViewFactory.h"
-#include "shell/AppDelegate.h"
+#include "ProcessMemory.h"
+#include "WebBench.h"
+
 #include "shell/web/WebViewController.h"
 
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHttpServer>
 #include <QHttpServerResponder>
-#include <QTemporaryDir>
 #include <QTimer>
-
-#include <sys/resource.h>
-
-#include <functional>
-
-extern "C" WebViewEngine* trovu_make_web_view(QWidget* parent);
-
-// The engine trips AddressSanitizer's new/delete size check inside its own library.
-extern "C" __attribute__((used)) const char* __asan_default_options() {
-    return "detect_leaks=0:new_delete_type_mismatch=0";
-}
 
 namespace {
 
-bool spinUntil(const std::function<bool()>& done, int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-int envInt(const char* name, int fallback) {
-    bool ok = false;
-    const int v = qEnvironmentVariableIntValue(name, &ok);
-    return ok && v > 0 ? v : fallback;
-}
-
-double rssMiB() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.value(1).toDouble() * 4096 / (1 << 20);
-}
-
-double peakMiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
+using webbench::envInt;
+using webbench::spinUntil;
 
 QByteArray pageScript(int mib) {
     return QStringLiteral(R"JS(
@@ -108,13 +69,9 @@ void BM_OversizedBridgeMessage(benchmark::State& state) {
     qint64 longest = 0;
     bool arrived = false;
     for (auto _ : state) {
-        QElapsedTimer sinceTick;
-        sinceTick.start();
-        QTimer ticks;
-        QObject::connect(&ticks, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
-        ticks.start(10);
+        const webbench::StallWatch watch;
         arrived = openAndWait(page, base + QStringLiteral("/big.html"), 120000);
-        longest = std::max(longest, sinceTick.elapsed());
+        longest = watch.longestMs();
     }
     delete page.data();
     spinUntil([] { return false; }, 500);
@@ -129,18 +86,4 @@ BENCHMARK(BM_OversizedBridgeMessage)->Unit(benchmark::kMillisecond)->Iterations(
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    Log::setCaptureHook([](const QString&) {});
-    QTemporaryDir home;
-    DocumentStore::instance().setDocumentsDirectory(home.path());
-    WebViewFactory::setMaker([](QWidget* parent) { return trovu_make_web_view(parent); });
-    AppDelegate delegate;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return webbench::run(argc, argv); }

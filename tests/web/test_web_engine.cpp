@@ -3,7 +3,7 @@
 // a host that is not the operator's, refused navigations, a looping page, a pop-up's answer;
 // and hostile pages served by the test itself: alerts that reload or navigate to keep coming,
 // oversized bridge calls, a renderer that runs out of memory, terminal codes in log lines.
-#include "support/TestEnvironment.h"
+#include "web/WebEngineTest.h"
 
 #include "platform/BundleInfo.h"
 #include "platform/Log.h"
@@ -38,11 +38,7 @@
 #include <memory>
 #include <optional>
 
-extern "C" WebViewEngine* trovu_make_web_view(QWidget* parent);
-
 namespace {
-
-constexpr int kPageWaitMs = 30000;   // a first page can take seconds on a loaded machine
 
 // Pages a hostile site serves, on a loopback port that is not an operator host.
 class HostilePages {
@@ -98,68 +94,6 @@ private:
     QHash<QString, int> m_requests;
 };
 
-class WebEngineTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        env = std::make_unique<TestEnvironment>();
-        WebViewFactory::setMaker([](QWidget* parent) { return trovu_make_web_view(parent); });
-        web = std::make_unique<WebHost>();
-        ASSERT_TRUE(web->listen());
-        WebHostPolicy::setOperatorOrigins({web->base()});
-        app = std::make_unique<AppDelegate>();
-        app->currentCity = {{"citycode", "0591"}};
-        app->currentLat = 26.08;
-        app->currentLng = 119.3;
-        ShareService::shared().reset();
-    }
-    void TearDown() override {
-        WebPopupContainer::hide();
-        delete page.data();
-        spin([] { return false; }, 50);   // the engine lets go of its pages
-        app.reset();
-        web.reset();
-        WebHostPolicy::setOperatorOrigins({});
-        WebViewFactory::setMaker({});
-        env.reset();
-    }
-    static bool spin(const std::function<bool()>& done, int ms = kPageWaitMs) { return TestEnvironment::spinUntil(done, ms); }
-
-    void signIn() { app->user = {{"mobile", "13800000000"}, {"cnname", "李四"}, {"sex", "2"}, {"regtime", "2021-05-06"}}; }
-
-    // A page screen on show loading address; false when it has no web view.
-    bool load(const QString& address) {
-        page = new WebViewController();
-        page->intent.insert("indexUrl", address);
-        page->resize(375, 600);
-        page->show();
-        page->loadViewIfNeeded();
-        return page->webView() != nullptr;
-    }
-    bool open(const QString& address) { return load(address) && waitForDocument(); }
-    // The script's value in the page, or an invalid variant when it does not come.
-    QVariant eval(const QString& script, int ms = kPageWaitMs) {
-        // Shared: an answer may come after this call has given up waiting.
-        auto answer = std::make_shared<std::optional<QVariant>>();
-        page->webView()->runJavaScript(script, [answer](const QVariant& v) { *answer = v; });
-        spin([&] { return answer->has_value(); }, ms);
-        return answer->value_or(QVariant());
-    }
-    bool waitForDocument() {
-        return spin([&] {
-            return page->webView()->url().isValid() && eval("document.readyState", 2000).toString() == "complete" &&
-                   eval("typeof window.early", 2000).toString() != "undefined";
-        });
-    }
-    QJsonObject early() {
-        return QJsonDocument::fromJson(eval("JSON.stringify(window.early)").toString().toUtf8()).object();
-    }
-    void click(const QString& id) { eval(QStringLiteral("document.getElementById('%1').click(); true").arg(id)); }
-
-    std::unique_ptr<TestEnvironment> env;
-    std::unique_ptr<WebHost> web;
-    std::unique_ptr<AppDelegate> app;
-    QPointer<WebViewController> page;
-};
 
 TEST_F(WebEngineTest, TheBridgeAnswersEveryGetterInARealPageBeforeItsScriptsRun) {
     signIn();
@@ -375,6 +309,9 @@ TEST_F(WebEngineTest, APageThatReloadsIntoNewAlertsCannotKeepThePersonFromLeavin
     EXPECT_GE(answered, 3);
     EXPECT_LE(answered, 20);
 
+    // The bar makes its controls again when the page's title changes: the one there now is tapped.
+    close = nav->navigationBar()->findChild<QWidget*>("closeWebView");
+    ASSERT_TRUE(close);
     qobject_cast<QAbstractButton*>(widgetUnderFinger(&window, close))->click();
     EXPECT_TRUE(spin([&] { return nav->topViewController() == root; }));
     EXPECT_TRUE(spin([&] { return alerts().isEmpty(); }, 2000));

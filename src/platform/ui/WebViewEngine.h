@@ -25,6 +25,12 @@ public:
     static constexpr int kMaxCallName = 64;
     static constexpr int kMaxCallArguments = 8;
     static constexpr int kMaxCallCharacters = 16 * 1024;
+    // A page that changes its title more often than this within a second is stopped as a
+    // renderer that died: the engine queues every change it is sent, faster than it hands them on.
+    static constexpr int kMaxTitlesPerSecond = 100;
+    // A page whose dialog (alert, confirm, prompt with its default) or console line is longer
+    // than this is stopped the same way.
+    static constexpr int kMaxPageTextCharacters = 1 << 20;
 
     struct Callbacks {
         // Every navigation, before it starts: true lets it load. isMainFrame false: a frame.
@@ -36,6 +42,7 @@ public:
         // A load ended without a page of its own (stopped, overtaken by a newer navigation, or
         // answered without content): the page shown before stays.
         std::function<void()> loadStopped;
+        // The page's title, each change up to kMaxTitlesPerSecond in a second.
         std::function<void(const QString& title)> titleChanged;
         // A call of "__trovuCall(name, args)" from the current document's main world: a name of
         // at most kMaxCallName characters and at most kMaxCallArguments texts, numbers or flags
@@ -46,8 +53,8 @@ public:
         // A new document of the main frame has been made (a navigation that loads nothing, such
         // as an answer without content, makes none). Comes before that document's calls.
         std::function<void()> documentCreated;
-        // The page's renderer died (crashed, killed, out of memory): the view shows nothing
-        // until the next load.
+        // The page's renderer died (crashed, killed, out of memory, or stopped for what the page
+        // did): the view shows nothing until the next load.
         std::function<void()> pageCrashed;
         // A line the page wrote to its script console, as the page wrote it.
         std::function<void(const QString& message, int line, const QString& source)> consoleMessage;

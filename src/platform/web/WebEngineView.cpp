@@ -1,6 +1,10 @@
 #include "platform/web/WebEngineView.h"
 
+#include "platform/web/WebPageProfile.h"
+
 #include <QApplication>
+#include <QChildEvent>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QFile>
 #include <QPointer>
@@ -12,6 +16,7 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -128,38 +133,55 @@ bool WebEnginePage::acceptNavigationRequest(const QUrl& url, NavigationType, boo
 }
 
 void WebEnginePage::javaScriptAlert(const QUrl&, const QString& msg) {
+    if (stopIfOversized(msg.size())) return;
     if (callbacks && callbacks->scriptAlert) callbacks->scriptAlert(msg);
 }
 
-bool WebEnginePage::javaScriptConfirm(const QUrl&, const QString&) { return false; }
+bool WebEnginePage::javaScriptConfirm(const QUrl&, const QString& msg) {
+    stopIfOversized(msg.size());
+    return false;
+}
 
-bool WebEnginePage::javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) { return false; }
+bool WebEnginePage::javaScriptPrompt(const QUrl&, const QString& msg, const QString& defaultValue, QString*) {
+    stopIfOversized(msg.size() + defaultValue.size());
+    return false;
+}
 
 void WebEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int line,
                                              const QString& source) {
+    if (stopIfOversized(message.size() + source.size())) return;
     if (callbacks && callbacks->consoleMessage) callbacks->consoleMessage(message, line, source);
+}
+
+bool WebEnginePage::stopIfOversized(qsizetype characters) {
+    if (characters <= WebViewEngine::kMaxPageTextCharacters) return false;
+    stopRenderer();
+    return true;
+}
+
+void WebEnginePage::stopRenderer() {
+    // Each profile has renderers of its own: this page's only (never the program itself).
+    const qint64 pid = renderProcessPid();
+    if (pid > 0 && pid != getpid()) ::kill(static_cast<pid_t>(pid), SIGKILL);
 }
 
 QWebEnginePage* WebEnginePage::createWindow(WebWindowType) { return nullptr; }   // no new windows
 
-QWebEngineProfile* WebEngineView::sharedProfile() {
-    static QPointer<QWebEngineProfile> profile;
-    if (!profile) {
-        profile = new QWebEngineProfile(qApp);   // no storage name: off the record
-        profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-        profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    }
-    return profile;
-}
+// A page gets no file of the person's: the chooser answers at once with none.
+QStringList WebEnginePage::chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) { return {}; }
 
 WebEngineView::WebEngineView(QWidget* parent) : QWebEngineView(parent) {
-    m_page = new WebEnginePage(sharedProfile(), this);
+    m_profile = new WebPageProfile(this);
+    m_profile->storageFull = [this] { m_page->stopRenderer(); };
+    m_page = new WebEnginePage(m_profile->profile(), this);
     m_page->callbacks = &m_callbacks;
     QWebEngineSettings* s = m_page->settings();
     s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    // No page icon is shown: none is fetched and kept for each icon address a page names.
+    s->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
     m_transport = new WebBridgeTransport(this);
     m_channel = new QWebChannel(this);
     m_channel->registerObject(QStringLiteral("trovuBridge"), m_transport);
@@ -194,7 +216,15 @@ WebEngineView::WebEngineView(QWidget* parent) : QWebEngineView(parent) {
             break;
         }
     });
-    connect(this, &QWebEngineView::titleChanged, this, [this](const QString& t) {
+    connect(m_page, &QWebEnginePage::titleChanged, this, [this](const QString& t) {
+        if (!m_titleSecond.isValid() || m_titleSecond.elapsed() >= 1000) {
+            m_titleSecond.start();
+            m_titlesThisSecond = 0;
+        }
+        if (++m_titlesThisSecond > kMaxTitlesPerSecond) {
+            if (m_titlesThisSecond == kMaxTitlesPerSecond + 1) m_page->stopRenderer();
+            return;
+        }
         if (m_callbacks.titleChanged) m_callbacks.titleChanged(t);
     });
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
@@ -209,10 +239,34 @@ WebEngineView::~WebEngineView() {
     m_page->callbacks = nullptr;
     m_transport->handler = nullptr;
     m_transport->documentHandler = nullptr;
-    // The page goes before the view and the channel it uses.
+    // The page goes before the view and the channel it uses, and the profile after the page.
     setPage(nullptr);
     delete m_page;
+    WebPageProfile::release(m_profile);
 }
+
+// The engine makes its dialogs children of the view. One that shows as a widget is hidden
+// before it is polished for showing; one the platform shows natively is declined on the next turn.
+void WebEngineView::childEvent(QChildEvent* event) {
+    QWebEngineView::childEvent(event);
+    if (event->polished()) {
+        if (auto* dialog = qobject_cast<QDialog*>(event->child())) decline(dialog);
+    } else if (event->added()) {
+        // Not yet a dialog while it is being made: looked at once its maker has returned.
+        QMetaObject::invokeMethod(this, [child = QPointer<QObject>(event->child())] {
+            if (auto* dialog = qobject_cast<QDialog*>(child.data())) decline(dialog);
+        }, Qt::QueuedConnection);
+    }
+}
+
+void WebEngineView::decline(QDialog* dialog) {
+    static const char kDeclined[] = "trovuDeclined";
+    if (dialog->property(kDeclined).toBool()) return;   // answered once only
+    dialog->setProperty(kDeclined, true);
+    dialog->setAttribute(Qt::WA_DontShowOnScreen);
+    QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+}
+
 
 void WebEngineView::setCallbacks(Callbacks callbacks) {
     m_callbacks = std::move(callbacks);

@@ -149,7 +149,8 @@ bool isBundled(const QUrl& url) { return url.scheme() == QLatin1String("qrc"); }
 
 bool isLoadable(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https") || isBundled(url));
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https") || isBundled(url)) &&
+           url.toString(QUrl::FullyEncoded).size() <= kMaxAddressLength;
 }
 
 bool isTrusted(const QUrl& url) {

@@ -27,7 +27,11 @@ void setSetting(const QString& key, const QString& value);
 
 // A bundled page or a page on an operator host.
 [[nodiscard]] bool isTrusted(const QUrl& url);
-// The schemes a page may load: http, https, qrc.
+// The longest address a page may load, in characters once encoded: what common web servers take
+// in a request line. Longer ones would make the engine keep them for every frame and history step.
+inline constexpr int kMaxAddressLength = 8192;
+
+// What a page may load: an http, https or qrc address of at most kMaxAddressLength.
 [[nodiscard]] bool isLoadable(const QUrl& url);
 [[nodiscard]] bool isBundled(const QUrl& url);
 

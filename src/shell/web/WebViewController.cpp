@@ -53,6 +53,8 @@ qint64 integerArg(const QJsonArray& args, int i) {
 
 WebViewController::WebViewController(QWidget* parent) : BaseUIViewController(parent) {
     setObjectName(QStringLiteral("WebViewController"));
+    m_titleTimer.setSingleShot(true);
+    connect(&m_titleTimer, &QTimer::timeout, this, [this] { showPendingTitle(); });
 }
 
 WebViewController::~WebViewController() {
@@ -107,9 +109,7 @@ void WebViewController::initWithoutController() {
             if (m_progress) m_progress->hide();
             m_mainFramePending = false;
         };
-        cb.titleChanged = [this](const QString& t) {
-            if (!t.isEmpty()) setTitle(t.left(64));
-        };
+        cb.titleChanged = [this](const QString& t) { pageTitleChanged(t); };
         // Channel calls are handled on a later turn: a call may close the page.
         cb.bridgeCall = [self](const QString& name, const QJsonArray& args) {
             RunLoop::post(self, [self, name, args] {
@@ -220,8 +220,7 @@ void WebViewController::loadURL(const QString& address) {
     const QString mobile = app ? app->user.value(QStringLiteral("mobile")).toString() : QString();
     const QUrl url = pageAddress(address, Clock::currentDateTime(), mobile);
     if (!url.isValid()) {
-        Log::line(QStringLiteral("web page not opened: not an http, https or bundled address"));
-        m_refused << QUrl(address);
+        refuse(QUrl(address), QStringLiteral("web page not opened: not an http, https or bundled address of a loadable length"));
         return;
     }
     if (!m_engine || !m_webWidget) return;
@@ -246,23 +245,46 @@ bool WebViewController::takeProgramStep(const QUrl& url) {
     return false;
 }
 
+void WebViewController::pageTitleChanged(const QString& title) {
+    if (title.isEmpty()) return;
+    m_pendingTitle = title.left(kMaxTitleLength);
+    if (m_titleTimer.isActive()) return;
+    const qint64 since = m_titleShown.isValid() ? m_titleShown.elapsed() : kTitleIntervalMs;
+    m_titleTimer.start(static_cast<int>(std::max<qint64>(0, kTitleIntervalMs - since)));
+}
+
+void WebViewController::showPendingTitle() {
+    m_titleShown.start();
+    if (!m_pendingTitle.isEmpty()) setTitle(std::exchange(m_pendingTitle, QString()));
+}
+
+void WebViewController::refuse(const QUrl& url, const QString& logText) {
+    if (!logText.isEmpty() && m_refusalsLogged <= kMaxRefusalLogLines) {
+        Log::line(++m_refusalsLogged > kMaxRefusalLogLines ? QStringLiteral("web page: further refused navigations not logged")
+                                                           : logText);
+    }
+    if (m_refused.size() >= kMaxRefusedKept) m_refused.removeFirst();
+    const QString address = url.toString(QUrl::FullyEncoded);
+    m_refused << (address.size() > WebHostPolicy::kMaxAddressLength
+                      ? QUrl(address.left(WebHostPolicy::kMaxAddressLength), QUrl::TolerantMode)
+                      : url);
+}
+
 bool WebViewController::shouldStartLoadWithRequest(const QUrl& url, bool isMainFrame) {
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("tel")) {
-        const QString number = dialable(url.path());
+        const QString number = dialable(url.path().left(WebHostPolicy::kMaxAddressLength));
         TelephoneCall::confirmAndDial(number, this);
-        m_refused << url;
+        refuse(url, {});
         return false;
     }
     if (!WebHostPolicy::isLoadable(url)) {
-        Log::line(QStringLiteral("web page: navigation refused (%1)").arg(scheme.left(20)));
-        m_refused << url;
+        refuse(url, QStringLiteral("web page: navigation refused (%1)").arg(logLine(scheme.left(20))));
         return false;
     }
     if (WebHostPolicy::isBundled(url) && !(isMainFrame && takeProgramStep(url))) {
         // A web page must not reach the application's own pages, which the bridge trusts.
-        Log::line(QStringLiteral("web page: navigation to a bundled page refused"));
-        m_refused << url;
+        refuse(url, QStringLiteral("web page: navigation to a bundled page refused"));
         return false;
     }
     if (!isMainFrame) return true;
@@ -323,7 +345,7 @@ void WebViewController::webViewDidFinishLoad(bool ok) {
     const QString title = m_engine->title();
     const QUrl shown = m_engine->url();
     // A page without a title keeps the screen's title (the engine then reports its address).
-    if (!title.isEmpty() && title != shown.toString() && !shown.toString().endsWith(title)) setTitle(title.left(64));
+    if (!title.isEmpty() && title != shown.toString() && !shown.toString().endsWith(title)) setTitle(title.left(kMaxTitleLength));
     m_engine->runJavaScript(WebBridgeScript::finishScript(width()));
 }
 

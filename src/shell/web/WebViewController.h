@@ -9,7 +9,8 @@
 // answers) come back through the web view's channel. Personal data and actions only for
 // bundled pages and https pages on the operator hosts (WebHostPolicy), decided again at every
 // navigation; elsewhere getters answer "" and actions do nothing. Only http, https and
-// bundled pages load; "tel:" goes to the platform opener; everything else is refused. A
+// bundled pages of a bounded address length load (WebHostPolicy::isLoadable), in frames too;
+// "tel:" goes to the platform opener; everything else is refused. A
 // bundled page loads only as the screen's own step (the address it opens, or its back step
 // to such a page), never because a page navigated or framed it.
 //
@@ -22,6 +23,10 @@
 // closes. A failed load and a renderer that died show the program's own error form, with a
 // button that loads the page again.
 //
+// What a page makes the screen keep stays bounded however often it changes: its title is cut
+// to kMaxTitleLength and shown at most once per kTitleIntervalMs (the newest one wins), the
+// refused navigations kept and logged are capped.
+//
 // Intent keys: "indexUrl" (text), "isPopWindow" (bool), "popNewsItemObj" (NewsItemObj).
 // As a pop-up notice the page shows in the shared pop-up container (WebPopupContainer);
 // hiding the container destroys the page with its observers and timers.
@@ -31,12 +36,14 @@
 #include "protocol/NewsItemObj.h"
 #include "shell/BaseUIViewController.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantList>
 
 #include <optional>
@@ -108,12 +115,17 @@ public:
     static constexpr int kMaxAlertsPerScreen = 20;   // alerts the screen's pages may show in all
     static constexpr int kMaxLogLines = 200;         // the newest log lines of the page
     static constexpr int kMaxLogLineLength = 256;    // a page's line in the program's log (a one-line text)
+    static constexpr int kMaxTitleLength = 64;       // of a page's title on the navigation bar
+    static constexpr int kTitleIntervalMs = 250;     // a page's title changes shown at most once per interval
+    static constexpr int kMaxRefusedKept = 32;       // the newest refused navigations kept for tests
+    static constexpr int kMaxRefusalLogLines = 20;   // refused navigations logged per screen
 
     // A page's text as one line of the program's log: line breaks become spaces, control
     // characters (terminal escapes) are dropped, and it is cut to kMaxLogLineLength.
     [[nodiscard]] static QString logLine(const QString& text);
 
-    // For tests: the navigations refused and the log lines the page wrote.
+    // For tests: the newest navigations refused (an address longer than the loadable bound kept
+    // cut to it) and the log lines the page wrote.
     [[nodiscard]] const QList<QUrl>& refusedNavigations() const { return m_refused; }
     [[nodiscard]] const QStringList& pageLog() const { return m_pageLog; }
 
@@ -127,6 +139,9 @@ private:
     void forgetPage();
     void showErrorForm();
     void consoleMessage(const QString& message, int line, const QString& source);
+    void pageTitleChanged(const QString& title);
+    void showPendingTitle();
+    void refuse(const QUrl& url, const QString& logText);
     void openInEngine(const QUrl& url);
     [[nodiscard]] bool takeProgramStep(const QUrl& url);
     void answerPopup(int status, qint64 hide);
@@ -146,7 +161,12 @@ private:
     bool m_initialised = false;
     QUrl m_trustedFor;          // the main-frame address the bridge values were made for
     QList<QUrl> m_refused;
+    int m_refusalsLogged = 0;
     QStringList m_pageLog;
+    // The page's newest title not yet shown, and when one was shown last.
+    QString m_pendingTitle;
+    QElapsedTimer m_titleShown;
+    QTimer m_titleTimer;
     QPointer<UIAlertView> m_alert;
     QStringList m_waitingAlerts;
     int m_alertsShown = 0;   // by this screen, whatever its pages

@@ -1,0 +1,85 @@
+#pragma once
+// What the browser-engine benchmarks share: the event loop spun until a condition, the longest
+// stall of the main thread, whole-number settings from the environment, and a main() that runs the benchmarks in an application with
+// the real engine behind its web views. One per benchmark program (it defines the sanitizer's
+// options).
+#include "platform/DocumentStore.h"
+#include "platform/Log.h"
+#include "platform/ui/WebViewFactory.h"
+#include "shell/AppDelegate.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+extern "C" WebViewEngine* trovu_make_web_view(QWidget* parent);
+
+// The engine trips AddressSanitizer's new/delete size check inside its own library.
+extern "C" __attribute__((used)) const char* __asan_default_options() {
+    return "detect_leaks=0:new_delete_type_mismatch=0";
+}
+
+namespace webbench {
+
+// Spins the event loop until done() or ms have passed; screens let go with deleteLater go too.
+inline bool spinUntil(const std::function<bool()>& done, int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return done();
+}
+
+// The longest gap between the main thread's 10 ms ticks while it lives (the gap still open
+// counts too).
+class StallWatch {
+public:
+    StallWatch() {
+        m_since.start();
+        QObject::connect(&m_ticks, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_since.restart()); });
+        m_ticks.start(10);
+    }
+    [[nodiscard]] qint64 longestMs() const { return std::max(m_longest, m_since.elapsed()); }
+
+private:
+    QElapsedTimer m_since;
+    QTimer m_ticks;
+    qint64 m_longest = 0;
+};
+
+inline int envInt(const char* name, int fallback) {
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue(name, &ok);
+    return ok && v > 0 ? v : fallback;
+}
+
+// Runs the benchmarks on the offscreen platform with a documents folder of their own, the real
+// engine behind web views and an application object; setup runs just before them, and the widget
+// it makes (if any) lives until they end.
+inline int run(int argc, char** argv, const std::function<std::unique_ptr<QWidget>()>& setup = {}) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    Log::setCaptureHook([](const QString&) {});
+    QTemporaryDir home;
+    DocumentStore::instance().setDocumentsDirectory(home.path());
+    WebViewFactory::setMaker([](QWidget* parent) { return trovu_make_web_view(parent); });
+    AppDelegate delegate;
+    const std::unique_ptr<QWidget> kept = setup ? setup() : nullptr;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace webbench
