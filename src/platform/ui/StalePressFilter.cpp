@@ -53,23 +53,25 @@ bool StalePressFilter::aimedBeforeInView(QObject* receiver, const QInputEvent& e
 }
 
 bool StalePressFilter::eventFilter(QObject* watched, QEvent* event) {
-    // Widgets only: the window's own handling of the click (which widget holds the button)
-    // goes on as usual.
-    if (!watched->isWidgetType()) return QObject::eventFilter(watched, event);
+    // The event's type first: the receiver is looked at only for paints, presses and releases
+    // (other events reach objects still being built, such as the web engine's). Widgets only:
+    // the window's own handling of the click (which widget holds the button) goes on as usual.
     switch (event->type()) {
     case QEvent::Paint:
-        if (!m_awaitingFrame.empty()) framePainted(static_cast<QWidget*>(watched)->window());
+        if (!m_awaitingFrame.empty() && watched->isWidgetType())
+            framePainted(static_cast<QWidget*>(watched)->window());
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:   // a widget gets it instead of the second press
     case QEvent::TouchBegin:
+        if (!watched->isWidgetType()) break;
         m_dropping = aimedBeforeInView(watched, *static_cast<QInputEvent*>(event));
         if (m_dropping) return true;
         break;
     case QEvent::MouseButtonRelease:
     case QEvent::TouchEnd:
     case QEvent::TouchCancel:
-        if (std::exchange(m_dropping, false)) return true;
+        if (watched->isWidgetType() && std::exchange(m_dropping, false)) return true;
         break;
     default:
         break;
