@@ -2,7 +2,8 @@
 
 #include <utility>
 
-HttpReplyParser::HttpReplyParser(qint64 maxBodyBytes, bool noBody) : m_maxBodyBytes(maxBodyBytes), m_noBody(noBody) {}
+HttpReplyParser::HttpReplyParser(qint64 maxBodyBytes, bool noBody, qint64 maxHeaderBytes)
+    : m_maxBodyBytes(maxBodyBytes), m_noBody(noBody), m_maxHeaderBytes(maxHeaderBytes) {}
 
 QByteArray HttpReplyParser::header(const QByteArray& name) const {
     for (auto it = m_headers.crbegin(); it != m_headers.crend(); ++it)
@@ -25,13 +26,13 @@ HttpReplyParser::Event HttpReplyParser::next(QByteArray* body) {
     for (;;) {
         switch (m_stage) {
         case Stage::Status:
-            if (!takeLine(&line, kMaxHeaderBytes - m_headerBytes)) return needMore();
+            if (!takeLine(&line, m_maxHeaderBytes - m_headerBytes)) return needMore();
             if (line.isEmpty()) continue;   // blank lines before a status line are tolerated
             if (const Event e = statusLine(line); e != Event::NeedMore) return e;
             continue;
         case Stage::Headers:
         case Stage::Trailers:
-            if (!takeLine(&line, kMaxHeaderBytes - m_headerBytes)) return needMore();
+            if (!takeLine(&line, m_maxHeaderBytes - m_headerBytes)) return needMore();
             if (const Event e = headerLine(line); e != Event::NeedMore) return e;
             continue;
         case Stage::Framing:
@@ -59,7 +60,7 @@ bool HttpReplyParser::takeLine(QByteArray* line, qint64 bound) {
     const bool header = m_stage == Stage::Status || m_stage == Stage::Headers || m_stage == Stage::Trailers;
     const qint64 length = m_scanned - m_at;
     if (length > bound) {
-        if (header) fail(Failure::TooLarge, QStringLiteral("reply headers larger than %1 bytes").arg(kMaxHeaderBytes));
+        if (header) fail(Failure::TooLarge, QStringLiteral("reply headers larger than %1 bytes").arg(m_maxHeaderBytes));
         else fail(Failure::BadReply, QStringLiteral("malformed chunk"));
         return false;
     }

@@ -5,6 +5,7 @@
 // the body over in pieces. Every part is bounded as it arrives: the status lines, headers and
 // trailers together kMaxHeaderBytes and kMaxHeaderLines, a chunk-size line kMaxChunkLineBytes,
 // the body maxBodyBytes whatever its framing (a length above it is refused at the headers).
+// The header bound may be given smaller (the fuzz target does, to reach it with short input).
 // The same bytes give the same reply however they are split.
 //
 // Use: feed() what arrived and call next() until it says NeedMore; after Headers, the owner may
@@ -36,7 +37,7 @@ public:
     };
 
     // `noBody`: the reply to a HEAD request, whose headers are all there is.
-    explicit HttpReplyParser(qint64 maxBodyBytes = 1 << 20, bool noBody = false);
+    explicit HttpReplyParser(qint64 maxBodyBytes = 1 << 20, bool noBody = false, qint64 maxHeaderBytes = kMaxHeaderBytes);
 
     void feed(const QByteArray& bytes);
     void closed() { m_closed = true; }
@@ -73,6 +74,7 @@ private:
 
     qint64 m_maxBodyBytes;
     bool m_noBody;
+    qint64 m_maxHeaderBytes;
     QByteArray m_in;
     qsizetype m_at = 0;        // bytes of m_in already read
     qsizetype m_scanned = 0;   // bytes of m_in known to hold no line end
