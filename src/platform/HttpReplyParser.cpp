@@ -1,6 +1,27 @@
 #include "platform/HttpReplyParser.h"
 
+#include <limits>
+#include <optional>
 #include <utility>
+
+namespace {
+
+// Digits of `base` and nothing else: no sign, prefix or space; none past qint64.
+std::optional<qint64> number(QByteArrayView digits, int base) {
+    if (digits.isEmpty()) return std::nullopt;
+    qint64 n = 0;
+    for (const char c : digits) {
+        int d = base;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        if (d >= base || n > (std::numeric_limits<qint64>::max() - d) / base) return std::nullopt;
+        n = n * base + d;
+    }
+    return n;
+}
+
+}  // namespace
 
 HttpReplyParser::HttpReplyParser(qint64 maxBodyBytes, bool noBody, qint64 maxHeaderBytes)
     : m_maxBodyBytes(maxBodyBytes), m_noBody(noBody), m_maxHeaderBytes(maxHeaderBytes) {}
@@ -74,11 +95,9 @@ bool HttpReplyParser::takeLine(QByteArray* line, qint64 bound) {
 
 HttpReplyParser::Event HttpReplyParser::statusLine(const QByteArray& line) {
     const QList<QByteArray> parts = line.split(' ');
-    bool ok = false;
-    const int status = parts.size() >= 2 ? parts.at(1).toInt(&ok) : 0;
-    if (!line.startsWith("HTTP/1.") || !ok || status < 100 || status > 999)
-        return fail(Failure::BadReply, QStringLiteral("not an HTTP reply"));
-    m_status = status;
+    const qint64 status = parts.size() >= 2 && parts.at(1).size() == 3 ? number(parts.at(1), 10).value_or(0) : 0;
+    if (!line.startsWith("HTTP/1.") || status < 100) return fail(Failure::BadReply, QStringLiteral("not an HTTP reply"));
+    m_status = int(status);
     m_reason = parts.size() > 2 ? line.mid(parts.at(0).size() + parts.at(1).size() + 2) : QByteArray();
     m_stage = Stage::Headers;
     return Event::NeedMore;
@@ -111,15 +130,19 @@ HttpReplyParser::Event HttpReplyParser::framing() {
         m_stage = Stage::ChunkSize;
         return Event::NeedMore;
     }
-    const QByteArray length = header("content-length");
-    if (length.isEmpty()) {
+    std::optional<qint64> length;   // every length given must be the same number
+    for (const auto& [name, value] : std::as_const(m_headers)) {
+        if (name.compare("content-length", Qt::CaseInsensitive) != 0) continue;
+        const std::optional<qint64> n = number(value, 10);
+        if (!n || (length && *length != *n)) return fail(Failure::BadReply, QStringLiteral("malformed reply length"));
+        length = n;
+    }
+    if (!length) {
         m_framing = Framing::UntilClose;
         m_stage = Stage::Body;
         return Event::NeedMore;
     }
-    bool ok = false;
-    const qint64 n = length.toLongLong(&ok);
-    if (!ok || n < 0) return fail(Failure::BadReply, QStringLiteral("malformed reply length"));
+    const qint64 n = *length;
     if (n > m_maxBodyBytes) return fail(Failure::TooLarge, QStringLiteral("reply larger than %1 bytes").arg(m_maxBodyBytes));
     if (n == 0) return done();
     m_framing = Framing::Length;
@@ -129,14 +152,13 @@ HttpReplyParser::Event HttpReplyParser::framing() {
 }
 
 HttpReplyParser::Event HttpReplyParser::chunkSize(const QByteArray& line) {
-    bool ok = false;
     const qsizetype extension = line.indexOf(';');
-    const qint64 size = (extension < 0 ? line : line.left(extension)).trimmed().toLongLong(&ok, 16);
-    if (!ok || size < 0) return fail(Failure::BadReply, QStringLiteral("malformed chunk"));
-    if (size == 0) {
+    const std::optional<qint64> size = number((extension < 0 ? line : line.left(extension)).trimmed(), 16);
+    if (!size) return fail(Failure::BadReply, QStringLiteral("malformed chunk"));
+    if (*size == 0) {
         m_stage = Stage::Trailers;
     } else {
-        m_left = size;
+        m_left = *size;
         m_stage = Stage::ChunkData;
     }
     return Event::NeedMore;

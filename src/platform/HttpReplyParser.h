@@ -5,6 +5,8 @@
 // the body over in pieces. Every part is bounded as it arrives: the status lines, headers and
 // trailers together kMaxHeaderBytes and kMaxHeaderLines, a chunk-size line kMaxChunkLineBytes,
 // the body maxBodyBytes whatever its framing (a length above it is refused at the headers).
+// The numbers that frame it are digits and nothing else: a status of three, a chunk size in
+// hexadecimal, a length in decimal (lengths given more than once must agree).
 // The header bound may be given smaller (the fuzz target does, to reach it with short input).
 // The same bytes give the same reply however they are split.
 //
