@@ -6,7 +6,8 @@
 // the whole exchange from start() on, headers included; Request::idleMs for a transfer that
 // may be long but must keep moving). The socket holds at most kSocketBufferBytes that were not
 // looked at yet, so the server waits while the exchange is behind, and nothing reads on a
-// thread of its own that a server could keep busy.
+// thread of its own that a server could keep busy. The reply's bytes are read by
+// HttpReplyParser.
 //
 // Redirects (301, 302, 303, 307, 308) are followed when Request::maxRedirects allows, never
 // from https to http nor to another scheme; otherwise they are handed back as replies. A GET
