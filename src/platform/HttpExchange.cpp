@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr qint64 kMaxChunkLine = 1024;
-
 bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
 
 bool onMainThread() {
@@ -94,10 +92,7 @@ void HttpExchange::abort() {
 
 void HttpExchange::connectTo(const QUrl& url) {
     dropSocket();
-    m_in.clear();
-    m_stage = Stage::Status;
-    m_headerBytes = 0;
-    m_headerLines = 0;
+    m_parser = HttpReplyParser(m_request.maxBodyBytes, m_request.method == "HEAD");
     m_status = 0;
     m_reason.clear();
     m_headers.clear();
@@ -148,23 +143,19 @@ void HttpExchange::sendRequest() {
 
 void HttpExchange::onReadable() {
     if (m_done || !m_socket) return;
-    m_in += m_socket->readAll();
+    m_parser.feed(m_socket->readAll());
     QPointer<HttpExchange> self(this);
     if (!parse() || !self || m_done) return;
     // The headers have their time from the connection on; a body, from its last bytes.
-    if (m_stage != Stage::Status && m_stage != Stage::Headers) touch();
+    if (m_parser.inBody()) touch();
 }
 
 void HttpExchange::onClosed() {
     if (m_done || !m_socket) return;
-    m_in += m_socket->readAll();
+    m_parser.feed(m_socket->readAll());
+    m_parser.closed();
     QPointer<HttpExchange> self(this);
     if (!parse() || !self || m_done) return;
-    if (m_stage == Stage::Body && m_framing == Framing::UntilClose) {
-        m_stage = Stage::Done;
-        store();
-        return end(Failure::None);
-    }
     end(Failure::Closed, QStringLiteral("the server closed the connection before the reply was complete"));
 }
 
@@ -175,129 +166,40 @@ void HttpExchange::onSocketError() {
     end(Failure::Connection, QStringLiteral("network error %1").arg(static_cast<int>(m_socket->error())));
 }
 
-bool HttpExchange::takeLine(QByteArray* line, qint64 bound) {
-    const qsizetype at = m_in.indexOf('\n');
-    const bool header = m_stage == Stage::Status || m_stage == Stage::Headers || m_stage == Stage::Trailers;
-    const qint64 length = at < 0 ? m_in.size() : at + 1;
-    if (length > bound) {
-        if (header) end(Failure::TooLarge, QStringLiteral("reply headers larger than %1 bytes").arg(kMaxHeaderBytes));
-        else end(Failure::BadReply, QStringLiteral("malformed chunk"));
-        return false;
-    }
-    if (at < 0) return false;
-    *line = m_in.left(at);
-    if (line->endsWith('\r')) line->chop(1);
-    m_in.remove(0, at + 1);
-    if (header) m_headerBytes += length;
-    return true;
-}
-
 bool HttpExchange::parse() {
-    QByteArray line;
     for (;;) {
-        switch (m_stage) {
-        case Stage::Status: {
-            if (!takeLine(&line, kMaxHeaderBytes - m_headerBytes)) return !m_done;
-            if (line.isEmpty()) continue;   // blank lines before a status line are tolerated
-            const QList<QByteArray> parts = line.split(' ');
-            bool ok = false;
-            const int status = parts.size() >= 2 ? parts.at(1).toInt(&ok) : 0;
-            if (!line.startsWith("HTTP/1.") || !ok || status < 100 || status > 999) {
-                end(Failure::BadReply, QStringLiteral("not an HTTP reply"));
-                return false;
-            }
-            m_status = status;
-            m_reason = parts.size() > 2 ? line.mid(parts.at(0).size() + parts.at(1).size() + 2) : QByteArray();
-            m_stage = Stage::Headers;
-            continue;
+        QByteArray bytes;
+        const HttpReplyParser::Event event = m_parser.next(&bytes);
+        if (event != HttpReplyParser::Event::Body) {
+            m_status = m_parser.status();
+            m_reason = m_parser.reasonPhrase();
+            m_headers = m_parser.headers();
         }
-        case Stage::Headers:
-        case Stage::Trailers: {
-            if (!takeLine(&line, kMaxHeaderBytes - m_headerBytes)) return !m_done;
-            if (line.isEmpty()) {
-                if (m_stage == Stage::Trailers) {
-                    m_stage = Stage::Done;
-                    store();
-                    end(Failure::None);
-                    return false;
-                }
-                if (!headersDone()) return false;
-                continue;
-            }
-            if (++m_headerLines > kMaxHeaderLines) {
-                end(Failure::TooLarge, QStringLiteral("more than %1 reply headers").arg(kMaxHeaderLines));
-                return false;
-            }
-            const qsizetype colon = line.indexOf(':');
-            if (colon <= 0 || line.at(0) == ' ' || line.at(0) == '\t') {
-                end(Failure::BadReply, QStringLiteral("malformed reply header"));
-                return false;
-            }
-            if (m_stage == Stage::Headers) m_headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        switch (event) {
+        case HttpReplyParser::Event::NeedMore: return true;
+        case HttpReplyParser::Event::Headers:
+            if (!headersDone()) return false;
             continue;
-        }
-        case Stage::ChunkSize: {
-            if (!takeLine(&line, kMaxChunkLine)) return !m_done;
-            bool ok = false;
-            const qsizetype extension = line.indexOf(';');
-            const qint64 size = (extension < 0 ? line : line.left(extension)).trimmed().toLongLong(&ok, 16);
-            if (!ok || size < 0) {
-                end(Failure::BadReply, QStringLiteral("malformed chunk"));
-                return false;
-            }
-            if (size == 0) {
-                m_stage = Stage::Trailers;
-            } else {
-                m_left = size;
-                m_stage = Stage::ChunkData;
-            }
-            continue;
-        }
-        case Stage::ChunkEnd: {
-            if (!takeLine(&line, kMaxChunkLine)) return !m_done;
-            if (!line.isEmpty()) {
-                end(Failure::BadReply, QStringLiteral("malformed chunk"));
-                return false;
-            }
-            m_stage = Stage::ChunkSize;
-            continue;
-        }
-        case Stage::Body:
-        case Stage::ChunkData: {
-            if (m_in.isEmpty()) return true;
-            const bool counted = m_stage == Stage::ChunkData || m_framing == Framing::Length;
-            const qsizetype take = counted ? qsizetype(qMin<qint64>(m_left, m_in.size())) : m_in.size();
-            QByteArray bytes;
-            if (take == m_in.size()) {
-                bytes = std::exchange(m_in, {});
-            } else {
-                bytes = m_in.left(take);
-                m_in.remove(0, take);
-            }
+        case HttpReplyParser::Event::Body:
             if (!bodyBytes(bytes)) return false;
-            if (!counted) continue;
-            m_left -= take;
-            if (m_left > 0) continue;
-            if (m_stage == Stage::ChunkData) {
-                m_stage = Stage::ChunkEnd;
-                continue;
-            }
-            m_stage = Stage::Done;
+            continue;
+        case HttpReplyParser::Event::Done:
             store();
             end(Failure::None);
             return false;
+        case HttpReplyParser::Event::Failed: {
+            using P = HttpReplyParser::Failure;
+            const P failure = m_parser.failure();
+            end(failure == P::Closed ? Failure::Closed : failure == P::TooLarge ? Failure::TooLarge : Failure::BadReply,
+                m_parser.errorText());
+            return false;
         }
-        case Stage::Done: return false;
         }
     }
 }
 
+// The final reply's headers: a redirect to follow, or on to its body.
 bool HttpExchange::headersDone() {
-    if (m_status >= 100 && m_status < 200) {   // an interim reply: the real one follows
-        m_stage = Stage::Status;
-        m_headers.clear();
-        return true;
-    }
     if (m_request.maxRedirects > 0 && isRedirect(m_status)) {
         const QUrl target = m_url.resolved(QUrl(QString::fromUtf8(header("location"))));
         const QString refused = redirectRefusal(m_url, target, ++m_redirects, m_request.maxRedirects);
@@ -313,51 +215,11 @@ bool HttpExchange::headersDone() {
         connectTo(target);
         return false;
     }
-    const bool noBody = m_request.method == "HEAD" || m_status == 204 || m_status == 304;
-    if (noBody) {
-        m_stage = Stage::Done;
-        end(Failure::None);
-        return false;
-    }
-    if (header("transfer-encoding").toLower().contains("chunked")) {
-        m_framing = Framing::Chunked;
-        m_stage = Stage::ChunkSize;
-        return true;
-    }
-    const QByteArray length = header("content-length");
-    if (!length.isEmpty()) {
-        bool ok = false;
-        const qint64 n = length.toLongLong(&ok);
-        if (!ok || n < 0) {
-            end(Failure::BadReply, QStringLiteral("malformed reply length"));
-            return false;
-        }
-        if (n > m_request.maxBodyBytes) {
-            end(Failure::TooLarge, QStringLiteral("reply larger than %1 bytes").arg(m_request.maxBodyBytes));
-            return false;
-        }
-        m_framing = Framing::Length;
-        m_left = n;
-        m_stage = Stage::Body;
-        if (n == 0) {
-            m_stage = Stage::Done;
-            store();
-            end(Failure::None);
-            return false;
-        }
-        return true;
-    }
-    m_framing = Framing::UntilClose;
-    m_stage = Stage::Body;
     return true;
 }
 
 bool HttpExchange::bodyBytes(const QByteArray& bytes) {
-    m_received += bytes.size();
-    if (m_received > m_request.maxBodyBytes) {
-        end(Failure::TooLarge, QStringLiteral("reply larger than %1 bytes").arg(m_request.maxBodyBytes));
-        return false;
-    }
+    m_received = m_parser.received();
     if (!m_sink) {
         m_body += bytes;
         return true;
@@ -391,7 +253,6 @@ bool HttpExchange::answerFromCache() {
     m_headers = meta.rawHeaders();
     m_received = m_body.size();
     m_fromCache = true;
-    m_stage = Stage::Done;
     endLater(Failure::None, {});
     return true;
 }

@@ -6,7 +6,8 @@
 // the whole exchange from start() on, headers included; Request::idleMs for a transfer that
 // may be long but must keep moving). The socket holds at most kSocketBufferBytes that were not
 // looked at yet, so the server waits while the exchange is behind, and nothing reads on a
-// thread of its own that a server could keep busy.
+// thread of its own that a server could keep busy. The reply's bytes are read by
+// HttpReplyParser.
 //
 // Redirects (301, 302, 303, 307, 308) are followed when Request::maxRedirects allows, never
 // from https to http nor to another scheme; otherwise they are handed back as replies. A GET
@@ -17,6 +18,8 @@
 // thread its deadlines are platform Timers (tests move them with RunLoop::advance), elsewhere
 // QTimers. Ownership: a QObject; deleting it or abort() ends the exchange with no signal.
 // finished() is emitted exactly once otherwise, never inside start().
+#include "platform/HttpReplyParser.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -33,8 +36,8 @@ class QTcpSocket;
 class HttpExchange : public QObject {
     Q_OBJECT
 public:
-    static constexpr qint64 kMaxHeaderBytes = 64 * 1024;
-    static constexpr int kMaxHeaderLines = 128;
+    static constexpr qint64 kMaxHeaderBytes = HttpReplyParser::kMaxHeaderBytes;
+    static constexpr int kMaxHeaderLines = HttpReplyParser::kMaxHeaderLines;
     static constexpr qint64 kSocketBufferBytes = 64 * 1024;
 
     enum class Failure {
@@ -97,16 +100,12 @@ Q_SIGNALS:
     void finished();
 
 private:
-    enum class Stage { Status, Headers, Body, ChunkSize, ChunkData, ChunkEnd, Trailers, Done };
-    enum class Framing { Length, Chunked, UntilClose };
-
     void connectTo(const QUrl& url);
     void sendRequest();
     void onReadable();
     void onClosed();
     void onSocketError();
     bool parse();   // false once the exchange ended
-    bool takeLine(QByteArray* line, qint64 bound);
     bool headersDone();
     bool bodyBytes(const QByteArray& bytes);
     bool answerFromCache();
@@ -122,12 +121,7 @@ private:
     QTcpSocket* m_socket = nullptr;
     QObject* m_deadline = nullptr;   // Timer or QTimer, owned
     QObject* m_idle = nullptr;
-    QByteArray m_in;
-    Stage m_stage = Stage::Status;
-    Framing m_framing = Framing::UntilClose;
-    qint64 m_headerBytes = 0;
-    int m_headerLines = 0;
-    qint64 m_left = 0;   // of the length or the chunk
+    HttpReplyParser m_parser;
     int m_status = 0;
     QByteArray m_reason;
     QList<QPair<QByteArray, QByteArray>> m_headers;
