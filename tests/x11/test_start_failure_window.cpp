@@ -1,6 +1,8 @@
 // The program itself on a real X server, started on documents it cannot write in: a person
 // who started it from the desktop has no terminal, so it says why in a window of its own and
 // exits non-zero once that is closed.
+#include "x11/XServer.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -17,11 +19,6 @@
 #include <optional>
 
 namespace {
-
-xcb_connection_t* connection() {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
     auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
@@ -70,7 +67,7 @@ void askToClose(xcb_connection_t* c, xcb_window_t w) {
 }
 
 TEST(StartFailureWindow, UnwritableDocumentsAreExplainedInAWindowAndTheProgramExitsNonZero) {
-    xcb_connection_t* c = connection();
+    xcb_connection_t* c = xserver::connection();
     if (!c) GTEST_SKIP() << "not on X11 (QT_QPA_PLATFORM=" << qgetenv("QT_QPA_PLATFORM").toStdString() << ")";
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());

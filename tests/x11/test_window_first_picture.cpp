@@ -1,46 +1,22 @@
 // The window on a real X server (ctest runs this program under xvfb-run with QT_QPA_PLATFORM=xcb):
 // what the server shows of it before and after the program's first paint.
+#include "x11/XServer.h"
+
+#include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QPalette>
 #include <QThread>
 #include <QWindow>
 
-#include <xcb/xcb.h>
-
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
-xcb_connection_t* connection() {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-// Waits until the server has handled every request sent so far (without running Qt's loop).
-void sync(xcb_connection_t* c) {
-    xcb_flush(c);
-    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-}
-
-// The pixel a person sees at (x, y) of the screen, as 0xRRGGBB.
-quint32 onScreen(xcb_connection_t* c, int x, int y) {
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    auto* image = xcb_get_image_reply(
-        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<int16_t>(x), static_cast<int16_t>(y), 1, 1, ~0u),
-        nullptr);
-    if (!image) return 0xDEAD;
-    quint32 pixel = 0;
-    std::memcpy(&pixel, xcb_get_image_data(image), sizeof pixel);
-    std::free(image);
-    return pixel & 0xFFFFFF;
-}
+using xserver::onScreen;
+using xserver::sync;
 
 QWidget* filled(QWidget* parent, const QColor& colour) {
     auto* w = new QWidget(parent);
@@ -56,7 +32,7 @@ QWidget* filled(QWidget* parent, const QColor& colour) {
 class FirstPictureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        c = connection();
+        c = xserver::connection();
         if (!c) GTEST_SKIP() << "not on X11 (QT_QPA_PLATFORM=" << qgetenv("QT_QPA_PLATFORM").toStdString() << ")";
     }
     xcb_connection_t* c = nullptr;
@@ -67,8 +43,43 @@ TEST_F(FirstPictureTest, TheWindowMapsWithItsPictureBeforeTheProgramPaintsIt) {
     window.move(0, 0);
     filled(&window, Qt::red);
     window.makeKeyAndVisible();
-    sync(c);   // mapped now (no window manager); the program has not painted: its loop has not run
+    QCoreApplication::sendPostedEvents();   // the turn ends: the window maps
+    sync(c);   // mapped now (no window manager); the program has not painted: no X event was read
+    EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(onScreen(c, 100, 300), 0xFF0000u) << "the window shows nothing of its own at its map";
+}
+
+TEST_F(FirstPictureTest, AScreenPutInAfterMakeKeyAndVisibleIsInThePictureTheWindowMapsWith) {
+    UIWindow window;
+    window.move(0, 0);
+    window.makeKeyAndVisible();
+    auto* root = new UIViewController();
+    QPalette pal = root->palette();
+    pal.setColor(QPalette::Window, Qt::red);
+    root->setPalette(pal);
+    window.setRootViewController(root);   // later in the same turn
+    EXPECT_TRUE(root->isAppeared()) << "made visible: the root appears at once, as on every platform";
+    sync(c);
+    EXPECT_NE(onScreen(c, 100, 300), 0xFFFFFFu) << "the bare window reached the screen before its root";
+    QCoreApplication::sendPostedEvents();
+    sync(c);
+    EXPECT_EQ(onScreen(c, 100, 300), 0xFF0000u);
+}
+
+TEST_F(FirstPictureTest, AWindowHiddenInTheTurnThatMadeItVisibleNeverMaps) {
+    UIWindow window;
+    window.move(0, 0);
+    auto* root = new UIViewController();
+    window.setRootViewController(root);
+    filled(root, Qt::red);
+    window.makeKeyAndVisible();
+    window.hide();
+    EXPECT_FALSE(root->isAppeared());
+    QCoreApplication::sendPostedEvents();
+    sync(c);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(root->isAppeared());
+    EXPECT_NE(onScreen(c, 100, 300), 0xFF0000u);
 }
 
 TEST_F(FirstPictureTest, TheFirstPictureIsLetGoOnceTheWindowIsOnScreen) {
@@ -78,9 +89,10 @@ TEST_F(FirstPictureTest, TheFirstPictureIsLetGoOnceTheWindowIsOnScreen) {
     window.makeKeyAndVisible();
     QElapsedTimer clock;
     clock.start();
-    while (!window.windowHandle()->isExposed() && clock.elapsed() < 5000)
+    const auto exposed = [&] { return window.windowHandle() && window.windowHandle()->isExposed(); };
+    while (!exposed() && clock.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_TRUE(window.windowHandle()->isExposed());
+    ASSERT_TRUE(exposed());
     for (int i = 0; i < 10; ++i) {   // the program's own paints
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(20);

@@ -1,5 +1,6 @@
 #include "platform/ui/UIWindow.h"
 
+#include "platform/RunLoop.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/WindowFirstPicture.h"
 
@@ -41,9 +42,42 @@ UIWindow* UIWindow::keyWindow()
 void UIWindow::makeKeyAndVisible()
 {
     keyWindowRef() = this;
-    WindowFirstPicture::place(this);
+    if (!isVisible() && !m_showPending && WindowFirstPicture::available()) {
+        // The X server shows a window the moment it maps: map it when this turn of the loop
+        // ends, with what the turn has put into it as its first picture. Its screens appear
+        // now, as everywhere else.
+        m_showPending = true;
+        appearTop(true);
+        RunLoop::post(this, [this] {
+            if (!m_showPending)
+                return;
+            m_showPending = false;
+            show();
+            activateWindow();
+        });
+        return;
+    }
     show();
     activateWindow();
+}
+
+void UIWindow::setVisible(bool visible)
+{
+    // A show or hide asked for meanwhile settles a pending one.
+    if (m_showPending) {
+        m_showPending = false;
+        if (!visible)
+            appearTop(false);
+    }
+    QWidget::setVisible(visible);
+}
+
+void UIWindow::appearTop(bool appearing)
+{
+    if (auto* top = topModalOrRoot()) {
+        top->beginAppearanceTransition(appearing, false);
+        top->endAppearanceTransition();
+    }
 }
 
 UIViewController* UIWindow::topModalOrRoot() const
@@ -59,7 +93,7 @@ void UIWindow::setRootViewController(UIViewController* root)
     if (root == m_root)
         return;
     QPointer<UIViewController> old = m_root;
-    const bool live = isVisible();
+    const bool live = isVisible() || m_showPending;
     if (live && old)
         old->beginAppearanceTransition(false, false);
     m_root = root;
@@ -87,10 +121,9 @@ void UIWindow::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    if (auto* top = topModalOrRoot()) {
-        top->beginAppearanceTransition(true, false);
-        top->endAppearanceTransition();
-    }
+    appearTop(true);
+    // The screens have made their views: that is the picture the window maps with.
+    WindowFirstPicture::place(this);
 }
 
 void UIWindow::hideEvent(QHideEvent* event)
@@ -98,10 +131,7 @@ void UIWindow::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     if (event->spontaneous())
         return;
-    if (auto* top = topModalOrRoot()) {
-        top->beginAppearanceTransition(false, false);
-        top->endAppearanceTransition();
-    }
+    appearTop(false);
 }
 
 void UIWindow::resizeEvent(QResizeEvent* event)

@@ -74,9 +74,11 @@ void upload(xcb_connection_t* c, xcb_pixmap_t pixmap, const QImage& picture) {
 
 }  // namespace
 
+bool WindowFirstPicture::available() { return connection() != nullptr; }
+
 void WindowFirstPicture::place(QWidget* window) {
     xcb_connection_t* c = connection();
-    if (!c || !window || !window->isWindow() || window->isVisible()) return;
+    if (!c || !window || !window->isWindow() || (window->windowHandle() && window->windowHandle()->isVisible())) return;
     const auto id = static_cast<xcb_window_t>(window->winId());   // makes the X window, not yet mapped
     const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
     if (!geometry || geometry->depth != 24 || !takesRgb32(c, id, geometry->depth)) return;

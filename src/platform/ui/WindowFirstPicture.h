@@ -3,9 +3,10 @@
 // server leaves whatever was there (black on a bare server), for up to a second while the
 // OpenGL composition starts. place() draws the window's widgets into a picture before the
 // window maps and gives that picture to the X server as the window's background, which the
-// server puts on screen with the map itself. When the window is first exposed the picture is
-// drawn again with what has been put into the window meanwhile (the launch screen) and the
-// background is let go; the program's first paint then replaces the picture. On other
+// server puts on screen with the map itself (UIWindow maps at the end of the turn that made it
+// visible, so the picture holds the screens that turn put in). When the window is first
+// exposed the picture is drawn again with what has changed meanwhile and the background is
+// let go; the program's first paint then replaces the picture. On other
 // platforms, or an X server whose pixel layout differs from the picture's, it does nothing.
 // Main thread only.
 #include <QObject>
@@ -17,7 +18,10 @@ class QWidget;
 class WindowFirstPicture : public QObject {
     Q_OBJECT
 public:
-    // For a top-level widget that is not on screen yet, just before it is shown.
+    // Whether windows here go on screen the moment they map, before the program paints (X11).
+    static bool available();
+    // For a top-level widget whose native window has not mapped yet: before it is shown, or
+    // from its show event (the native window maps just after).
     static void place(QWidget* window);
 
     ~WindowFirstPicture() override;
