@@ -205,6 +205,43 @@ TEST_F(PopNoticeTest, TwoOpeningsWithinTenSecondsShowOneNotice) {
     EXPECT_EQ(splash()->popWindowRuns(), runs + 2);
 }
 
+// The gap between two notices is time that passed: a step of the time of day between them (a
+// clock set, a suspend) neither lets a second one through within ten seconds nor holds back a
+// later one.
+TEST_F(PopNoticeTest, TheGapBetweenNoticesHoldsWhicheverWayTheClockJumps) {
+    startOn();
+    only({popItem(53, "poptype=confirm&popschedule=0")});
+    RunLoop::advance(SplashViewController::kPopWindowDelay);   // the launch opening's run
+    WebPopupContainer::hide();
+    const struct {
+        const char* jump;
+        double seconds;
+    } cases[] = {{"+5 min", 300}, {"+11 min", 660}, {"-10 min", -600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.jump);
+        RunLoop::advance(11);
+        // Two openings 4 s apart; the first one's notice shows, then the clock jumps.
+        splash()->toMain();
+        settle();
+        RunLoop::advance(4);
+        splash()->toMain();
+        settle();
+        RunLoop::advance(6);
+        ASSERT_NE(WebPopupContainer::current(), nullptr);
+        answer("popCancelButton", 1);
+        RunLoop::shiftWallClock(c.seconds);
+        RunLoop::advance(4);   // the second opening's run, 4 s after the notice
+        EXPECT_EQ(WebPopupContainer::current(), nullptr) << "a second notice within ten seconds";
+        // An opening a second later: its run comes 15 s after the notice.
+        RunLoop::advance(1);
+        splash()->toMain();
+        settle();
+        RunLoop::advance(SplashViewController::kPopWindowDelay);
+        EXPECT_NE(WebPopupContainer::current(), nullptr) << "no notice 15 s after the last";
+        WebPopupContainer::hide();
+    }
+}
+
 TEST_F(PopNoticeTest, AHugeScheduleMeansNeverAgainAndDoesNotOverflow) {
     startOn();
     for (const char* days : {"1000000000000", "200000000000000"}) {
