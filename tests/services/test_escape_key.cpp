@@ -1,8 +1,8 @@
 // Escape on a waiting choice, delivered through the window system with its stamps: it takes
-// the cancel button of the sheet or alert drawn on top, one per press, whatever has the focus
-// (a text field, a page's view);
-// not a press made before the choice came on screen, not a key's repeat, and nothing at all for
-// a choice without a cancel button. Through the real wiring against the in-process simulator.
+// the cancel button of the sheet or alert drawn on top in its window, one per press, whatever
+// has the focus (a text field, a page's view); not a press made before the choice came on
+// screen, not a key's repeat, and nothing at all for a choice without a cancel button. Through
+// the real wiring against the in-process simulator.
 #include "account_fixture.h"
 #include "support/FingerTap.h"
 
@@ -10,12 +10,11 @@
 #include "platform/ui/URLOpener.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIAlertView.h"
+#include "platform/ui/UIRecorder.h"
 #include "platform/ui/UITextField.h"
 #include "query/QueryScreens.h"
 #include "shell/web/WebScreens.h"
 #include "support/FakeWebView.h"
-
-#include <QPushButton>
 
 namespace {
 
@@ -34,13 +33,6 @@ protected:
         FakeWebView::uninstall();
     }
 
-    // The More tab, the pointer moved onto the window (delivered as made).
-    void startWithPointer() {
-        startOnMore();
-        finger::send(window(), QEvent::MouseMove, QPoint(5, 300), now());
-    }
-    [[nodiscard]] QWidget* window() const { return wiring->window(); }
-    [[nodiscard]] static qint64 now() { return Clock::monotonicMSecs(); }
     void escape(qint64 madeMs, bool repeat = false) {
         finger::key(window(), Qt::Key_Escape, madeMs, repeat);
         settle();
@@ -55,6 +47,26 @@ protected:
     void pushNewVersion() {
         app().didReceiveRemoteNotification(QVariantMap{{"notifytype", "2"}, {"VersionCode", "999999"}});
         settle();
+    }
+    // A page screen pushed on the tab shown; its view, which has the page's alerts.
+    FakeWebView* openPage() {
+        if (!ScreenFactory::open(ScreenName::kWeb, top()->navigationController(),
+                                 {.intent = {{WebIntent::kIndexUrl, "qrc:/web/1.html"}}}))
+            return nullptr;
+        settle();
+        return FakeWebView::last();
+    }
+    void selectTab(int index) {
+        splash()->main->setSelectedIndex(index);
+        settle();
+    }
+    // The messages of the alerts on screen, sorted.
+    [[nodiscard]] static QStringList alertsShown() {
+        QStringList out;
+        for (const UIAlertView* a : UIAlertView::visibleAlerts())
+            if (a->isVisible()) out << a->message();
+        out.sort();
+        return out;
     }
 };
 
@@ -120,12 +132,9 @@ TEST_F(EscapeKey, AChoiceInAnotherWindowIsNotClosedFromThisOne) {
 // waits is drawn under it, and Escape, with the focus in the page, closes the window's first.
 TEST_F(EscapeKey, AnAlertOverAPageClosesBeforeThePagesOwnAlertUnderIt) {
     startWithPointer();
-    QPointer<UIViewController> page = ScreenFactory::open(ScreenName::kWeb, top()->navigationController(),
-                                                          {.intent = {{WebIntent::kIndexUrl, "qrc:/web/1.html"}}});
-    ASSERT_TRUE(page);
-    settle();
-    FakeWebView* view = FakeWebView::last();
+    FakeWebView* view = openPage();
     ASSERT_NE(view, nullptr);
+    const QPointer<UIViewController> page = top();
     view->setFocusPolicy(Qt::StrongFocus);
     ASSERT_TRUE(tapLikeAFinger(view));
     ASSERT_EQ(window()->focusWidget(), view);
@@ -133,22 +142,16 @@ TEST_F(EscapeKey, AnAlertOverAPageClosesBeforeThePagesOwnAlertUnderIt) {
     view->pageAlerts("one");
     view->pageAlerts("two");
     settle();
-    const auto messages = [] {
-        QStringList out;
-        for (const UIAlertView* a : UIAlertView::visibleAlerts()) out << a->message();
-        out.sort();
-        return out;
-    };
-    ASSERT_EQ(messages(), QStringList({"Trovu已经有新版本了，是否现在升级？", "one"}));
+    ASSERT_EQ(alertsShown(), QStringList({"Trovu已经有新版本了，是否现在升级？", "one"}));
     RunLoop::advance(1);
     escape(now());
-    EXPECT_EQ(messages(), QStringList({"one"}));
+    EXPECT_EQ(alertsShown(), QStringList({"one"}));
     EXPECT_TRUE(URLOpener::opened().isEmpty());
     escape(now());   // the page's next one follows
-    EXPECT_EQ(messages(), QStringList({"two"}));
+    EXPECT_EQ(alertsShown(), QStringList({"two"}));
     RunLoop::advance(1);
     escape(now());
-    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_TRUE(alertsShown().isEmpty());
     EXPECT_EQ(top(), page.data());
 }
 
@@ -156,42 +159,30 @@ TEST_F(EscapeKey, AnAlertOverAPageClosesBeforeThePagesOwnAlertUnderIt) {
 // came last: the shown tab's page's alert is; back on the other tab, its alert is.
 TEST_F(EscapeKey, AnAlertOnATabNotShownLeavesEscapeToTheShownOne) {
     startWithPointer();
-    const auto openPage = [this](const char* alert) {
-        ASSERT_TRUE(ScreenFactory::open(ScreenName::kWeb, top()->navigationController(),
-                                        {.intent = {{WebIntent::kIndexUrl, "qrc:/web/1.html"}}}));
+    const struct {
+        int tab;
+        const char* alert;
+    } tabs[] = {{1, "on the query tab"}, {3, "on the More tab"}};
+    for (const auto& t : tabs) {
+        selectTab(t.tab);
+        FakeWebView* view = openPage();
+        ASSERT_NE(view, nullptr);
+        view->pageAlerts(QString::fromUtf8(t.alert));
         settle();
-        FakeWebView::last()->pageAlerts(QString::fromUtf8(alert));
-        settle();
-    };
-    const auto shown = [] {
-        QStringList out;
-        for (const UIAlertView* a : UIAlertView::visibleAlerts())
-            if (a->isVisible()) out << a->message();
-        return out;
-    };
-    splash()->main->setSelectedIndex(1);
-    settle();
-    openPage("on the query tab");
-    splash()->main->setSelectedIndex(3);
-    settle();
-    openPage("on the More tab");
-    splash()->main->setSelectedIndex(1);
-    settle();
-    ASSERT_EQ(shown(), QStringList({"on the query tab"}));
-    RunLoop::advance(1);
-    escape(now());
-    EXPECT_TRUE(shown().isEmpty());
-    splash()->main->setSelectedIndex(3);
-    settle();
-    ASSERT_EQ(shown(), QStringList({"on the More tab"}));
-    RunLoop::advance(1);
-    escape(now());
-    EXPECT_TRUE(shown().isEmpty());
+    }
+    for (const auto& t : tabs) {
+        SCOPED_TRACE(t.alert);
+        selectTab(t.tab);
+        ASSERT_EQ(alertsShown(), QStringList({QString::fromUtf8(t.alert)}));
+        RunLoop::advance(1);
+        escape(now());
+        EXPECT_TRUE(alertsShown().isEmpty());
+    }
     EXPECT_TRUE(UIAlertView::visibleAlerts().isEmpty());
 }
 
-// With the focus in a text field, Escape still goes to the choice and the field gets nothing; a
-// choice without a cancel button ("清空查询历史？" offers 是 and 否) takes nothing from it.
+// With the focus in a text field, Escape still goes to the choice; a choice without a cancel
+// button ("清空查询历史？" offers 是 and 否) takes nothing from it.
 TEST_F(EscapeKey, TheFocusedFieldDoesNotKeepEscapeFromTheChoice) {
     startWithPointer();
     ASSERT_TRUE(driver->tap(QStringLiteral("用户中心")));
@@ -211,8 +202,7 @@ TEST_F(EscapeKey, TheFocusedFieldDoesNotKeepEscapeFromTheChoice) {
     EXPECT_EQ(field->text(), "138");
 
     app().historyOfQuery = {QVariantMap{{"type", "2"}, {"stationname", QStringLiteral("火车站")}}};
-    splash()->main->setSelectedIndex(1);
-    settle();
+    selectTab(1);
     ASSERT_TRUE(driver->tap(QStringLiteral("dustbinButton")));
     settle();
     ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1);

@@ -34,6 +34,15 @@ protected:
         RunLoop::advance(SplashViewController::kPopWindowDelay);
         return qobject_cast<WebViewController*>(WebPopupContainer::current());
     }
+    // The tab bar opens twice, 4 s apart; then ten seconds pass from the first opening.
+    void openTwiceFourSecondsApart() {
+        splash()->toMain();
+        settle();
+        RunLoop::advance(4);
+        splash()->toMain();
+        settle();
+        RunLoop::advance(6);
+    }
     void only(const QList<NewsItemObj>& items) { app().newsOfPopWindow = items; }
     [[nodiscard]] int64_t status(int id, const QString& mobile = {}) const {
         return PopHistory::getStatusForNewsId(app().popHistory, id, "0571", mobile);
@@ -191,12 +200,7 @@ TEST_F(PopNoticeTest, TwoOpeningsWithinTenSecondsShowOneNotice) {
     WebPopupContainer::hide();
     const int runs = splash()->popWindowRuns();
     RunLoop::advance(11);
-    splash()->toMain();
-    settle();
-    RunLoop::advance(4);
-    splash()->toMain();
-    settle();
-    RunLoop::advance(6);
+    openTwiceFourSecondsApart();
     ASSERT_NE(WebPopupContainer::current(), nullptr);
     answer("popCancelButton", 1);   // answered before the second run
     RunLoop::advance(4);
@@ -220,13 +224,7 @@ TEST_F(PopNoticeTest, TheGapBetweenNoticesHoldsWhicheverWayTheClockJumps) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.jump);
         RunLoop::advance(11);
-        // Two openings 4 s apart; the first one's notice shows, then the clock jumps.
-        splash()->toMain();
-        settle();
-        RunLoop::advance(4);
-        splash()->toMain();
-        settle();
-        RunLoop::advance(6);
+        openTwiceFourSecondsApart();   // the first opening's notice shows, then the clock jumps
         ASSERT_NE(WebPopupContainer::current(), nullptr);
         answer("popCancelButton", 1);
         RunLoop::shiftWallClock(c.seconds);
