@@ -63,7 +63,8 @@ bool UIChoiceOverlay::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         auto* widget = qobject_cast<QWidget*>(watched);
         if (key->key() == Qt::Key_Escape && widget && isTopIn(widget->window())) {
-            if (m_cancelIndex >= 0 && !key->isAutoRepeat() && !aimedBeforeShown(*key)) clickButtonAtIndex(m_cancelIndex);
+            // Without a cancel button (-1) nothing is chosen.
+            if (!key->isAutoRepeat() && !aimedBeforeShown(*key)) clickButtonAtIndex(m_cancelIndex);
             return true;
         }
     }
