@@ -16,11 +16,11 @@ class ConnectionGuard : public QObject {
 public:
     ConnectionGuard(QTcpSocket* socket, GuardedTcpServer* server)
         : QObject(socket), socket_(socket), server_(server), limits_(server->limits()),
-          lastActivity_(Clock::currentMSecsSinceEpoch()) {
+          lastActivity_(Clock::monotonicMSecs()) {
         connect(socket, &QTcpSocket::readyRead, this, [this] { onReadyRead(); });
         connect(socket, &QTcpSocket::bytesWritten, this, [this] {
             received_ = 0;   // a reply went out: the next request starts
-            lastActivity_ = Clock::currentMSecsSinceEpoch();
+            lastActivity_ = Clock::monotonicMSecs();
         });
         Timer::scheduledTimer(this, limits_.idleSeconds / 4, true, [this] { checkIdle(); });
     }
@@ -31,7 +31,7 @@ private:
             socket_->readAll();
             return;
         }
-        lastActivity_ = Clock::currentMSecsSinceEpoch();
+        lastActivity_ = Clock::monotonicMSecs();
         received_ += socket_->bytesAvailable();
         if (received_ <= limits_.maxRequestBytes) return;
         refused_ = true;
@@ -45,7 +45,7 @@ private:
     void checkIdle() {
         if (socket_->state() == QAbstractSocket::UnconnectedState) return;
         const qint64 idleMSecs = static_cast<qint64>(limits_.idleSeconds * 1000);
-        if (Clock::currentMSecsSinceEpoch() - lastActivity_ < idleMSecs) return;
+        if (Clock::monotonicMSecs() - lastActivity_ < idleMSecs) return;
         if (!closing_) {
             closing_ = true;
             if (server_) ++server_->idleClosed_;

@@ -127,7 +127,7 @@ bool UserCenterService::takeCode(const QString& mobile, const QString& type, con
     const QString key = codeKey(mobile, type);
     const auto it = m_codes.constFind(key);
     if (it == m_codes.constEnd() || code.isEmpty() || it->code != code ||
-        Clock::currentMSecsSinceEpoch() > it->expiresMSecs)
+        Clock::monotonicMSecs() > it->expiresMSecs)
         return false;
     m_codes.remove(key);
     return true;
@@ -142,7 +142,7 @@ QByteArray UserCenterService::sendCode(const QUrlQuery& q) {
     if (type == QLatin1String("reg") && known) return reply(kAlreadyRegistered, QStringLiteral("该手机号已注册"));
     if (type != QLatin1String("reg") && !known) return reply(kUnknownUser, QStringLiteral("该手机号尚未注册"));
     const QString code = QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(1000000), 6, 10, QLatin1Char('0'));
-    m_codes.insert(codeKey(mobile, type), Code{code, Clock::currentMSecsSinceEpoch() + kCodeLifetimeSeconds * 1000});
+    m_codes.insert(codeKey(mobile, type), Code{code, Clock::monotonicMSecs() + kCodeLifetimeSeconds * 1000});
     if (m_codeSink) m_codeSink(mobile, type, code);
     return reply(kOk, QStringLiteral("验证码已发送，请注意查收"));
 }

@@ -5,8 +5,8 @@
 //
 // Users are kept in memory with a salted SHA-256 hash of the password text the client sends
 // (the application sends a digest, never the typed password). One-time codes are kept per
-// mobile number and code type ("reg", "reset", "modify"), expire after kCodeLifetimeSeconds of
-// platform Clock time and are used up by a successful request. A new code is handed to the
+// mobile number and code type ("reg", "reset", "modify"), expire after kCodeLifetimeSeconds on
+// the monotonic clock (Clock::monotonicMSecs) and are used up by a successful request. A new code is handed to the
 // code sink (a line on the simulator's stderr by default; tests read lastCode()). One demo account is
 // seeded (kDemoMobile / kDemoPassword). Main thread only.
 #include <QByteArray>
@@ -68,7 +68,7 @@ private:
     };
     struct Code {
         QString code;
-        qint64 expiresMSecs = 0;
+        qint64 expiresMSecs = 0;   // Clock::monotonicMSecs()
     };
     struct Override {
         int status = 200;

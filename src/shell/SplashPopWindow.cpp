@@ -39,7 +39,7 @@ void SplashViewController::popWindow() {
         return;
     }
     // Two openings within the delay show one notice between them.
-    if (m_lastPopShownMs >= 0 && Clock::currentMSecsSinceEpoch() - m_lastPopShownMs < qint64(kPopWindowDelay * 1000)) return;
+    if (m_lastPopShownMs && Clock::monotonicMSecs() - *m_lastPopShownMs < qint64(kPopWindowDelay * 1000)) return;
     UIViewController* shown = app->currentView;
     if (shown) {
         const QLatin1String name(shown->metaObject()->className());
@@ -95,7 +95,7 @@ void SplashViewController::popWindow() {
         return;
     }
     // Recorded once it is on show.
-    m_lastPopShownMs = Clock::currentMSecsSinceEpoch();
+    m_lastPopShownMs = Clock::monotonicMSecs();
     const QDateTime now = Clock::currentDateTime();
     if (isNew) PopHistory::addPopTimeForNewsId(app->popHistory, chosen->ID, now, status, cityCode, mobile);
     else PopHistory::setPopTimeForNewsId(app->popHistory, chosen->ID, now, status, cityCode, mobile);

@@ -118,7 +118,7 @@ private:
     CityChange* m_cityChange;              // child of the screen
     QPointer<UIImageView> m_backdrop;      // the launch picture under loadImage
     QPointer<HttpExchange> m_adReply;
-    qint64 m_lastPopShownMs = -1;          // when popWindow last showed a notice
+    std::optional<qint64> m_lastPopShownMs;   // Clock::monotonicMSecs() when popWindow last showed a notice
     int m_popWindowRuns = 0;
     int m_visitReports = 0;
 };

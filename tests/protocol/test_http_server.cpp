@@ -176,29 +176,38 @@ TEST_F(HttpFixture, RequestOverTheSizeCapIsRefused) {
 }
 
 // A connection that stops in the middle of a request is closed after the idle time; one that
-// keeps moving is not.
+// keeps moving is not. The idle time is time that passed, whichever way the time of day steps
+// meanwhile (a clock set, a suspend).
 TEST_F(HttpFixture, HalfOpenConnectionIsClosedWhenIdle) {
     BusServer quick(kTestSecret);
     quick.setLimits({.maxRequestBytes = 4096, .idleSeconds = 8});
     ASSERT_NE(quick.listen(), 0);
-
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, quick.port());
-    // A complete request first (answered 405), so the server has taken the connection.
-    socket.write("GET /xiamen/" + QByteArray(Conventions::kServletPath) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-    QByteArray answer;
-    ASSERT_TRUE(TestEnvironment::spinUntil([&] {
-        answer += socket.readAll();
-        return answer.contains("\r\n\r\n");
-    }));
-    EXPECT_TRUE(answer.startsWith("HTTP/1.1 405"));
-    socket.write("POST /xiamen/x HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc");   // and then nothing
-    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return socket.bytesToWrite() == 0; }));
-    RunLoop::advance(5);
-    EXPECT_EQ(quick.listener()->idleClosedCount(), 0);
-    RunLoop::advance(5);
-    EXPECT_EQ(quick.listener()->idleClosedCount(), 1);
-    EXPECT_TRUE(TestEnvironment::spinUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }));
+    const struct {
+        const char* jump;
+        double seconds;
+    } cases[] = {{"none", 0}, {"-10 min", -600}, {"+5 min", 300}, {"+11 min", 660}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.jump);
+        const int closed = quick.listener()->idleClosedCount();
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, quick.port());
+        // A complete request first (answered 405), so the server has taken the connection.
+        socket.write("GET /xiamen/" + QByteArray(Conventions::kServletPath) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QByteArray answer;
+        ASSERT_TRUE(TestEnvironment::spinUntil([&] {
+            answer += socket.readAll();
+            return answer.contains("\r\n\r\n");
+        }));
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 405"));
+        socket.write("POST /xiamen/x HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc");   // and then nothing
+        ASSERT_TRUE(TestEnvironment::spinUntil([&] { return socket.bytesToWrite() == 0; }));
+        RunLoop::shiftWallClock(c.seconds);
+        RunLoop::advance(5);
+        EXPECT_EQ(quick.listener()->idleClosedCount(), closed);
+        RunLoop::advance(5);
+        EXPECT_EQ(quick.listener()->idleClosedCount(), closed + 1);
+        EXPECT_TRUE(TestEnvironment::spinUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }));
+    }
 }
 
 // A server set to encrypt does so for a request that names the cipher version ("aversion: 1.0")

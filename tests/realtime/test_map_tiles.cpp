@@ -92,30 +92,48 @@ TEST(MapTiles, MapViewFetchesAndDrawsTilesOnceEach) {
     EXPECT_EQ(layer.fetchesStarted(), asked);   // from memory now
 }
 
-TEST(MapTiles, FailedTileIsNotAskedAgainAtEveryFrame) {
+// A failed tile is asked again after 30 s (docs/PROTOCOL.md), not at every frame before, and
+// a step of the time of day (a clock set, a suspend) neither shortens nor lengthens the wait.
+TEST(MapTiles, AFailedTileWaitsItsTimeWhicheverWayTheClockJumps) {
     TestEnvironment env;
     TileLayerReset reset;
     QHttpServer server;
-    int hits = 0;
-    server.setMissingHandler([&](const QHttpServerRequest&, QHttpServerResponder&& responder) {
-        ++hits;
+    QHash<QString, int> hits;
+    server.setMissingHandler([&](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+        ++hits[request.url().path()];
         responder.write(QHttpServerResponder::StatusCode::InternalServerError);
     });
     const quint16 port = server.listen(QHostAddress::LocalHost, 0);
     ASSERT_NE(port, 0);
     MapTileLayer& layer = MapTileLayer::shared();
     ASSERT_TRUE(layer.setUrlTemplate(QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(port)));
-    const MapTileKey key{15, 27320, 13490};
-    EXPECT_TRUE(layer.tile(key).isNull());
-    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return layer.inFlight() == 0; }));
-    EXPECT_EQ(hits, 1);
-    for (int i = 0; i < 5; ++i) EXPECT_TRUE(layer.tile(key).isNull());
-    TestEnvironment::spinUntil([&] { return layer.inFlight() == 0; }, 200);
-    EXPECT_EQ(hits, 1);
-    RunLoop::advance(MapTileLayer::kRetryAfterMs / 1000 + 1);   // later it is tried again
-    EXPECT_TRUE(layer.tile(key).isNull());
-    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return layer.inFlight() == 0; }));
-    EXPECT_EQ(hits, 2);
+    const auto settled = [&] { return TestEnvironment::spinUntil([&] { return layer.inFlight() == 0; }); };
+    const struct {
+        const char* jump;
+        double seconds;
+    } cases[] = {{"none", 0}, {"-10 min", -600}, {"+5 min", 300}, {"+11 min", 660}};
+    int x = 27320;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.jump);
+        const MapTileKey key{15, ++x, 13490};
+        const QString path = QStringLiteral("/15/%1/13490.png").arg(x);
+        EXPECT_TRUE(layer.tile(key).isNull());
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(hits.value(path), 1);
+        for (int i = 0; i < 5; ++i) EXPECT_TRUE(layer.tile(key).isNull());
+        RunLoop::shiftWallClock(c.seconds);
+        EXPECT_TRUE(layer.tile(key).isNull());
+        TestEnvironment::spinUntil([&] { return layer.inFlight() == 0; }, 200);
+        EXPECT_EQ(hits.value(path), 1) << "asked again at once";
+        RunLoop::advance(29);
+        EXPECT_TRUE(layer.tile(key).isNull());
+        TestEnvironment::spinUntil([&] { return layer.inFlight() == 0; }, 200);
+        EXPECT_EQ(hits.value(path), 1) << "asked again before its wait";
+        RunLoop::advance(2);
+        EXPECT_TRUE(layer.tile(key).isNull());
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(hits.value(path), 2) << "not asked again after its wait";
+    }
 }
 
 TEST(MapTiles, OversizedTileIsRefused) {

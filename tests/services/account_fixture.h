@@ -1,8 +1,10 @@
 #pragma once
 // The application started through AppWiring against the in-process simulator with its user
 // centre and data-traffic answers, settled on Xiamen with the More tab selected.
+#include "support/FingerTap.h"
 #include "support/LaunchFixture.h"
 
+#include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/MFMessageComposeViewController.h"
 #include "platform/ui/UITableView.h"
@@ -51,6 +53,15 @@ protected:
         splash()->main->setSelectedIndex(3);
         settle();
     }
+
+    // The More tab, the pointer moved onto the window (delivered as made, so that the stamps of
+    // later input tell when it was made).
+    void startWithPointer() {
+        startOnMore();
+        finger::send(window(), QEvent::MouseMove, QPoint(5, 300), now());
+    }
+    [[nodiscard]] QWidget* window() const { return wiring->window(); }
+    [[nodiscard]] static qint64 now() { return Clock::monotonicMSecs(); }
 
     [[nodiscard]] UIViewController* top() const { return driver->topScreen(); }
     [[nodiscard]] QString topName() const { return top() ? QString::fromLatin1(top()->metaObject()->className()) : QString(); }

@@ -24,13 +24,6 @@ protected:
         NewsScreens::registerScreens();
     }
 
-    // The More tab, the pointer moved onto the window (delivered as made).
-    void startWithPointer() {
-        startOnMore();
-        finger::send(window(), QEvent::MouseMove, QPoint(5, 300), now());
-    }
-    [[nodiscard]] QWidget* window() const { return wiring->window(); }
-    [[nodiscard]] static qint64 now() { return Clock::monotonicMSecs(); }
     [[nodiscard]] QPoint centreOf(const QWidget* w) const { return w->mapTo(window(), w->rect().center()); }
     // Where the row with that title of the screen shown is, in the window.
     [[nodiscard]] QPoint rowTitled(const QString& title) const {

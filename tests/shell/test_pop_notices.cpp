@@ -34,6 +34,15 @@ protected:
         RunLoop::advance(SplashViewController::kPopWindowDelay);
         return qobject_cast<WebViewController*>(WebPopupContainer::current());
     }
+    // The tab bar opens twice, 4 s apart; then ten seconds pass from the first opening.
+    void openTwiceFourSecondsApart() {
+        splash()->toMain();
+        settle();
+        RunLoop::advance(4);
+        splash()->toMain();
+        settle();
+        RunLoop::advance(6);
+    }
     void only(const QList<NewsItemObj>& items) { app().newsOfPopWindow = items; }
     [[nodiscard]] int64_t status(int id, const QString& mobile = {}) const {
         return PopHistory::getStatusForNewsId(app().popHistory, id, "0571", mobile);
@@ -191,18 +200,44 @@ TEST_F(PopNoticeTest, TwoOpeningsWithinTenSecondsShowOneNotice) {
     WebPopupContainer::hide();
     const int runs = splash()->popWindowRuns();
     RunLoop::advance(11);
-    splash()->toMain();
-    settle();
-    RunLoop::advance(4);
-    splash()->toMain();
-    settle();
-    RunLoop::advance(6);
+    openTwiceFourSecondsApart();
     ASSERT_NE(WebPopupContainer::current(), nullptr);
     answer("popCancelButton", 1);   // answered before the second run
     RunLoop::advance(4);
     EXPECT_EQ(WebPopupContainer::current(), nullptr);
     EXPECT_EQ(app().popHistory.size(), 1);
     EXPECT_EQ(splash()->popWindowRuns(), runs + 2);
+}
+
+// The gap between two notices is time that passed: a step of the time of day between them (a
+// clock set, a suspend) neither lets a second one through within ten seconds nor holds back a
+// later one.
+TEST_F(PopNoticeTest, TheGapBetweenNoticesHoldsWhicheverWayTheClockJumps) {
+    startOn();
+    only({popItem(53, "poptype=confirm&popschedule=0")});
+    RunLoop::advance(SplashViewController::kPopWindowDelay);   // the launch opening's run
+    WebPopupContainer::hide();
+    const struct {
+        const char* jump;
+        double seconds;
+    } cases[] = {{"+5 min", 300}, {"+11 min", 660}, {"-10 min", -600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.jump);
+        RunLoop::advance(11);
+        openTwiceFourSecondsApart();   // the first opening's notice shows, then the clock jumps
+        ASSERT_NE(WebPopupContainer::current(), nullptr);
+        answer("popCancelButton", 1);
+        RunLoop::shiftWallClock(c.seconds);
+        RunLoop::advance(4);   // the second opening's run, 4 s after the notice
+        EXPECT_EQ(WebPopupContainer::current(), nullptr) << "a second notice within ten seconds";
+        // An opening a second later: its run comes 15 s after the notice.
+        RunLoop::advance(1);
+        splash()->toMain();
+        settle();
+        RunLoop::advance(SplashViewController::kPopWindowDelay);
+        EXPECT_NE(WebPopupContainer::current(), nullptr) << "no notice 15 s after the last";
+        WebPopupContainer::hide();
+    }
 }
 
 TEST_F(PopNoticeTest, AHugeScheduleMeansNeverAgainAndDoesNotOverflow) {

@@ -31,8 +31,9 @@ protected:
         EXPECT_EQ(code(ask("/sms/rand", {{"mobile", mobile}, {"type", type}})), UserCenterService::kOk);
         return service.lastCode(mobile, type);
     }
-    QJsonObject registerWith(const QString& randcode, const QString& password = "digest-a") {
-        return ask("/user/register", {{"mobile", "13900000001"}, {"randcode", randcode}, {"password", password},
+    QJsonObject registerWith(const QString& randcode, const QString& password = "digest-a",
+                             const QString& mobile = "13900000001") {
+        return ask("/user/register", {{"mobile", mobile}, {"randcode", randcode}, {"password", password},
                                       {"cnname", "n"}, {"sex", "2"}, {"citycode", "0592"}});
     }
 };
@@ -67,10 +68,23 @@ TEST_F(UserCenterServiceTest, RefusalsCarryTheirCodes) {
     EXPECT_TRUE(service.answer("/user/unknown", {}).isEmpty());
 }
 
-TEST_F(UserCenterServiceTest, ACodeExpiresAfterFiveMinutes) {
-    const QString c = sendCode("13900000001", "reg");
-    RunLoop::advance(UserCenterService::kCodeLifetimeSeconds + 1);
-    EXPECT_EQ(code(registerWith(c)), UserCenterService::kWrongCode);
+// Five minutes that passed, whichever way the time of day steps meanwhile (a clock set, a suspend).
+TEST_F(UserCenterServiceTest, ACodeExpiresAfterFiveMinutesWhicheverWayTheClockJumps) {
+    const struct {
+        const char* jump;
+        double seconds;
+    } cases[] = {{"none", 0}, {"-10 min", -600}, {"+5 min", 300}, {"+11 min", 660}};
+    int n = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.jump);
+        const QString early = QStringLiteral("139000000%1").arg(++n), late = QStringLiteral("139000000%1").arg(++n);
+        const QString earlyCode = sendCode(early, "reg"), lateCode = sendCode(late, "reg");
+        RunLoop::shiftWallClock(c.seconds);
+        RunLoop::advance(299);
+        EXPECT_EQ(code(registerWith(earlyCode, "digest-a", early)), UserCenterService::kOk);
+        RunLoop::advance(2);
+        EXPECT_EQ(code(registerWith(lateCode, "digest-a", late)), UserCenterService::kWrongCode);
+    }
 }
 
 TEST_F(UserCenterServiceTest, DemoAccountSignsInWithTheDigestOfItsPasswordAndResetAndProfileChangeTakeEffect) {

@@ -4,6 +4,7 @@
 // and hostile pages served by the test itself: alerts that reload or navigate to keep coming,
 // oversized bridge calls, a renderer that runs out of memory, terminal codes in log lines.
 #include "web/WebEngineTest.h"
+#include "support/FingerTap.h"
 
 #include "platform/BundleInfo.h"
 #include "platform/Log.h"
@@ -251,6 +252,26 @@ TEST_F(WebEngineTest, AnAlertAndLogFloodShowsOneAlertAndKeepsAShortLog) {
     const QPointer<UIAlertView> shown = alerts().first();
     delete page.data();
     EXPECT_TRUE(spin([&] { return shown.isNull(); }, 5000));
+}
+
+// With the focus in the page, Escape goes to the page's alert (its 确定) and not to the page.
+TEST_F(WebEngineTest, EscapeWithTheFocusInThePageClosesItsAlertAndTheScriptSeesNothing) {
+    ASSERT_TRUE(open(web->otherBase() + "/pages/bridge.html"));
+    eval("window.keys = []; document.addEventListener('keydown', function (e) { keys.push(e.key); }); true");
+    page->webView()->widget()->setFocus();
+    ASSERT_TRUE(spin([&] { return page->webView()->widget()->isAncestorOf(page->window()->focusWidget()); }));
+    const auto keys = [this] { return eval("keys.join(',')").toString(); };
+    finger::key(page->window(), Qt::Key_Escape, Clock::monotonicMSecs());   // the page takes it while no alert waits
+    ASSERT_TRUE(spin([&] { return keys() == "Escape"; }, 5000)) << keys().toStdString();
+
+    eval("alert('a'); true");
+    const auto alerts = [this] { return UIAlertView::visibleAlerts(page->window()); };
+    ASSERT_TRUE(spin([&] { return alerts().size() == 1; }));
+    RunLoop::advance(1);
+    finger::key(page->window(), Qt::Key_Escape, Clock::monotonicMSecs());
+    EXPECT_TRUE(alerts().isEmpty());
+    spin([] { return false; }, 300);
+    EXPECT_EQ(keys(), "Escape");
 }
 
 TEST_F(WebEngineTest, TheBundledPageLoadsFromResources) {

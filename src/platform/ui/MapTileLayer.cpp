@@ -122,7 +122,7 @@ void MapTileLayer::decoded(const MapTileKey& key, const QImage& image, Source so
     m_decoding.remove(key.packed());
     if (image.isNull()) {
         if (source == Source::Store) m_storeRefused.insert(key.packed());
-        else m_failedAt.insert(key.packed(), Clock::currentMSecsSinceEpoch());
+        else m_failedAt.insert(key.packed(), Clock::monotonicMSecs());
     } else {
         remember(key, image);
         // One repaint for a burst of tiles.
@@ -152,7 +152,7 @@ QImage MapTileLayer::tile(const MapTileKey& key) {
     const quint64 packed = key.packed();
     if (m_replies.contains(packed)) return {};
     if (auto failed = m_failedAt.constFind(packed); failed != m_failedAt.constEnd()) {
-        if (Clock::currentMSecsSinceEpoch() - *failed < kRetryAfterMs) return {};
+        if (Clock::monotonicMSecs() - *failed < kRetryAfterMs) return {};
         m_failedAt.erase(failed);
     }
     m_queue.removeAll(key);
@@ -196,7 +196,7 @@ void MapTileLayer::finished(HttpExchange* reply, MapTileKey key) {
     const int status = reply->status();
     QByteArray bytes;
     if (reply->failure() == HttpExchange::Failure::None && status >= 200 && status < 300) bytes = reply->body();
-    if (bytes.isEmpty()) m_failedAt.insert(key.packed(), Clock::currentMSecsSinceEpoch());
+    if (bytes.isEmpty()) m_failedAt.insert(key.packed(), Clock::monotonicMSecs());
     else decodeLater(key, std::move(bytes), Source::Network);
     startNext();
 }

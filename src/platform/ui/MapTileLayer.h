@@ -114,7 +114,7 @@ private:
     QCache<quint64, QImage> m_memory{kMemoryBytes};   // tiles, each counted by its bytes
     QList<MapTileKey> m_queue;                 // newest last
     QHash<quint64, QPointer<HttpExchange>> m_replies;
-    QHash<quint64, qint64> m_failedAt;
+    QHash<quint64, qint64> m_failedAt;         // Clock::monotonicMSecs() of the last failure
     QSet<quint64> m_decoding;
     QSet<quint64> m_storeRefused;   // tiles whose store bytes did not decode: fetched instead
     quint64 m_generation = 0;

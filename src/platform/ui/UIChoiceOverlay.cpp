@@ -2,6 +2,26 @@
 
 #include "platform/ui/UIRecorder.h"
 
+#include <QKeyEvent>
+
+namespace {
+
+// Whether a is drawn above b, two widgets of one window: children later in their parent's list
+// are drawn over earlier ones.
+bool drawnAbove(const QWidget* a, const QWidget* b) {
+    QList<const QWidget*> lineA, lineB;   // from the window down
+    for (const QWidget* w = a; w; w = w->parentWidget()) lineA.prepend(w);
+    for (const QWidget* w = b; w; w = w->parentWidget()) lineB.prepend(w);
+    qsizetype i = 0;
+    while (i < lineA.size() && i < lineB.size() && lineA[i] == lineB[i]) ++i;
+    if (i == 0 || i == lineA.size()) return false;   // another window, or a holds b
+    if (i == lineB.size()) return true;              // b holds a
+    const QObjectList& siblings = lineA[i - 1]->children();
+    return siblings.indexOf(lineA[i]) > siblings.indexOf(lineB[i]);
+}
+
+}  // namespace
+
 UIChoiceOverlay::UIChoiceOverlay(const QString& objectName) : UIOverlay(nullptr, QColor(0, 0, 0, 100), true) {
     setObjectName(objectName);
     hide();
@@ -29,6 +49,26 @@ void UIChoiceOverlay::showOnce(QWidget* host) {
     rec.tag = m_tag;
     describe(rec);
     UIRecorder::record(rec);
+}
+
+bool UIChoiceOverlay::isTopIn(QWidget* window) const {
+    if (this->window() != window) return false;
+    for (const UIChoiceOverlay* other : waiting<UIChoiceOverlay>(window))
+        if (drawnAbove(other, this)) return false;
+    return true;
+}
+
+bool UIChoiceOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (key->key() == Qt::Key_Escape && widget && isTopIn(widget->window())) {
+            // Without a cancel button (-1) nothing is chosen.
+            if (!key->isAutoRepeat() && !aimedBeforeShown(*key)) clickButtonAtIndex(m_cancelIndex);
+            return true;
+        }
+    }
+    return UIOverlay::eventFilter(watched, event);
 }
 
 void UIChoiceOverlay::clickButtonAtIndex(int index) {

@@ -13,7 +13,9 @@ struct UIRecord;
 // What alerts and action sheets share: a title, buttons numbered from 0 with a cancel index,
 // a tag, a delegate (held weakly when it is a QObject) and a handler run with the chosen index
 // while its context lives. A choice is taken once: the overlay hides, tells its delegate and
-// handler, and deletes itself. Main thread only.
+// handler, and deletes itself. Escape pressed in a window belongs to the choice drawn on top
+// there: a press made on it (not before it came on screen, not a key's repeat) takes its cancel
+// button, if it has one; whatever has the focus gets nothing. Main thread only.
 class UIChoiceOverlay : public UIOverlay {
     Q_OBJECT
 public:
@@ -65,6 +67,8 @@ protected:
         return out;
     }
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     // Lays out the content once, when first shown.
     virtual void build() = 0;
     // What the recorder keeps of this overlay when it is shown (kind, texts).
@@ -78,6 +82,8 @@ protected:
 private:
     void showOnce(QWidget* host);
     [[nodiscard]] bool isWaiting() const { return m_shown && !m_answered; }
+    // Whether this one (on show: its filter is on) is drawn on top of the choices waiting in that window.
+    [[nodiscard]] bool isTopIn(QWidget* window) const;
 
     int m_tag = 0;
     bool m_shown = false;

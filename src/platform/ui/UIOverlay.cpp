@@ -72,7 +72,12 @@ bool UIOverlay::madeBeforeShown(QObject* receiver, QEvent* event) const
     auto* widget = qobject_cast<QWidget*>(receiver);
     if (!widget || (widget != this && !isAncestorOf(widget)))
         return false;
-    const auto aimed = InputClock::shared().aimedAt(*static_cast<QInputEvent*>(event));
+    return aimedBeforeShown(*static_cast<QInputEvent*>(event));
+}
+
+bool UIOverlay::aimedBeforeShown(const QInputEvent& event) const
+{
+    const auto aimed = InputClock::shared().aimedAt(event);
     return aimed && *aimed < m_shownAt;
 }
 

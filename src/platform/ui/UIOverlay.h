@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+class QInputEvent;
+
 // A layer over a whole window (alerts, action sheets, toasts, progress): follows the
 // window's size, may dim what is behind it and may take all touches. One that takes them
 // drops a press made before it was on screen (input that waited in the queue while the main
@@ -30,6 +32,8 @@ Q_SIGNALS:
     void backgroundTapped();
 
 protected:
+    // Whether the input was aimed before the overlay came on screen (false when that cannot be told).
+    [[nodiscard]] bool aimedBeforeShown(const QInputEvent& event) const;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
