@@ -10,6 +10,7 @@
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIPasteboard.h"
 #include "platform/ui/URLOpener.h"
+#include "shell/AppDelegate.h"
 #include "shell/web/WebBridgeScript.h"
 #include "shell/web/WebHostPolicy.h"
 #include "shell/web/WebViewController.h"
@@ -158,6 +159,23 @@ TEST_F(WebPageTest, AFailedPageShowsTheProgramsOwnNoticeWithThePlainAddress) {
     EXPECT_TRUE(page->loadErrorLabel()->text().startsWith("页面加载失败"));
     EXPECT_TRUE(page->loadErrorLabel()->text().contains("127.0.0.1:18093/pages/"));
     EXPECT_EQ(page->loadErrorLabel()->textFormat(), Qt::PlainText);
+    {   // Drawn on the form's grey inside the window, whose sheet paints widgets white.
+        QWidget window;
+        window.setStyleSheet(QLatin1String(AppDelegate::kWindowStyleSheet));
+        page->setParent(&window);
+        window.resize(page->size());
+        page->show();
+        const QImage shot = window.grab().toImage();
+        int white = 0;
+        for (QWidget* part : {static_cast<QWidget*>(page->loadErrorLabel()), page->findChild<QWidget*>("webReload")}) {
+            ASSERT_NE(part, nullptr);
+            const QRect r(part->mapTo(&window, QPoint(0, 0)), part->size());
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) white += shot.pixel(x, y) == qRgb(255, 255, 255);
+        }
+        EXPECT_EQ(white, 0) << "white boxes behind the notice's texts";
+        page->setParent(nullptr);
+    }
     // The next page that loads hides it again.
     web->navigate(QUrl("http://127.0.0.1:18093/pages/second.html"));
     RunLoop::processEvents();

@@ -156,12 +156,13 @@ void WebViewController::initWithoutController() {
     m_loadError->setTextFormat(Qt::PlainText);
     m_loadError->setAlignment(Qt::AlignCenter);
     m_loadError->setWordWrap(true);
-    m_loadError->setStyleSheet(QStringLiteral("color:#555; font-size:14px;"));
+    // Transparent over the form: the window's sheet would give every label a white box.
+    m_loadError->setStyleSheet(QStringLiteral("color:#555; font-size:14px; background:transparent;"));
     column->addWidget(m_loadError);
     m_reload = new QPushButton(QStringLiteral("重新加载"), m_errorForm);
     m_reload->setObjectName(QStringLiteral("webReload"));
     m_reload->setCursor(Qt::PointingHandCursor);
-    m_reload->setStyleSheet(QStringLiteral("QPushButton{border:0; color:%1; font-size:15px; padding:10px;}")
+    m_reload->setStyleSheet(QStringLiteral("QPushButton{border:0; color:%1; font-size:15px; padding:10px; background:transparent;}")
                                 .arg(ui::palette::css(ui::palette::link)));
     connect(m_reload, &QPushButton::clicked, this, [this] { reload(); });
     column->addWidget(m_reload, 0, Qt::AlignHCenter);
