@@ -25,9 +25,8 @@
 #include "shell/LocalFiles.h"
 #include "shell/SplashViewController.h"
 #include "platform/NotificationCenter.h"
-#include "sim/lib/BusServer.h"
-#include "sim/lib/CityListService.h"
-#include "sim/lib/Operator.h"
+#include "LaunchSimulator.h"
+#include "OffscreenBenchMain.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -63,22 +62,12 @@ int bigCount() {
     return ok && n > 0 ? n : 28000;
 }
 
-struct Simulator {
-    std::unique_ptr<sim::Operator> simulated;
-    BusServer* bus = nullptr;
-    CityListService* cityList = nullptr;
+struct Simulator : LaunchSimulator {
     QByteArray demo;
     QByteArray big;
 
     Simulator() {
-        const auto settings = ProtocolSettings::load(ProtocolSettings::defaultPath());
-        sim::Operator::Options options;
-        options.signText = settings ? settings->signText : QString();
-        options.parts = sim::Operator::Bus | sim::Operator::CityList;
-        simulated = sim::Operator::create(options);
-        if (!simulated || !simulated->listen()) return;
-        bus = simulated->bus();
-        cityList = simulated->cityList();
+        if (!LaunchSimulator::ok()) return;
         demo = cityList->listFor(QString::fromLatin1(CityListService::kNewPath));
         // The demo cities first, then valid made-up ones served by the same bus server.
         QJsonObject root = QJsonDocument::fromJson(demo).object();
@@ -93,7 +82,7 @@ struct Simulator {
         root.insert(QStringLiteral("cities"), cities);
         big = QJsonDocument(root).toJson(QJsonDocument::Compact);
     }
-    [[nodiscard]] bool ok() const { return bus && cityList && !big.isEmpty(); }
+    [[nodiscard]] bool ok() const { return LaunchSimulator::ok() && !big.isEmpty(); }
     void publish(const QByteArray& list) { cityList->setOverride(QString::fromLatin1(CityListService::kNewPath), 200, list); }
 };
 
@@ -346,12 +335,4 @@ BENCHMARK(BM_CityListSize_InProcess)->Unit(benchmark::kMillisecond)->Iterations(
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runOffscreenBenchmarks(argc, argv); }

@@ -6,6 +6,7 @@
 // (peak_mib, rss_mib; run one benchmark at a time with --benchmark_filter for a peak of its
 // own), what the server got out (sent_mib), and for the tiles, the ordinary ones drawn.
 #include "OffscreenBenchMain.h"
+#include "MainThreadBeat.h"
 #include "ProcessMemory.h"
 #include "platform/ui/MapTileLayer.h"
 #include "shell/CityListRequest.h"
@@ -13,10 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QBuffer>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
-#include <QImage>
 #include <QTimer>
 
 
@@ -34,20 +32,11 @@ int seconds() {
 
 // Runs the event loop for the benchmark's time with a heartbeat; the longest gap in ms.
 qint64 runWatched(const std::function<void()>& each = {}) {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0, longest = 0;
-    QTimer beat;
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        longest = qMax(longest, now - last);
-        last = now;
-        if (each) each();
-    });
-    beat.start(5);
+    MainThreadBeat beat(each);
+    beat.start();
     QDeadlineTimer deadline(seconds() * 1000);
     while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    return qMax(longest, clock.elapsed() - last);
+    return beat.stop();
 }
 
 // The city list asked again whenever the last ask ended, as the launch and the city choice do.
@@ -76,15 +65,7 @@ void BM_EndlessChunkCityList(benchmark::State& state) {
 }
 BENCHMARK(BM_EndlessChunkCityList)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-QByteArray ordinaryTile() {
-    QImage image(256, 256, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
+QByteArray ordinaryTile() { return HostileHttpServer::plainTile(Qt::darkGreen); }
 
 // Eight tiles asked, one of them (column 0) hostile; asked again as a map redraws.
 void hostileTiles(benchmark::State& state, HostileHttpServer::Reply reply) {

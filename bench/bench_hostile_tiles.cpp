@@ -8,19 +8,17 @@
 // TROVU_HOSTILE_INFLATE_MIB (what the image data or each text chunk inflate to: 256, the
 // issue's files are 1024 for the image data), TROVU_HOSTILE_TEXT_CHUNKS (135).
 #include "OffscreenBenchMain.h"
+#include "MainThreadBeat.h"
 #include "ProcessMemory.h"
 #include "platform/ui/MapTileLayer.h"
+#include "sim/lib/HostileHttpServer.h"
 #include "sim/lib/HostileTiles.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QBuffer>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QHttpServer>
 #include <QHttpServerResponder>
-#include <QImage>
-#include <QTimer>
 
 
 #include <functional>
@@ -33,15 +31,7 @@ int envInt(const char* name, int fallback) {
     return ok && v > 0 ? v : fallback;
 }
 
-QByteArray ordinaryTile() {
-    QImage image(256, 256, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
+QByteArray ordinaryTile() { return sim::HostileHttpServer::plainTile(Qt::darkGreen); }
 
 void hostileTiles(benchmark::State& state, const QByteArray& tile) {
     QHttpServer server;
@@ -52,27 +42,17 @@ void hostileTiles(benchmark::State& state, const QByteArray& tile) {
     MapTileLayer& layer = MapTileLayer::shared();
     layer.setUrlTemplate(QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(port));
     const int count = envInt("TROVU_HOSTILE_TILES", 8);
-    // The heartbeat: the longest gap between two turns of the main loop.
-    QElapsedTimer clock;
-    qint64 last = 0, longest = 0;
-    QTimer beat;
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        longest = qMax(longest, now - last);
-        last = now;
-    });
+    MainThreadBeat beat;
+    qint64 longest = 0;
     int kept = 0;
     for (auto _ : state) {
         layer.reload();
-        clock.start();
-        last = 0;
-        longest = 0;
-        beat.start(5);
+        beat.start();
         for (int i = 0; i < count; ++i) (void)layer.tile({15, 27000 + i, 13490});
         QDeadlineTimer deadline(300000);
         while (!(layer.inFlight() == 0 && layer.queued() == 0) && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        beat.stop();
+        longest = beat.stop();
         kept = 0;
         for (int i = 0; i < count; ++i) kept += layer.cachedTile({15, 27000 + i, 13490}).isNull() ? 0 : 1;
     }

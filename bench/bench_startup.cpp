@@ -27,6 +27,7 @@
 #include "shell/LocalLists.h"
 #include "protocol/BusLineVerObj.h"
 #include "LargeCity.h"
+#include "LaunchSimulator.h"
 #include "sim/lib/BusServer.h"
 #include "sim/lib/CityListService.h"
 #include "sim/lib/Operator.h"
@@ -56,24 +57,7 @@
 
 namespace {
 
-// The simulated operator as trovu-sim assembles it, with the parts a launch talks to.
-struct Simulator {
-    std::unique_ptr<sim::Operator> simulated;
-    BusServer* bus = nullptr;
-    CityListService* cityList = nullptr;
-
-    Simulator() {
-        const auto settings = ProtocolSettings::load(ProtocolSettings::defaultPath());
-        sim::Operator::Options options;
-        options.signText = settings ? settings->signText : QString();
-        options.parts = sim::Operator::Bus | sim::Operator::CityList;
-        simulated = sim::Operator::create(options);
-        if (!simulated || !simulated->listen()) return;
-        bus = simulated->bus();
-        cityList = simulated->cityList();
-    }
-    [[nodiscard]] bool ok() const { return bus && cityList && bus->port() != 0 && cityList->port() != 0; }
-};
+using Simulator = LaunchSimulator;
 
 Simulator& simulator() {
     static Simulator s;

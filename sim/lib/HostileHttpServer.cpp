@@ -1,6 +1,9 @@
 #include "sim/lib/HostileHttpServer.h"
 
+#include <QBuffer>
+#include <QColor>
 #include <QHostAddress>
+#include <QImage>
 #include <QMetaObject>
 #include <QSemaphore>
 #include <QTcpServer>
@@ -8,6 +11,16 @@
 #include <QTimer>
 
 namespace sim {
+
+QByteArray HostileHttpServer::plainTile(const QColor& colour) {
+    QImage image(256, 256, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
 
 HostileHttpServer::HostileHttpServer(Reply reply, qint64 capBytes, QByteArray hostileMark, QByteArray okBody)
     : m_reply(reply), m_cap(capBytes), m_mark(std::move(hostileMark)), m_okBody(std::move(okBody)) {

@@ -15,6 +15,7 @@
 
 #include <memory>
 
+class QColor;
 class QTcpServer;
 class QTcpSocket;
 
@@ -30,6 +31,9 @@ public:
     ~HostileHttpServer();
     HostileHttpServer(const HostileHttpServer&) = delete;
     HostileHttpServer& operator=(const HostileHttpServer&) = delete;
+
+    // An ordinary 256-pixel PNG tile of one colour, for the replies beside the hostile ones.
+    [[nodiscard]] static QByteArray plainTile(const QColor& colour);
 
     [[nodiscard]] quint16 port() const { return m_port; }
     [[nodiscard]] QString hostPort() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }

@@ -29,6 +29,15 @@ protected:
         driver->type("passwordTextField", password);
         return driver->tap("loginButton");
     }
+    // Started on the More tab and signed in by hand as the demo user.
+    [[nodiscard]] bool signedInAsDemo() {
+        startOnMore();
+        openUserCenterRow();
+        if (!signInByHand(UserCenterService::kDemoMobile, UserCenterService::kDemoPassword)) return false;
+        if (!waitFor([&] { return !app().user.isEmpty(); })) return false;
+        settle();
+        return true;
+    }
     [[nodiscard]] QStringList posted(const QString& name) const { return m_posted.value(name); }
     void watch(const QString& name) {
         NotificationCenter::defaultCenter().addObserver(&m_observer, name, [this, name](const Notification& n) {
@@ -184,11 +193,7 @@ TEST_F(AccountFlow, ASignInThatCannotBeStoredSaysSoAndKeepsTheStoredFile) {
 
 TEST_F(AccountFlow, AProfileChangeThatCannotBeStoredSaysSoAndKeepsTheStoredFile) {
     const QString demo = UserCenterService::kDemoMobile;
-    startOnMore();
-    openUserCenterRow();
-    ASSERT_TRUE(signInByHand(demo, UserCenterService::kDemoPassword));
-    ASSERT_TRUE(waitFor([&] { return !app().user.isEmpty(); }));
-    settle();
+    ASSERT_TRUE(signedInAsDemo());
     const QVariantMap signedIn = app().user;
     const auto before = DocumentStore::instance().readFile("personal");
     openUserCenterRow();
@@ -325,11 +330,7 @@ TEST_F(AccountFlow, AnInputRefusedOnTheFormSendsNothing) {
 
 TEST_F(AccountFlow, ProfileChangeWithItsCodeUpdatesTheUserAndTheFile) {
     const QString demo = UserCenterService::kDemoMobile;
-    startOnMore();
-    openUserCenterRow();
-    ASSERT_TRUE(signInByHand(demo, UserCenterService::kDemoPassword));
-    ASSERT_TRUE(waitFor([&] { return !app().user.isEmpty(); }));
-    settle();
+    ASSERT_TRUE(signedInAsDemo());
     openUserCenterRow();
     ASSERT_EQ(topName(), "UserCenterViewController");
     ASSERT_TRUE(driver->tap("editButton"));
@@ -384,11 +385,7 @@ TEST_F(AccountFlow, ASignInShowsItsProgressAndTakesOneTap) {
 
 TEST_F(AccountFlow, AFormShowsItsProgressTakesOneTapAndTheCodeButtonCountsDown) {
     const QString demo = UserCenterService::kDemoMobile;
-    startOnMore();
-    openUserCenterRow();
-    ASSERT_TRUE(signInByHand(demo, UserCenterService::kDemoPassword));
-    ASSERT_TRUE(waitFor([&] { return !app().user.isEmpty(); }));
-    settle();
+    ASSERT_TRUE(signedInAsDemo());
     openUserCenterRow();
     ASSERT_TRUE(driver->tap("editButton"));
     settle();

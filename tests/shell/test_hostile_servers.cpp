@@ -17,9 +17,7 @@
 #include "sim/lib/HostileHttpServer.h"
 #include "support/TestEnvironment.h"
 
-#include <QBuffer>
 #include <QDir>
-#include <QImage>
 #include <QFile>
 #include <QPixmap>
 #include <QPointer>
@@ -308,12 +306,7 @@ TEST_F(HostileServers, HeadersThatNeverEndAreGivenUp) {
 // One tile server answering one tile in several with headers that never end, as fast as they
 // are taken: the other tiles still come, and the hostile fetch ends and closes its connection.
 TEST_F(HostileServers, OneHostileTileLeavesTheOthersComing) {
-    QImage picture(256, 256, QImage::Format_RGB32);
-    picture.fill(Qt::darkGreen);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
+    const QByteArray png = HostileHttpServer::plainTile(Qt::darkGreen);
     HostileHttpServer server(HostileHttpServer::Reply::EndlessHeaders, HostileHttpServer::kDefaultCapBytes,
                              QByteArrayLiteral("/15/0/"), png);
     MapTileLayer& layer = MapTileLayer::shared();
