@@ -106,6 +106,41 @@ TEST_F(SheetTest, AlertsWithOneOrTwoButtons)
 
 namespace {
 
+TEST_F(SheetTest, AnAlertDrawsItsTextsOnItsOwnGrey)
+{
+    window->setStyleSheet(QStringLiteral("background: white;"));   // as the program's window
+    auto* alert = new UIAlertView("提示", "定位尚未完成", owner, "取消", {"确定"});
+    alert->show();
+    const QImage shot = window->grab().toImage();
+    int white = 0;
+    for (const char* name : {"alertTitle", "alertMessage", "alertButton0", "alertButton1"}) {
+        auto* part = alert->findChild<QWidget*>(QLatin1String(name));
+        ASSERT_NE(part, nullptr) << name;
+        const QRect r(part->mapTo(window.get(), QPoint(0, 0)), part->size());
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) white += shot.pixel(x, y) == qRgb(255, 255, 255);
+    }
+    EXPECT_EQ(white, 0) << "white boxes behind the alert's texts";
+}
+
+TEST_F(SheetTest, ASheetKeepsItsGreyBetweenTheButtonsInTheProgramsWindow)
+{
+    window->setStyleSheet(QStringLiteral("background: white;"));   // as the program's window
+    UIActionSheet* sheet = reminderSheet(0);
+    sheet->showInView(owner);
+    auto* last = sheet->findChild<QWidget*>("actionSheetButton5");
+    auto* cancel = sheet->findChild<QWidget*>("actionSheetButton6");
+    ASSERT_TRUE(last && cancel);
+    const QImage shot = window->grab().toImage();
+    const int x = window->width() / 2;
+    const int top = last->mapTo(window.get(), QPoint(0, last->height())).y();
+    const int bottom = cancel->mapTo(window.get(), QPoint(0, 0)).y();
+    ASSERT_GT(bottom, top + 4);
+    int white = 0;
+    for (int y = top; y < bottom; ++y) white += shot.pixel(x, y) == qRgb(255, 255, 255);
+    EXPECT_EQ(white, 0) << "the gap before the cancel button is white";
+}
+
 TEST_F(SheetTest, ACallIsDialledOnlyAfterCall) {
     URLOpener::clear();
     EXPECT_EQ(TelephoneCall::confirmAndDial(QString(), owner), nullptr);

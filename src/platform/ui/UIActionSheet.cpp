@@ -50,10 +50,9 @@ void UIActionSheet::build()
 {
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("actionSheetPanel"));
-    panel->setAutoFillBackground(true);
-    QPalette pal = panel->palette();
-    pal.setColor(QPalette::Window, QColor(239, 239, 244));
-    panel->setPalette(pal);
+    // Grey between the white buttons, by a sheet: the window's sheet would win over a palette.
+    panel->setStyleSheet(QStringLiteral("#actionSheetPanel { background: rgb(239, 239, 244); }"
+                                        " QLabel { background: transparent; }"));
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(1);

@@ -36,7 +36,9 @@ void UIAlertView::build()
 {
     auto* box = new QFrame(this);
     box->setObjectName(QStringLiteral("alertBox"));
-    box->setStyleSheet(QStringLiteral("#alertBox { background: #f7f7f7; border-radius: 12px; }"));
+    // Texts and buttons on the box's grey: the window's sheet would give each a white box.
+    box->setStyleSheet(QStringLiteral("#alertBox { background: #f7f7f7; border-radius: 12px; }"
+                                      " QLabel, QPushButton { background: transparent; }"));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(16, 18, 16, 8);
     column->setSpacing(6);
