@@ -290,8 +290,14 @@ TEST_F(WebPageBoundsTest, ATapOnAChooserOpensNoDesktopDialogAndThePageGetsNoChoi
     };
     for (const auto& c : cases) {
         const int taps = eval("taps.length").toInt();
-        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(100, c.y));
-        ASSERT_TRUE(spin([&] { return eval("taps.length", 2000).toInt() > taps; })) << c.id;
+        // A loaded machine may drop a click made before the renderer's first frame: tap again
+        // until the page has one (each tap must open nothing all the same).
+        bool tapped = false;
+        for (int attempt = 0; attempt < 20 && !tapped; ++attempt) {
+            QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(100, c.y));
+            tapped = spin([&] { return eval("taps.length", 2000).toInt() > taps; }, 1500);
+        }
+        ASSERT_TRUE(tapped) << c.id;
         EXPECT_EQ(eval("taps[taps.length - 1]").toString(), c.id);
         spin([] { return false; }, 1500);   // time for a dialog to come up
         EXPECT_EQ(dialogs.seen.join(' ').toStdString(), "") << c.id;
