@@ -1,8 +1,11 @@
 #pragma once
-// What the browser-engine benchmarks share: the event loop spun until a condition, the longest
-// stall of the main thread, whole-number settings from the environment, and a main() that runs the benchmarks in an application with
-// the real engine behind its web views. One per benchmark program (it defines the sanitizer's
+// What the browser-engine benchmarks share: the event loop spun until a condition, and a main()
+// that runs the benchmarks in an application with the real engine behind its web views; with
+// them the settings from the environment (BenchEnv.h) and the main thread's heartbeat
+// (MainThreadBeat.h). One per benchmark program (it defines the sanitizer's
 // options).
+#include "BenchEnv.h"
+#include "MainThreadBeat.h"
 #include "platform/DocumentStore.h"
 #include "platform/Log.h"
 #include "platform/ui/WebViewFactory.h"
@@ -12,11 +15,8 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTimer>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -37,29 +37,6 @@ inline bool spinUntil(const std::function<bool()>& done, int ms) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return done();
-}
-
-// The longest gap between the main thread's 10 ms ticks while it lives (the gap still open
-// counts too).
-class StallWatch {
-public:
-    StallWatch() {
-        m_since.start();
-        QObject::connect(&m_ticks, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_since.restart()); });
-        m_ticks.start(10);
-    }
-    [[nodiscard]] qint64 longestMs() const { return std::max(m_longest, m_since.elapsed()); }
-
-private:
-    QElapsedTimer m_since;
-    QTimer m_ticks;
-    qint64 m_longest = 0;
-};
-
-inline int envInt(const char* name, int fallback) {
-    bool ok = false;
-    const int v = qEnvironmentVariableIntValue(name, &ok);
-    return ok && v > 0 ? v : fallback;
 }
 
 // Runs the benchmarks on the offscreen platform with a documents folder of their own, the real

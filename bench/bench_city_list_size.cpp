@@ -25,8 +25,11 @@
 #include "shell/LocalFiles.h"
 #include "shell/SplashViewController.h"
 #include "platform/NotificationCenter.h"
+#include "BenchEnv.h"
 #include "LaunchSimulator.h"
+#include "MainThreadBeat.h"
 #include "OffscreenBenchMain.h"
+#include "ProcessMemory.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -37,7 +40,6 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -56,12 +58,6 @@ extern char** environ;
 
 namespace {
 
-int bigCount() {
-    bool ok = false;
-    const int n = qEnvironmentVariableIntValue("TROVU_BIG_CITY_COUNT", &ok);
-    return ok && n > 0 ? n : 28000;
-}
-
 struct Simulator : LaunchSimulator {
     QByteArray demo;
     QByteArray big;
@@ -73,7 +69,7 @@ struct Simulator : LaunchSimulator {
         QJsonObject root = QJsonDocument::fromJson(demo).object();
         QJsonArray cities = root.value(QStringLiteral("cities")).toArray();
         const QString port = QString::number(bus->port());
-        for (int i = cities.size(); i < bigCount(); ++i)
+        for (int i = cities.size(); i < envInt("TROVU_BIG_CITY_COUNT", 28000); ++i)
             cities.append(QJsonObject{{"CityCode", QString::number(100000 + i)},
                                       {"CityName", QStringLiteral("城市%1").arg(i)},
                                       {"TrovuServerHostName", "127.0.0.1"},
@@ -128,16 +124,6 @@ QStringList arguments(const QString& documents) {
     return a;
 }
 
-// VmHWM of a running process in kB (0 when gone). The rusage of a spawned child would count
-// this process's memory too: its peak is taken over the mm it had before exec.
-double highWaterKb(pid_t pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble();
-    return 0;
-}
-
 struct ProcessRun {
     bool ok = false;
     double wallMs = 0;     // from its start to its exit
@@ -184,7 +170,7 @@ ProcessRun runProcess(const QString& documents) {
             waitpid(pid, &status, 0);
             return run;
         }
-        peakKb = std::max(peakKb, highWaterKb(pid));
+        peakKb = std::max(peakKb, statusKb(QString::number(pid), "VmHWM"));
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
     }
     run.wallMs = double(wall.elapsed());
@@ -221,17 +207,11 @@ InProcessRun runInProcess(const QString& documents) {
     NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("reloadCityResult"),
                                                     [&](const Notification& n) { result = n.object.toString(); });
     QElapsedTimer clock;
-    qint64 last = 0, longest = 0;
-    QTimer beat;
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        longest = std::max(longest, clock.elapsed() - last);
-        last = clock.elapsed();
-    });
     clock.start();
-    beat.start(5);
+    MainThreadBeat beat;
+    beat.start();
     auto wiring = std::make_unique<AppWiring>(*options);
     if (!wiring->start()) return run;
-    longest = std::max(longest, clock.elapsed() - last);
     QDeadlineTimer deadline(120000);
     while (!(run.tabMs > 0 && !result.isEmpty()) && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
@@ -244,8 +224,7 @@ InProcessRun runInProcess(const QString& documents) {
     // What the list's arrival left for the next turns.
     QDeadlineTimer quiet(200);
     while (!quiet.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    beat.stop();
-    run.stallMs = double(longest);
+    run.stallMs = double(beat.stop());
     run.cities = double(wiring->app()->cities.size());
     run.ok = run.tabMs > 0 && !result.isEmpty();
     wiring.reset();

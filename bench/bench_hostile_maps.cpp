@@ -6,6 +6,7 @@
 // (--benchmark_filter) for a peak of its own. Sizes from the environment:
 // TROVU_BOMB_TILES (8), TROVU_BOMB_SIDE (4096), TROVU_STREAM_MIB (64, announced; as much again
 // is sent past it).
+#include "BenchEnv.h"
 #include "OffscreenBenchMain.h"
 #include "ProcessMemory.h"
 #include "platform/OfflineMapStore.h"
@@ -31,12 +32,6 @@ bool spinUntil(const std::function<bool()>& done, int ms) {
     QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
-}
-
-int envInt(const char* name, int fallback) {
-    bool ok = false;
-    const int v = qEnvironmentVariableIntValue(name, &ok);
-    return ok && v > 0 ? v : fallback;
 }
 
 void memoryCounters(benchmark::State& state) {

@@ -10,6 +10,7 @@
 //    (check_ms) and the start (start_ms, the main thread's time in opening the packages).
 // peak_mib is the process's peak resident memory so far, rss_mib what it holds at the end: run
 // one benchmark at a time (--benchmark_filter) for a peak of its own.
+#include "BenchEnv.h"
 #include "OffscreenBenchMain.h"
 #include "platform/MBTilesFile.h"
 #include "platform/OfflineMapStore.h"
@@ -28,12 +29,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-int envInt(const char* name, int fallback) {
-    bool ok = false;
-    const int v = qEnvironmentVariableIntValue(name, &ok);
-    return ok && v > 0 ? v : fallback;
-}
 
 void memoryCounters(benchmark::State& state) {
     QFile statm(QStringLiteral("/proc/self/statm"));

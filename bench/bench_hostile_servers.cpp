@@ -6,6 +6,7 @@
 // (peak_mib, rss_mib; run one benchmark at a time with --benchmark_filter for a peak of its
 // own), what the server got out (sent_mib), and for the tiles, the ordinary ones drawn.
 #include "OffscreenBenchMain.h"
+#include "BenchEnv.h"
 #include "MainThreadBeat.h"
 #include "ProcessMemory.h"
 #include "platform/ui/MapTileLayer.h"
@@ -24,17 +25,11 @@ namespace {
 
 using sim::HostileHttpServer;
 
-int seconds() {
-    bool ok = false;
-    const int v = qEnvironmentVariableIntValue("TROVU_HOSTILE_SECONDS", &ok);
-    return ok && v > 0 ? v : 3;
-}
-
 // Runs the event loop for the benchmark's time with a heartbeat; the longest gap in ms.
 qint64 runWatched(const std::function<void()>& each = {}) {
     MainThreadBeat beat(each);
     beat.start();
-    QDeadlineTimer deadline(seconds() * 1000);
+    QDeadlineTimer deadline(envInt("TROVU_HOSTILE_SECONDS", 3) * 1000);
     while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return beat.stop();
 }

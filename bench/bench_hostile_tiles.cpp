@@ -7,6 +7,7 @@
 // the tiles kept. Sizes from the environment: TROVU_HOSTILE_TILES (8 tiles asked),
 // TROVU_HOSTILE_INFLATE_MIB (what the image data or each text chunk inflate to: 256, the
 // issue's files are 1024 for the image data), TROVU_HOSTILE_TEXT_CHUNKS (135).
+#include "BenchEnv.h"
 #include "OffscreenBenchMain.h"
 #include "MainThreadBeat.h"
 #include "ProcessMemory.h"
@@ -24,12 +25,6 @@
 #include <functional>
 
 namespace {
-
-int envInt(const char* name, int fallback) {
-    bool ok = false;
-    const int v = qEnvironmentVariableIntValue(name, &ok);
-    return ok && v > 0 ? v : fallback;
-}
 
 QByteArray ordinaryTile() { return sim::HostileHttpServer::plainTile(Qt::darkGreen); }
 

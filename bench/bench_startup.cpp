@@ -20,17 +20,16 @@
 // program against the same files (for before-and-after figures).
 #include "platform/DocumentStore.h"
 #include "sim/lib/HostilePackages.h"
-#include "protocol/ProtocolSettings.h"
 #include "shell/CityList.h"
 #include "shell/EditionTable.h"
 #include "shell/LocalFiles.h"
 #include "shell/LocalLists.h"
 #include "protocol/BusLineVerObj.h"
+#include "BenchEnv.h"
 #include "LargeCity.h"
 #include "LaunchSimulator.h"
-#include "sim/lib/BusServer.h"
+#include "ProcessMemory.h"
 #include "sim/lib/CityListService.h"
-#include "sim/lib/Operator.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -106,15 +105,6 @@ struct RunResult {
     double peakKb = 0;  // its VmHWM, last seen before it ended
 };
 
-// VmHWM of a running process, kB; 0 when not known.
-double peakOf(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble();
-    return 0;
-}
-
 QString appPath() {
     const QString other = qEnvironmentVariable("TROVU_BENCH_APP");
     return other.isEmpty() ? QStringLiteral(TROVU_APP_PATH) : other;
@@ -142,7 +132,7 @@ RunResult runOnce(const QString& documents, const QString& program) {
     QDeadlineTimer deadline(30000);
     RunResult result;
     while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
-        result.peakKb = std::max(result.peakKb, peakOf(process.processId()));
+        result.peakKb = std::max(result.peakKb, statusKb(QString::number(process.processId()), "VmHWM"));
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         process.waitForFinished(1);
     }
@@ -189,12 +179,6 @@ struct Row {
 std::vector<Row>& rows() {
     static std::vector<Row> r;
     return r;
-}
-
-int envInt(const char* name, int fallback) {
-    bool ok = false;
-    const int v = qEnvironmentVariableIntValue(name, &ok);
-    return ok && v > 0 ? v : fallback;
 }
 
 // The package with the large metadata, made once (it takes a while) and linked into each

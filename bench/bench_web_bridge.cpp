@@ -18,7 +18,6 @@
 
 namespace {
 
-using webbench::envInt;
 using webbench::spinUntil;
 
 QByteArray pageScript(int mib) {
@@ -69,9 +68,10 @@ void BM_OversizedBridgeMessage(benchmark::State& state) {
     qint64 longest = 0;
     bool arrived = false;
     for (auto _ : state) {
-        const webbench::StallWatch watch;
+        MainThreadBeat beat;
+        beat.start();
         arrived = openAndWait(page, base + QStringLiteral("/big.html"), 120000);
-        longest = watch.longestMs();
+        longest = beat.stop();
     }
     delete page.data();
     spinUntil([] { return false; }, 500);

@@ -15,6 +15,7 @@
 // character), 200 frames navigating again as soon as each has loaded (to short addresses, and to
 // addresses of 100 000 characters), IndexedDB filled until it refuses (stored_mib: what it
 // stored), blobs made and held, confirm/prompt of 100 MB from a frame, console.log of 100 MB.
+#include "ProcessMemory.h"
 #include "WebBench.h"
 
 #include "platform/ui/UINavigationBar.h"
@@ -36,18 +37,7 @@ namespace {
 UINavigationController* g_nav = nullptr;
 UIViewController* g_root = nullptr;
 
-using webbench::envInt;
 using webbench::spinUntil;
-
-// A field of /proc/self/status in MiB ("VmRSS", "VmHWM").
-double statusMiB(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
-}
 
 // Starts the peak resident memory afresh.
 void resetPeak() {
@@ -143,7 +133,7 @@ void runPage(benchmark::State& state, const QString& path) {
     const int seconds = envInt("TROVU_HOSTILE_SECONDS", 15);
     warmUp();
     spinUntil([] { return false; }, 1000);
-    const double before = statusMiB("VmRSS");
+    const double before = statusKb("self", "VmRSS") / 1024;
     resetPeak();
     qint64 stall = 0;
     qint64 closeMs = 0;
@@ -151,27 +141,26 @@ void runPage(benchmark::State& state, const QString& path) {
     bool closed = false;
     for (auto _ : state) {
         QPointer<WebViewController> screen;
-        {
-            const webbench::StallWatch watch;
-            screen = push(path);
-            spinUntil([] { return false; }, seconds * 1000);
-            stall = watch.longestMs();
-        }
+        MainThreadBeat beat;
+        beat.start();
+        screen = push(path);
+        spinUntil([] { return false; }, seconds * 1000);
+        stall = beat.stop();
         // The IndexedDB page names what it has stored in its title.
         const QString title = screen && screen->webView() ? screen->webView()->title() : QString();
         if (title.startsWith(QLatin1String("stored "))) state.counters["stored_mib"] = title.mid(7).toDouble() * 8;
-        const webbench::StallWatch watch;
+        beat.start();
         QElapsedTimer closing;
         closing.start();
         closed = tapClose(screen);
         closeMs = closing.elapsed();
         // What goes with the page after its screen (its profile, a few seconds later) counts too.
         spinUntil([] { return false; }, 4500);
-        closeStall = watch.longestMs();
+        closeStall = beat.stop();
     }
     state.counters["rss_before_mib"] = before;
-    state.counters["peak_mib"] = statusMiB("VmHWM");
-    state.counters["rss_after_close_mib"] = statusMiB("VmRSS");
+    state.counters["peak_mib"] = statusKb("self", "VmHWM") / 1024;
+    state.counters["rss_after_close_mib"] = statusKb("self", "VmRSS") / 1024;
     state.counters["stall_ms"] = double(stall);
     state.counters["close_ms"] = double(closeMs);
     state.counters["close_stall_ms"] = double(closeStall);

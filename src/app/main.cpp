@@ -60,12 +60,13 @@ int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     font.apply();
     registerAppScreens();
-    // Addresses (mail, telephone, store, web) go to the desktop's programs, except in the
-    // unattended runs.
-    URLOpener::setHandOff(!options->selfTest && options->tourDir.isEmpty());
+    // Addresses (mail, telephone, store, web) go to the desktop's programs, and a failed start
+    // is explained in a window, except in the unattended runs.
+    const bool attended = !options->selfTest && options->tourDir.isEmpty();
+    URLOpener::setHandOff(attended);
     AppWiring wiring(*options);
     if (!wiring.start()) {
-        if (!options->selfTest && options->tourDir.isEmpty()) showStartFailure(wiring.startError());
+        if (attended) showStartFailure(wiring.startError());
         return 1;
     }
     if (options->selfTest) return wiring.runSelfTest();

@@ -26,6 +26,17 @@ QByteArray clean(QByteArray value) {
     return value;
 }
 
+// A single-shot timer owned by owner: a platform Timer on the main thread (tests move it with
+// RunLoop::advance), a QTimer elsewhere.
+QObject* scheduleOnce(QObject* owner, int ms, const std::function<void()>& due) {
+    if (onMainThread()) return Timer::scheduledTimer(owner, ms / 1000.0, false, due);
+    auto* timer = new QTimer(owner);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, owner, due);
+    timer->start(ms);
+    return timer;
+}
+
 void cancel(QObject*& timer) {
     if (!timer) return;
     if (auto* t = qobject_cast<Timer*>(timer)) t->invalidate();
@@ -40,12 +51,6 @@ HttpExchange::HttpExchange(Request request, QObject* parent)
     : QObject(parent), m_request(std::move(request)), m_url(m_request.url) {}
 
 HttpExchange::~HttpExchange() { dropSocket(); }
-
-QByteArray HttpExchange::header(const QByteArray& name) const {
-    for (auto it = m_headers.crbegin(); it != m_headers.crend(); ++it)
-        if (it->first.compare(name, Qt::CaseInsensitive) == 0) return it->second;
-    return {};
-}
 
 QString HttpExchange::redirectRefusal(const QUrl& from, const QUrl& to, int number, int maxRedirects) {
     const QString scheme = to.scheme();
@@ -65,18 +70,9 @@ void HttpExchange::start() {
         return endLater(Failure::BadAddress, QStringLiteral("no usable http address"));
     if (answerFromCache()) return;
     if (m_request.deadlineMs > 0) {
-        auto due = [this] {
+        m_deadline = scheduleOnce(this, m_request.deadlineMs, [this] {
             end(Failure::TimedOut, QStringLiteral("no complete reply within %1 s").arg(m_request.deadlineMs / 1000.0));
-        };
-        if (onMainThread()) {
-            m_deadline = Timer::scheduledTimer(this, m_request.deadlineMs / 1000.0, false, due);
-        } else {
-            auto* timer = new QTimer(this);
-            timer->setSingleShot(true);
-            connect(timer, &QTimer::timeout, this, due);
-            timer->start(m_request.deadlineMs);
-            m_deadline = timer;
-        }
+        });
     }
     connectTo(m_url);
 }
@@ -97,7 +93,6 @@ void HttpExchange::connectTo(const QUrl& url) {
     m_reason.clear();
     m_headers.clear();
     m_body.clear();
-    m_received = 0;
     const bool tls = url.scheme() == QLatin1String("https");
     if (tls && !QSslSocket::supportsSsl()) return endLater(Failure::Connection, QStringLiteral("no TLS on this system"));
     m_socket = tls ? new QSslSocket(this) : new QTcpSocket(this);
@@ -144,8 +139,7 @@ void HttpExchange::sendRequest() {
 void HttpExchange::onReadable() {
     if (m_done || !m_socket) return;
     m_parser.feed(m_socket->readAll());
-    QPointer<HttpExchange> self(this);
-    if (!parse() || !self || m_done) return;
+    if (!parse()) return;
     // The headers have their time from the connection on; a body, from its last bytes.
     if (m_parser.inBody()) touch();
 }
@@ -154,8 +148,7 @@ void HttpExchange::onClosed() {
     if (m_done || !m_socket) return;
     m_parser.feed(m_socket->readAll());
     m_parser.closed();
-    QPointer<HttpExchange> self(this);
-    if (!parse() || !self || m_done) return;
+    if (!parse()) return;
     end(Failure::Closed, QStringLiteral("the server closed the connection before the reply was complete"));
 }
 
@@ -219,7 +212,6 @@ bool HttpExchange::headersDone() {
 }
 
 bool HttpExchange::bodyBytes(const QByteArray& bytes) {
-    m_received = m_parser.received();
     if (!m_sink) {
         m_body += bytes;
         return true;
@@ -246,13 +238,10 @@ bool HttpExchange::answerFromCache() {
     delete data;
     if (!fits) {
         cache->remove(m_url);
-        m_body.clear();
         return false;
     }
     m_status = meta.attributes().value(QNetworkRequest::HttpStatusCodeAttribute, 200).toInt();
     m_headers = meta.rawHeaders();
-    m_received = m_body.size();
-    m_fromCache = true;
     endLater(Failure::None, {});
     return true;
 }
@@ -277,18 +266,9 @@ void HttpExchange::store() {
 void HttpExchange::touch() {
     if (m_request.idleMs <= 0 || m_done) return;
     cancel(m_idle);
-    auto idle = [this] {
+    m_idle = scheduleOnce(this, m_request.idleMs, [this] {
         end(Failure::TimedOut, QStringLiteral("nothing received for %1 s").arg(m_request.idleMs / 1000.0));
-    };
-    if (onMainThread()) {
-        m_idle = Timer::scheduledTimer(this, m_request.idleMs / 1000.0, false, idle);
-        return;
-    }
-    auto* timer = new QTimer(this);
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, this, idle);
-    timer->start(m_request.idleMs);
-    m_idle = timer;
+    });
 }
 
 void HttpExchange::end(Failure failure, const QString& text) {

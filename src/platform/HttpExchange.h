@@ -1,7 +1,7 @@
 #pragma once
 // One HTTP/1.1 exchange on a connection of its own (http, or https over TLS), every part of
-// the reply bounded as it arrives: the status line and headers together (kMaxHeaderBytes,
-// kMaxHeaderLines), the body (Request::maxBodyBytes, whatever its framing: a length, chunks
+// the reply bounded as it arrives: the status line and headers together
+// (HttpReplyParser::kMaxHeaderBytes, kMaxHeaderLines), the body (Request::maxBodyBytes, whatever its framing: a length, chunks
 // of any announced size, or until the server closes), and the time (Request::deadlineMs for
 // the whole exchange from start() on, headers included; Request::idleMs for a transfer that
 // may be long but must keep moving). The socket holds at most kSocketBufferBytes that were not
@@ -36,9 +36,9 @@ class QTcpSocket;
 class HttpExchange : public QObject {
     Q_OBJECT
 public:
-    static constexpr qint64 kMaxHeaderBytes = HttpReplyParser::kMaxHeaderBytes;
-    static constexpr int kMaxHeaderLines = HttpReplyParser::kMaxHeaderLines;
     static constexpr qint64 kSocketBufferBytes = 64 * 1024;
+    // The redirects a client that follows them usually allows (Request::maxRedirects).
+    static constexpr int kMaxRedirects = 5;
 
     enum class Failure {
         None,
@@ -84,13 +84,10 @@ public:
     [[nodiscard]] int status() const { return m_status; }   // 0 until a status line arrived
     [[nodiscard]] const QByteArray& reasonPhrase() const { return m_reason; }
     // The last value of the header (names compare without case); empty when absent.
-    [[nodiscard]] QByteArray header(const QByteArray& name) const;
+    [[nodiscard]] QByteArray header(const QByteArray& name) const { return HttpReplyParser::lastHeader(m_headers, name); }
     [[nodiscard]] const QByteArray& body() const { return m_body; }
-    // Body bytes received (kept or handed to the sink).
-    [[nodiscard]] qint64 received() const { return m_received; }
     // The address answered, after the redirects followed.
     [[nodiscard]] const QUrl& url() const { return m_url; }
-    [[nodiscard]] bool fromCache() const { return m_fromCache; }
 
     // Why a redirect from `from` to `to`, the number-th of an exchange, is refused; empty
     // when it is followed.
@@ -105,7 +102,7 @@ private:
     void onReadable();
     void onClosed();
     void onSocketError();
-    bool parse();   // false once the exchange ended
+    bool parse();   // true: the reply wants more bytes; false: it ended or went on to a redirect
     bool headersDone();
     bool bodyBytes(const QByteArray& bytes);
     bool answerFromCache();
@@ -126,11 +123,9 @@ private:
     QByteArray m_reason;
     QList<QPair<QByteArray, QByteArray>> m_headers;
     QByteArray m_body;
-    qint64 m_received = 0;
     int m_redirects = 0;
     bool m_started = false;
     bool m_done = false;
-    bool m_fromCache = false;
     Failure m_failure = Failure::None;
     QString m_errorText;
 };

@@ -26,8 +26,8 @@ std::optional<qint64> number(QByteArrayView digits, int base) {
 HttpReplyParser::HttpReplyParser(qint64 maxBodyBytes, bool noBody, qint64 maxHeaderBytes)
     : m_maxBodyBytes(maxBodyBytes), m_noBody(noBody), m_maxHeaderBytes(maxHeaderBytes) {}
 
-QByteArray HttpReplyParser::header(const QByteArray& name) const {
-    for (auto it = m_headers.crbegin(); it != m_headers.crend(); ++it)
+QByteArray HttpReplyParser::lastHeader(const QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& name) {
+    for (auto it = headers.crbegin(); it != headers.crend(); ++it)
         if (it->first.compare(name, Qt::CaseInsensitive) == 0) return it->second;
     return {};
 }

@@ -6,7 +6,8 @@
 // trailers together kMaxHeaderBytes and kMaxHeaderLines, a chunk-size line kMaxChunkLineBytes,
 // the body maxBodyBytes whatever its framing (a length above it is refused at the headers).
 // The numbers that frame it are digits and nothing else: a status of three, a chunk size in
-// hexadecimal, a length in decimal (lengths given more than once must agree).
+// hexadecimal (blanks around it allowed), a length in decimal (lengths given more than once
+// must agree).
 // The header bound may be given smaller (the fuzz target does, to reach it with short input).
 // The same bytes give the same reply however they are split.
 //
@@ -50,7 +51,9 @@ public:
     [[nodiscard]] const QByteArray& reasonPhrase() const { return m_reason; }
     [[nodiscard]] const QList<QPair<QByteArray, QByteArray>>& headers() const { return m_headers; }
     // The last value of the header (names compare without case); empty when absent.
-    [[nodiscard]] QByteArray header(const QByteArray& name) const;
+    [[nodiscard]] QByteArray header(const QByteArray& name) const { return lastHeader(m_headers, name); }
+    // The same in any list of headers.
+    [[nodiscard]] static QByteArray lastHeader(const QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& name);
     // Past the final headers: what arrives now is body.
     [[nodiscard]] bool inBody() const { return m_stage > Stage::Headers && m_stage < Stage::Done; }
     [[nodiscard]] qint64 received() const { return m_received; }       // body bytes handed over

@@ -1,12 +1,10 @@
 #include "platform/MBTilesFile.h"
 
-#include "platform/RegularFile.h"
 #include "platform/SqliteGuard.h"
 #include "platform/SqliteSchemaReader.h"
 
 #include <QAtomicInt>
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -207,13 +205,9 @@ QString kindProblem(const QList<SqliteSchemaReader::Object>& objects) {
 
 // The file at path as a regular file, its schema read from its pages and of accepted kinds.
 Problem schemaProblem(const QString& path) {
-    QFile file;
-    const RegularFile::Result opened = RegularFile::open(file, path, QIODevice::ReadOnly);
-    if (opened.status == RegularFile::Status::Missing) return {QStringLiteral("missing"), false};
-    if (opened.status != RegularFile::Status::Ok) return {opened.error, opened.notRegular};
     QString why;
     bool unreadable = false;
-    const auto objects = SqliteSchemaReader::read(file, &why, &unreadable);
+    const auto objects = SqliteSchemaReader::read(path, &why, &unreadable);
     if (!objects) return {why, !unreadable};
     const QString kind = kindProblem(*objects);
     return {kind, !kind.isEmpty()};

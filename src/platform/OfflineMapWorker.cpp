@@ -157,7 +157,6 @@ void OfflineMapWorker::onFinished(const QString& adcode) {
         t.received = 0;
     }
     if (t.reply) t.reply->deleteLater();
-    if (t.aborted) return finish(adcode, OfflineMapStage::Cancelled);
     if (!ok || t.received != t.job.item.size) return finish(adcode, OfflineMapStage::Error);   // the part stays
     install(t);
 }
@@ -240,7 +239,6 @@ void OfflineMapWorker::finish(const QString& adcode, OfflineMapStage stage) {
 void OfflineMapWorker::abort(const QString& adcode) {
     auto it = m_transfers.find(adcode);
     if (it == m_transfers.end()) return;
-    it->aborted = true;
     finish(adcode, OfflineMapStage::Cancelled);
 }
 

@@ -55,7 +55,7 @@ public:
     // Stops a transfer or its check (the part file stays, for a later resume); reports Cancelled.
     void abort(const QString& adcode);
     void abortAll();
-    // Deleting the network stack must happen on this thread; the checks under way stop.
+    // Stops every transfer, check and list fetch under way; on this thread.
     void shutDown();
     // Tests: another budget for the tiles check than kCheckBudgetMs (negative: that again).
     static void setCheckBudgetMs(int ms);
@@ -68,7 +68,6 @@ private:
         QFile* file = nullptr;
         qint64 received = 0;
         bool started = false;
-        bool aborted = false;
         quint64 serial = 0;
         QElapsedTimer sinceReport;
         // The check under way, if any, and its stop.

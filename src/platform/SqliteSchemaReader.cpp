@@ -177,7 +177,7 @@ std::optional<QList<SqliteSchemaReader::Object>> SqliteSchemaReader::read(const 
     QFile file;
     const RegularFile::Result opened = RegularFile::open(file, path, QIODevice::ReadOnly);
     if (opened.status != RegularFile::Status::Ok) {
-        if (why) *why = opened.status == RegularFile::Status::Missing ? QStringLiteral("unreadable") : opened.error;
+        if (why) *why = opened.status == RegularFile::Status::Missing ? QStringLiteral("missing") : opened.error;
         if (unreadable) *unreadable = !opened.notRegular;
         return std::nullopt;
     }

@@ -22,7 +22,7 @@ void CityListRequest::start() {
     request.url = m_url;
     request.maxBodyBytes = kMaxBytes;
     request.deadlineMs = kTimeoutMs;
-    request.maxRedirects = 5;
+    request.maxRedirects = HttpExchange::kMaxRedirects;
     auto* reply = new HttpExchange(request, this);
     m_reply = reply;
     connect(reply, &HttpExchange::finished, this, &CityListRequest::done);

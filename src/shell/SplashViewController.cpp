@@ -40,7 +40,6 @@ namespace {
 
 constexpr qint64 kMaxAdBytes = 2 * 1024 * 1024;
 constexpr int kAdTimeoutMs = 10000;   // the whole exchange
-constexpr int kAdMaxRedirects = 5;
 constexpr int kLogoAreaHeight = 120;
 
 const QString kChangeCity = QStringLiteral("changeCity");
@@ -463,7 +462,7 @@ void SplashViewController::loadLoadingImage(const NewsItemObj& item) {
     request.url = address;
     request.maxBodyBytes = kMaxAdBytes;
     request.deadlineMs = kAdTimeoutMs;
-    request.maxRedirects = kAdMaxRedirects;
+    request.maxRedirects = HttpExchange::kMaxRedirects;
     auto* reply = new HttpExchange(request, this);
     m_adReply = reply;
     connect(reply, &HttpExchange::finished, this, [reply, showPicture] {

@@ -1,11 +1,10 @@
 // The remote-image loader's hand-over: a picture reaches its caller only while the caller's
 // object lives, also when that object goes with the request still open.
 #include "platform/ui/RemoteImageLoader.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
@@ -20,14 +19,12 @@ public:
     SilentHost() { listening = server.listen(QHostAddress::LocalHost); }
     [[nodiscard]] QUrl picture() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/a.png").arg(server.serverPort())); }
     bool waitForRequest() {
-        QDeadlineTimer deadline(5000);
-        while (!deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return TestEnvironment::spinUntil([this] {
             while (QTcpSocket* s = server.nextPendingConnection()) taken << s;
             for (QTcpSocket* s : taken)
-                if (s->bytesAvailable() > 0) return true;
-        }
-        return false;
+                if (s && s->bytesAvailable() > 0) return true;
+            return false;
+        });
     }
     bool listening = false;
 
@@ -44,8 +41,7 @@ TEST(RemoteImageLoaderTest, AWidgetThatGoesWithItsPictureOnTheWayIsNeverCalled) 
     RemoteImageLoader::load(host.picture(), view, [&calls](const QPixmap&) { ++calls; });
     ASSERT_TRUE(host.waitForRequest());
     delete view;   // its destruction cancels the request
-    QDeadlineTimer settle(200);
-    while (!settle.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    TestEnvironment::spinUntil([] { return false; }, 200);
     EXPECT_EQ(calls, 0);
 }
 

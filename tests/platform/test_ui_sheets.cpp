@@ -6,6 +6,7 @@
 #include "platform/ui/TelephoneCall.h"
 #include "platform/ui/UIAlertViewDelegate.h"
 #include "platform/ui/URLOpener.h"
+#include "support/Pixels.h"
 
 #include <QMouseEvent>
 #include <QPointer>
@@ -116,9 +117,7 @@ TEST_F(SheetTest, AnAlertDrawsItsTextsOnItsOwnGrey)
     for (const char* name : {"alertTitle", "alertMessage", "alertButton0", "alertButton1"}) {
         auto* part = alert->findChild<QWidget*>(QLatin1String(name));
         ASSERT_NE(part, nullptr) << name;
-        const QRect r(part->mapTo(window.get(), QPoint(0, 0)), part->size());
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x) white += shot.pixel(x, y) == qRgb(255, 255, 255);
+        white += whitePixelsIn(shot, QRect(part->mapTo(window.get(), QPoint(0, 0)), part->size()));
     }
     EXPECT_EQ(white, 0) << "white boxes behind the alert's texts";
 }
@@ -136,9 +135,7 @@ TEST_F(SheetTest, ASheetKeepsItsGreyBetweenTheButtonsInTheProgramsWindow)
     const int top = last->mapTo(window.get(), QPoint(0, last->height())).y();
     const int bottom = cancel->mapTo(window.get(), QPoint(0, 0)).y();
     ASSERT_GT(bottom, top + 4);
-    int white = 0;
-    for (int y = top; y < bottom; ++y) white += shot.pixel(x, y) == qRgb(255, 255, 255);
-    EXPECT_EQ(white, 0) << "the gap before the cancel button is white";
+    EXPECT_EQ(whitePixelsIn(shot, QRect(x, top, 1, bottom - top)), 0) << "the gap before the cancel button is white";
 }
 
 TEST_F(SheetTest, ACallIsDialledOnlyAfterCall) {

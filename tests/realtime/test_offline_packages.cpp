@@ -57,6 +57,12 @@ protected:
         MapTileLayer::shared().setUrlTemplate({});
         OfflineMapTiles::shared().setBudgets({});
     }
+    // Hangzhou's package served as these bytes, listed with their size, and downloaded.
+    OfflineMapStage downloadServed(const QByteArray& bytes) {
+        service().setFault(kHangzhou, {.packageBytes = bytes});
+        loadList(bytes.size());
+        return download(kHangzhou);
+    }
     void TearDown() override {
         OfflineMapTiles::shared().setBudgets({});
         OfflineMapWorker::setCheckBudgetMs(-1);
@@ -104,9 +110,7 @@ TEST_F(OfflinePackagesTest, PackagesThatCannotBeReadCheaplyAreRefusedAndRemoved)
     for (const auto& c : cases) {
         ASSERT_FALSE(c.bytes.isEmpty()) << c.what;
         // Downloaded: the check refuses it and nothing stays.
-        service().setFault(kHangzhou, {.packageBytes = c.bytes});
-        loadList(c.bytes.size());
-        EXPECT_EQ(download(kHangzhou), OfflineMapStage::Error) << c.what;
+        EXPECT_EQ(downloadServed(c.bytes), OfflineMapStage::Error) << c.what;
         EXPECT_TRUE(files().isEmpty()) << c.what << ": " << files().join(u',').toStdString();
         // Installed by an earlier version: refused at start, and uninstalled.
         installAsAnEarlierVersionDid(kHangzhou, c.bytes);
@@ -160,14 +164,10 @@ TEST_F(OfflinePackagesTest, APackageOnlySlowToReadIsKeptAndAFaultyOneIsNot) {
     OfflineMapTiles::shared().setBudgets({});
     OfflineMapWorker::setCheckBudgetMs(0);
     for (const auto& c : faulty) {
-        service().setFault(kHangzhou, {.packageBytes = c.bytes});
-        loadList(c.bytes.size());
-        EXPECT_EQ(download(kHangzhou), OfflineMapStage::Error) << c.what;
+        EXPECT_EQ(downloadServed(c.bytes), OfflineMapStage::Error) << c.what;
         EXPECT_TRUE(files().isEmpty()) << c.what << ": " << files().join(u',').toStdString();
     }
-    service().setFault(kHangzhou, {.packageBytes = slow});
-    loadList(slow.size());
-    EXPECT_EQ(download(kHangzhou), OfflineMapStage::Completed);
+    EXPECT_EQ(downloadServed(slow), OfflineMapStage::Completed);
     EXPECT_EQ(files(), QStringList{u"330100.mbtiles"_s});
     EXPECT_EQ(OfflineMapTiles::shared().packageCount(), 1);
 }
@@ -177,9 +177,7 @@ TEST_F(OfflinePackagesTest, OnlyTheMetadataKeysUsedAreReadEachBounded) {
     // the whole table stops there and knows no zooms.
     const QByteArray package = sim::metadataPackage(1, 3 << 20);
     ASSERT_FALSE(package.isEmpty());
-    service().setFault(kHangzhou, {.packageBytes = package});
-    loadList(package.size());
-    ASSERT_EQ(download(kHangzhou), OfflineMapStage::Completed);
+    ASSERT_EQ(downloadServed(package), OfflineMapStage::Completed);
     ASSERT_EQ(OfflineMapTiles::shared().packageCount(), 1);
     MKMapView map(QRect(0, 0, 375, 600));
     map.setCenterCoordinate({30.2730, 120.1650});
@@ -213,9 +211,7 @@ TEST_F(OfflinePackagesTest, APartIsWrittenAsARegularFileOnly) {
 TEST_F(OfflinePackagesTest, LookupsThatFindNothingAreNotRepeated) {
     // Four tiles at zoom 12 in Hangzhou: every other lookup over the city finds nothing.
     const QByteArray sparse = sim::tilesPackage(4, true);
-    service().setFault(kHangzhou, {.packageBytes = sparse});
-    loadList(sparse.size());
-    ASSERT_EQ(download(kHangzhou), OfflineMapStage::Completed);
+    ASSERT_EQ(downloadServed(sparse), OfflineMapStage::Completed);
     ASSERT_EQ(OfflineMapTiles::shared().packageCount(), 1);
     MKMapView map(QRect(0, 0, 375, 600));
     map.setZoomLevel(12);
@@ -293,9 +289,7 @@ TEST_F(OfflinePackagesTest, ADeferredLookupFetchesNothing) {
 TEST_F(OfflinePackagesTest, FilesLeftBesidePackagesAreSweptAndNoneAreMade) {
     // A package in write-ahead-log mode, installed and drawn: SQLite makes nothing beside it.
     const QByteArray wal = sim::walPackage();
-    service().setFault(kHangzhou, {.packageBytes = wal});
-    loadList(wal.size());
-    ASSERT_EQ(download(kHangzhou), OfflineMapStage::Completed);
+    ASSERT_EQ(downloadServed(wal), OfflineMapStage::Completed);
     MKMapView map(QRect(0, 0, 375, 600));
     map.setZoomLevel(12);
     map.setCenterCoordinate({30.2730, 120.1650});

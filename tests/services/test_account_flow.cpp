@@ -38,6 +38,17 @@ protected:
         settle();
         return true;
     }
+    // On the profile form of the demo user: a code asked for and typed, the nickname 新名字 and
+    // 女 chosen, and the change sent.
+    void sendProfileChange() {
+        const QString demo = UserCenterService::kDemoMobile;
+        ASSERT_TRUE(driver->tap("getRandCodeButton"));
+        ASSERT_TRUE(waitFor([&] { return !userCenter->lastCode(demo, "modify").isEmpty(); }));
+        driver->type("randCodeTextField", userCenter->lastCode(demo, "modify"));
+        driver->type("nickNameTextField", QStringLiteral("新名字"));
+        ASSERT_TRUE(driver->tap(QStringLiteral("女")));
+        ASSERT_TRUE(driver->tap("updateInfoButton"));
+    }
     [[nodiscard]] QStringList posted(const QString& name) const { return m_posted.value(name); }
     void watch(const QString& name) {
         NotificationCenter::defaultCenter().addObserver(&m_observer, name, [this, name](const Notification& n) {
@@ -200,17 +211,9 @@ TEST_F(AccountFlow, AProfileChangeThatCannotBeStoredSaysSoAndKeepsTheStoredFile)
     ASSERT_TRUE(driver->tap("editButton"));
     settle();
     ASSERT_EQ(topName(), "UserModifyInfoViewController");
-    const auto sendChange = [&] {
-        ASSERT_TRUE(driver->tap("getRandCodeButton"));
-        ASSERT_TRUE(waitFor([&] { return !userCenter->lastCode(demo, "modify").isEmpty(); }));
-        driver->type("randCodeTextField", userCenter->lastCode(demo, "modify"));
-        driver->type("nickNameTextField", QStringLiteral("新名字"));
-        ASSERT_TRUE(driver->tap(QStringLiteral("女")));
-        ASSERT_TRUE(driver->tap("updateInfoButton"));
-    };
     {
         FullDisk full(16);
-        sendChange();
+        ASSERT_NO_FATAL_FAILURE(sendProfileChange());
         ASSERT_TRUE(waitForToast(QStringLiteral("修改失败：资料无法保存到本机，请检查存储空间后重试")));
     }
     settle();
@@ -223,7 +226,7 @@ TEST_F(AccountFlow, AProfileChangeThatCannotBeStoredSaysSoAndKeepsTheStoredFile)
     // With room again the change is sent once more (with a new code) and kept.
     RunLoop::advance(AccountFormViewController::kCodeCountdownSeconds);
     settle();
-    sendChange();
+    ASSERT_NO_FATAL_FAILURE(sendProfileChange());
     ASSERT_TRUE(waitFor([&] { return app().user.value("cnname").toString() == QStringLiteral("新名字"); }));
     EXPECT_EQ(LocalFiles::loadUser().value_or(QVariantMap()).value("sex").toString(), "2");
     settle();
@@ -338,12 +341,7 @@ TEST_F(AccountFlow, ProfileChangeWithItsCodeUpdatesTheUserAndTheFile) {
     ASSERT_EQ(topName(), "UserModifyInfoViewController");
     EXPECT_EQ(driver->text("mobileTextField"), demo);
     EXPECT_EQ(driver->text("nickNameTextField"), QStringLiteral("演示用户"));
-    ASSERT_TRUE(driver->tap("getRandCodeButton"));
-    ASSERT_TRUE(waitFor([&] { return !userCenter->lastCode(demo, "modify").isEmpty(); }));
-    driver->type("randCodeTextField", userCenter->lastCode(demo, "modify"));
-    driver->type("nickNameTextField", QStringLiteral("新名字"));
-    ASSERT_TRUE(driver->tap(QStringLiteral("女")));
-    ASSERT_TRUE(driver->tap("updateInfoButton"));
+    ASSERT_NO_FATAL_FAILURE(sendProfileChange());
     ASSERT_TRUE(waitFor([&] { return app().user.value("cnname").toString() == QStringLiteral("新名字"); }));
     EXPECT_EQ(app().user.value("sex").toString(), "2");
     EXPECT_EQ(LocalFiles::loadUser().value_or(QVariantMap()).value("cnname").toString(), QStringLiteral("新名字"));

@@ -72,6 +72,15 @@ protected:
         bus.reset();
     }
     ScreenDriver driver() { return ScreenDriver(app ? static_cast<QWidget*>(app->window) : nullptr); }
+    // Connects the demo bracelet on the top-up screen and waits until its card has been read.
+    void connectBracelet(LaKaLaViewController* s) {
+        ASSERT_TRUE(TestEnvironment::spinUntil([] { return !BluetoothDiscovery::discoveredDevices().isEmpty(); }));
+        ASSERT_TRUE(driver().tap("connectDevice"));
+        ASSERT_TRUE(driver().tapActionSheetButton("TROVU-B345"));
+        ASSERT_TRUE(TestEnvironment::spinUntil([&] { return s->isChannelOpeningScheduled(); }));   // from the kit's thread
+        RunLoop::advance(LaKaLaViewController::kChannelDelaySeconds);
+        ASSERT_TRUE(TestEnvironment::spinUntil([&] { return s->cardInfoView->isVisible() && !s->flow()->busy(); }));
+    }
     template <class S> S* open(const char* name) {
         auto* s = qobject_cast<S*>(ScreenFactory::make(QLatin1String(name)));
         nav->pushViewController(s, false);
@@ -145,12 +154,7 @@ TEST_F(ScreenTest, TheTopUpScreenConnectsReadsLoadsAndShowsTheRecords) {
     auto* s = open<LaKaLaViewController>("LaKaLaViewController");
     EXPECT_EQ(s->balance, s->chargeButton50->tag());
     EXPECT_EQ(s->balance, 5000);
-    ASSERT_TRUE(TestEnvironment::spinUntil([] { return !BluetoothDiscovery::discoveredDevices().isEmpty(); }));
-    ASSERT_TRUE(driver().tap("connectDevice"));
-    ASSERT_TRUE(driver().tapActionSheetButton("TROVU-B345"));
-    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return s->isChannelOpeningScheduled(); }));   // from the kit's thread
-    RunLoop::advance(LaKaLaViewController::kChannelDelaySeconds);
-    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return s->cardInfoView->isVisible() && !s->flow()->busy(); }));
+    ASSERT_NO_FATAL_FAILURE(connectBracelet(s));
     EXPECT_EQ(s->balanceLabel->text(), "25.50元");
     // The number as the card query shows it (and as the person types it there).
     EXPECT_EQ(s->cardCodeLabel->text(), QStringLiteral("卡号：%1").arg(BraceletService::kDemoCardCode));
@@ -208,12 +212,7 @@ TEST_F(ScreenTest, BackFromATopUpTheCardQueryShowsTheNewBalanceAndRecords) {
 
     openTopUp();
     auto* topUp = qobject_cast<LaKaLaViewController*>(nav->topViewController());
-    ASSERT_TRUE(TestEnvironment::spinUntil([] { return !BluetoothDiscovery::discoveredDevices().isEmpty(); }));
-    ASSERT_TRUE(driver().tap("connectDevice"));
-    ASSERT_TRUE(driver().tapActionSheetButton("TROVU-B345"));
-    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return topUp->isChannelOpeningScheduled(); }));
-    RunLoop::advance(LaKaLaViewController::kChannelDelaySeconds);
-    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return topUp->cardInfoView->isVisible() && !topUp->flow()->busy(); }));
+    ASSERT_NO_FATAL_FAILURE(connectBracelet(topUp));
     ASSERT_TRUE(driver().tap("chargeButton"));
     UIAlertView* wallet = walletScreen(topUp->flow());
     ASSERT_NE(wallet, nullptr);
@@ -268,12 +267,7 @@ TEST_F(ScreenTest, ARecordsReadCutByTheBraceletDroppingShowsTheErrorAndNoEmptyLi
     CardReaderController::sharedInstance()->disconnect();   // the one reader of the program: from no bracelet
     driver().settle();
     auto* s = open<LaKaLaViewController>("LaKaLaViewController");
-    ASSERT_TRUE(TestEnvironment::spinUntil([] { return !BluetoothDiscovery::discoveredDevices().isEmpty(); }));
-    ASSERT_TRUE(driver().tap("connectDevice"));
-    ASSERT_TRUE(driver().tapActionSheetButton("TROVU-B345"));
-    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return s->isChannelOpeningScheduled(); }));
-    RunLoop::advance(LaKaLaViewController::kChannelDelaySeconds);
-    ASSERT_TRUE(TestEnvironment::spinUntil([&] { return s->cardInfoView->isVisible() && !s->flow()->busy(); }));
+    ASSERT_NO_FATAL_FAILURE(connectBracelet(s));
 
     BraceletService::Fault slow;
     slow.commandPrefix = QStringLiteral("00B2");

@@ -27,6 +27,15 @@ NewsItemObj popItem(int id, const QString& rules) {
 
 class PopNoticeTest : public NewsFixture {
 protected:
+    // The screen under the notice learns that the device is in 厦门.
+    void locatedInXiamenUnderTheNotice() {
+        auto* screen = qobject_cast<BaseUIViewController*>(WebPopupContainer::screenUnder());
+        ASSERT_NE(screen, nullptr);
+        AMapReGeocodeSearchResponse located;
+        located.regeocode.addressComponent.city = "厦门市";
+        screen->onReGeocodeSearchDone({}, located);
+        settle();
+    }
     // The tab bar opens again; ten seconds later popWindow runs. The page shown, or null.
     WebViewController* openAndWait() {
         splash()->toMain();
@@ -343,12 +352,7 @@ TEST_F(PopNoticeTest, OneModalAtATime) {
     settle();
     ASSERT_NE(WebPopupContainer::current(), nullptr);
     // The located-city prompt waits for the notice to close.
-    auto* screen = qobject_cast<BaseUIViewController*>(WebPopupContainer::screenUnder());
-    ASSERT_NE(screen, nullptr);
-    AMapReGeocodeSearchResponse located;
-    located.regeocode.addressComponent.city = "厦门市";
-    screen->onReGeocodeSearchDone({}, located);
-    settle();
+    ASSERT_NO_FATAL_FAILURE(locatedInXiamenUnderTheNotice());
     EXPECT_TRUE(UIAlertView::visibleAlerts().isEmpty());
     answer("popCancelButton", 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -391,12 +395,7 @@ TEST_F(PopNoticeTest, APromptWaitingForTheNoticeIsNotShownIntoAnEndingWindow) {
     startOn();
     only({popItem(88, "poptype=confirm&popschedule=0")});
     ASSERT_NE(openAndWait(), nullptr);
-    auto* screen = qobject_cast<BaseUIViewController*>(WebPopupContainer::screenUnder());
-    ASSERT_NE(screen, nullptr);
-    AMapReGeocodeSearchResponse located;
-    located.regeocode.addressComponent.city = "厦门市";
-    screen->onReGeocodeSearchDone({}, located);
-    settle();
+    ASSERT_NO_FATAL_FAILURE(locatedInXiamenUnderTheNotice());
     ASSERT_TRUE(UIAlertView::visibleAlerts().isEmpty());
     // The program ends with the notice on show: the window takes both along.
     stop();

@@ -3,6 +3,7 @@
 // into the page, and pop-up answers.
 #include "shell_fixture.h"
 #include "support/FakeWebView.h"
+#include "support/Pixels.h"
 
 #include "platform/NotificationCenter.h"
 #include "platform/ui/ScreenDriver.h"
@@ -169,9 +170,7 @@ TEST_F(WebPageTest, AFailedPageShowsTheProgramsOwnNoticeWithThePlainAddress) {
         int white = 0;
         for (QWidget* part : {static_cast<QWidget*>(page->loadErrorLabel()), page->findChild<QWidget*>("webReload")}) {
             ASSERT_NE(part, nullptr);
-            const QRect r(part->mapTo(&window, QPoint(0, 0)), part->size());
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                for (int x = r.left(); x <= r.right(); ++x) white += shot.pixel(x, y) == qRgb(255, 255, 255);
+            white += whitePixelsIn(shot, QRect(part->mapTo(&window, QPoint(0, 0)), part->size()));
         }
         EXPECT_EQ(white, 0) << "white boxes behind the notice's texts";
         page->setParent(nullptr);

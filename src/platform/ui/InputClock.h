@@ -30,8 +30,6 @@ public:
     static InputClock& shared();
     static void install();
     [[nodiscard]] static qint64 now();
-    // When the event was made, on now()'s clock; nullopt when that cannot be told.
-    [[nodiscard]] std::optional<qint64> madeAt(const QInputEvent& event) const;
     // When the person aimed it: madeAt, but for the second press of a double click (and any
     // press quickly following that one) when the first press was made.
     [[nodiscard]] std::optional<qint64> aimedAt(const QInputEvent& event) const;
@@ -40,6 +38,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // When the event was made, on now()'s clock; nullopt when that cannot be told.
+    [[nodiscard]] std::optional<qint64> madeAt(const QInputEvent& event) const;
     struct Press {
         quint64 stamp = 0;
         QPointF at;            // global position

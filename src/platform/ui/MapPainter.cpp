@@ -345,8 +345,7 @@ void MapPainter::paintNotes(QPainter& p) const {
     }
     if (m_map.showsCompass && m_map.m_viewport.rotation != 0) {
         // Below the traffic legend while it shows.
-        const QWidget* legend = m_map.m_trafficLegend;
-        const QPointF c(22, legend && legend->isVisibleTo(&m_map) ? legend->geometry().bottom() + 18 : 22);
+        const QPointF c(22, m_map.m_showTraffic ? m_map.m_trafficLegend->geometry().bottom() + 18 : 22);
         p.save();
         p.translate(c);
         p.rotate(m_map.m_viewport.rotation);

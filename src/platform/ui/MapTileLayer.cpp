@@ -178,7 +178,7 @@ void MapTileLayer::startNext() {
         request.url = QUrl(addressFor(key));
         request.maxBodyBytes = kMaxTileBytes;   // a longer reply is cut there and dropped
         request.deadlineMs = kTimeoutMs;        // the whole exchange, however it trickles
-        request.maxRedirects = kMaxRedirects;
+        request.maxRedirects = HttpExchange::kMaxRedirects;
         request.cache = m_cache;
         auto* reply = new HttpExchange(request, this);
         ++m_fetchesStarted;
@@ -191,7 +191,7 @@ void MapTileLayer::startNext() {
 void MapTileLayer::finished(HttpExchange* reply, MapTileKey key) {
     reply->deleteLater();
     const auto current = m_replies.constFind(key.packed());
-    if (current == m_replies.constEnd() || current->data() != reply) return;   // dropped by reload()
+    if (current == m_replies.constEnd() || current->data() != reply) return;   // not one of ours
     m_replies.erase(current);
     const int status = reply->status();
     QByteArray bytes;

@@ -60,7 +60,6 @@ public:
     static constexpr int kMaxDecoding = 24;   // fetching pauses while this many wait to be decoded
     static constexpr int kDecodeThreads = 2;
     static constexpr int kTimeoutMs = 15000;   // a fetch's whole exchange from the request on, headers included
-    static constexpr int kMaxRedirects = 5;
     static constexpr qint64 kRetryAfterMs = 30000;
 
     static MapTileLayer& shared();

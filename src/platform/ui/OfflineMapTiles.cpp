@@ -65,15 +65,11 @@ void OfflineMapTiles::reopen() {
         p.connection = QStringLiteral("offline-tiles-%1").arg(++serial);
         p.file = QFileInfo(path).fileName();
         MBTilesFile::Problem problem;
-        MBTilesFile::Metadata metadata;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), p.connection);
-            (void)MBTilesFile::open(db, path, m_budgets.openMs, &problem, &metadata);
+            (void)MBTilesFile::open(db, path, m_budgets.openMs, &problem, &p.metadata);
         }
         if (problem.isEmpty()) {
-            p.minZoom = metadata.minZoom;
-            p.maxZoom = metadata.maxZoom;
-            p.bounds = metadata.bounds;
             m_packages.append(p);
             continue;
         }
@@ -92,8 +88,9 @@ MapTileStore::Lookup OfflineMapTiles::tileData(const MapTileKey& key, QByteArray
     const QRectF tile = tileBounds(key).normalized();
     bool later = false;
     for (Package& p : m_packages) {
-        if (p.closed || key.z < p.minZoom || key.z > p.maxZoom) continue;
-        if (p.bounds.isValid() && !p.bounds.normalized().intersects(tile)) continue;
+        const MBTilesFile::Metadata& covers = p.metadata;
+        if (p.closed || key.z < covers.minZoom || key.z > covers.maxZoom) continue;
+        if (covers.bounds.isValid() && !covers.bounds.normalized().intersects(tile)) continue;
         const Found found = lookUp(p, key, data);
         if (found == Found::Tile) return Lookup::Tile;
         later = later || found == Found::Later;

@@ -12,11 +12,11 @@
 // runs out of time, is closed for the session. Keys no package has are remembered until the
 // packages change. Follows the store's changes (closes the files before they are removed).
 // Main thread only; one shared instance, registered with MapTileLayer by install().
+#include "platform/MBTilesFile.h"
 #include "platform/ui/MapTileLayer.h"
 
 #include <QList>
 #include <QObject>
-#include <QRectF>
 #include <QSet>
 #include <QString>
 
@@ -57,9 +57,7 @@ private:
     struct Package {
         QString connection;
         QString file;
-        int minZoom = 0;
-        int maxZoom = 22;
-        QRectF bounds;      // west, south to east, north (degrees)
+        MBTilesFile::Metadata metadata;   // zooms and bounds it covers
         bool closed = false;
         qint64 slowMs = 0;  // spent in slow lookups
     };

@@ -14,7 +14,6 @@ QNetworkDiskCache* cache() {
     if (!c) c = ImageCache::shared().makeNetworkCache(QCoreApplication::instance());
     return c;
 }
-constexpr int kMaxRedirects = 5;
 }  // namespace
 
 namespace RemoteImageLoader {
@@ -36,7 +35,7 @@ void load(const QUrl& url, QObject* context, std::function<void(const QPixmap&)>
     request.url = url;
     request.maxBodyBytes = kMaxBytes;
     request.deadlineMs = kTimeoutMs;
-    request.maxRedirects = kMaxRedirects;
+    request.maxRedirects = HttpExchange::kMaxRedirects;
     request.cache = cache();
     auto* reply = new HttpExchange(request, QCoreApplication::instance());
     QObject::connect(reply, &HttpExchange::finished, context ? context : reply, [reply, guard, done] {
@@ -47,9 +46,8 @@ void load(const QUrl& url, QObject* context, std::function<void(const QPixmap&)>
             pixmap.loadFromData(reply->body());
         done(pixmap);
     });
-    // The abort ends the reply at once: what it tells the dying context is cut off first.
-    if (context) QObject::connect(context, &QObject::destroyed, reply, [reply, context] {
-        QObject::disconnect(reply, nullptr, context, nullptr);
+    // The asker gone, the exchange ends with it (an abort tells no one).
+    if (context) QObject::connect(context, &QObject::destroyed, reply, [reply] {
         reply->abort();
         reply->deleteLater();
     });

@@ -6,6 +6,7 @@
 #include "platform/ui/URLOpener.h"
 
 #include <QPointer>
+#include <QUrl>
 
 namespace ShareSheet {
 
@@ -19,6 +20,22 @@ QString titleOf(const QString& platform) {
     if (platform == QLatin1String(kCopyLink)) return QStringLiteral("复制链接");
     if (platform == QLatin1String(kEmail)) return QStringLiteral("邮件");
     return {};
+}
+
+// What is copied and mailed: the text, followed by the address unless the text holds it.
+QString message(const ShareService::ShareContent& content) {
+    const QString text = content.text.trimmed(), url = content.url.trimmed();
+    if (url.isEmpty() || text.contains(url)) return text;
+    return text.isEmpty() ? url : text + QLatin1Char(' ') + url;
+}
+
+// mailto: without a recipient, subject and body each percent-encoded as one value.
+QUrl mailAddress(const ShareService::ShareContent& content) {
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    const auto encoded = [](const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); };
+    url.setQuery(QStringLiteral("subject=%1&body=%2").arg(encoded(content.title.trimmed()), encoded(message(content))));
+    return url;
 }
 
 // Runs the platform's step; whether it was shared.
@@ -36,21 +53,7 @@ bool share(const QString& platform, const ShareService::ShareContent& content, Q
 }
 }  // namespace
 
-QString message(const ShareService::ShareContent& content) {
-    const QString text = content.text.trimmed(), url = content.url.trimmed();
-    if (url.isEmpty() || text.contains(url)) return text;
-    return text.isEmpty() ? url : text + QLatin1Char(' ') + url;
-}
-
-QUrl mailAddress(const ShareService::ShareContent& content) {
-    QUrl url;
-    url.setScheme(QStringLiteral("mailto"));
-    const auto encoded = [](const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); };
-    url.setQuery(QStringLiteral("subject=%1&body=%2").arg(encoded(content.title.trimmed()), encoded(message(content))));
-    return url;
-}
-
-UIActionSheet* present(const ShareService::ShareContent& content, QWidget* view, ShareService::ShareCompletion completion) {
+void present(const ShareService::ShareContent& content, QWidget* view, ShareService::ShareCompletion completion) {
     // The sheet on show is answered first, so its asker hears "not shared" before the next request replaces it.
     if (UIActionSheet* earlier = shown()) earlier->clickButtonAtIndex(earlier->cancelButtonIndex());
     ShareService::shared().presentShareSheet(content, view, std::move(completion));
@@ -73,7 +76,6 @@ UIActionSheet* present(const ShareService::ShareContent& content, QWidget* view,
     });
     shown() = sheet;
     sheet->showInView(view);
-    return sheet;
 }
 
 }  // namespace ShareSheet

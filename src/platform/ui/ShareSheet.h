@@ -9,10 +9,8 @@
 #include "platform/ShareService.h"
 
 #include <QString>
-#include <QUrl>
 
 class QWidget;
-class UIActionSheet;
 
 namespace ShareSheet {
 
@@ -21,11 +19,6 @@ inline constexpr char kEmail[] = "email";
 
 // Shows the sheet over the window of view, with a button for each platform of content it
 // knows (in that order) and "取消". view also bounds the completion: it is dropped once view is gone.
-UIActionSheet* present(const ShareService::ShareContent& content, QWidget* view, ShareService::ShareCompletion completion);
-
-// What is copied and mailed: the text, followed by the address unless the text holds it.
-[[nodiscard]] QString message(const ShareService::ShareContent& content);
-// mailto: without a recipient, subject and body each percent-encoded as one value.
-[[nodiscard]] QUrl mailAddress(const ShareService::ShareContent& content);
+void present(const ShareService::ShareContent& content, QWidget* view, ShareService::ShareCompletion completion);
 
 }  // namespace ShareSheet

@@ -7,7 +7,6 @@
 #include <QInputEvent>
 #include <QWidget>
 
-#include <algorithm>
 #include <utility>
 
 StalePressFilter& StalePressFilter::shared() {
@@ -25,8 +24,7 @@ void StalePressFilter::install() {
 void StalePressFilter::cameIntoView(UIViewController* screen) {
     StalePressFilter& self = shared();
     if (!self.m_installed || !screen) return;
-    screen->m_awaitingFrame = true;
-    if (std::find(self.m_awaitingFrame.begin(), self.m_awaitingFrame.end(), screen) == self.m_awaitingFrame.end())
+    if (!std::exchange(screen->m_awaitingFrame, true))
         self.m_awaitingFrame.emplace_back(screen);
 }
 

@@ -52,7 +52,7 @@ void UIChoiceOverlay::showOnce(QWidget* host) {
 }
 
 bool UIChoiceOverlay::isTopIn(QWidget* window) const {
-    if (this->window() != window) return false;
+    if (!isWaiting() || this->window() != window) return false;
     for (const UIChoiceOverlay* other : waiting<UIChoiceOverlay>(window))
         if (drawnAbove(other, this)) return false;
     return true;

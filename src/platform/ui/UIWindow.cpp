@@ -51,8 +51,7 @@ void UIWindow::makeKeyAndVisible()
         RunLoop::post(this, [this] {
             if (!m_showPending)
                 return;
-            m_showPending = false;
-            show();
+            show();   // settles the pending show (setVisible)
             activateWindow();
         });
         return;

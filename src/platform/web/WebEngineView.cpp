@@ -2,7 +2,6 @@
 
 #include "platform/web/WebPageProfile.h"
 
-#include <QApplication>
 #include <QChildEvent>
 #include <QDialog>
 #include <QDesktopServices>
@@ -266,7 +265,6 @@ void WebEngineView::decline(QDialog* dialog) {
     dialog->setAttribute(Qt::WA_DontShowOnScreen);
     QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
 }
-
 
 void WebEngineView::setCallbacks(Callbacks callbacks) {
     m_callbacks = std::move(callbacks);

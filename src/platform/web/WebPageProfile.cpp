@@ -68,6 +68,20 @@ void removeFolder(const QString& path, int delayMs) {
     else QTimer::singleShot(delayMs, qApp, remove);
 }
 
+// The bytes of the regular files under path, counted up to limit (then limit + 1).
+qint64 bytesUnder(const QString& path, qint64 limit) {
+    qint64 total = 0;
+    QDirIterator it(path, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink()) continue;
+        total += info.size();
+        if (total > limit) return limit + 1;
+    }
+    return total;
+}
+
 }  // namespace
 
 WebPageProfile::WebPageProfile(QObject* parent) : QObject(parent) {
@@ -131,17 +145,4 @@ void WebPageProfile::watch() {
             if (bytes > kMaxStorageBytes && self->storageFull) self->storageFull();
         }, Qt::QueuedConnection);
     });
-}
-
-qint64 WebPageProfile::bytesUnder(const QString& path, qint64 limit) {
-    qint64 total = 0;
-    QDirIterator it(path, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        if (info.isSymLink()) continue;
-        total += info.size();
-        if (total > limit) return limit + 1;
-    }
-    return total;
 }

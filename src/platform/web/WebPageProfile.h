@@ -40,14 +40,10 @@ public:
     explicit WebPageProfile(QObject* parent);
 
     [[nodiscard]] QWebEngineProfile* profile() const { return m_profile; }
-    [[nodiscard]] QString storagePath() const { return m_path; }
     std::function<void()> storageFull;
 
     // Takes the profile back after the last page that used it was deleted.
     static void release(WebPageProfile* profile);
-
-    // The bytes of the regular files under path, counted up to limit (then limit + 1).
-    [[nodiscard]] static qint64 bytesUnder(const QString& path, qint64 limit);
 
 private:
     ~WebPageProfile() override;
